@@ -1,0 +1,21 @@
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+namespace tally {
+
+// The one failure type of both programs. An operation that cannot go on throws it with the
+// operator's message (8-bit text); the handler that started the operation catches it once and
+// hands the message to the program's error reporter.
+class Failure : public std::runtime_error {
+public:
+    explicit Failure(const std::string& message) : std::runtime_error(message) {}
+    std::string Message() const { return what(); }
+};
+
+// The text the error box shows: the message with a closing full stop, unless it is empty or its
+// last byte already sorts at or before "." (a full stop, a blank, a control character).
+std::string ErrorText(const std::string& message);
+
+}  // namespace tally

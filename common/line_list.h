@@ -1,0 +1,81 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tally {
+
+// The one text model of the system: a list of 8-bit lines plus whether the text ends in a line
+// break. A file is split once into lines that point into its bytes; a line that is replaced,
+// inserted or added is kept apart, so a save file of millions of lines costs its bytes plus one
+// machine word per line, and editing one line never copies the others' text.
+//
+// Reading rules: CR LF, a lone CR and a lone LF each end a line; a last line without a break is a
+// line; a break at the very end starts no further line; an empty text has no lines. A line past the
+// end reads as the empty text.
+//
+// Writing rule: lines are joined by CR LF, and the text ends in CR LF only when EndsWithBreak() is
+// true. A list built line by line starts out ending with a break, so every line is followed by
+// CR LF; an edited text keeps what it was loaded or typed with. Added lines keep that flag, so a
+// template without a final break gets CR LF before the first added line and none after the last.
+class LineList {
+public:
+    LineList() = default;
+    LineList(const LineList&) = default;
+    LineList& operator=(const LineList&) = default;
+    LineList(LineList&&) noexcept = default;
+    LineList& operator=(LineList&&) noexcept = default;
+
+    // Splits bytes into lines by the reading rules; the list keeps the bytes.
+    static LineList FromBytes(std::string bytes);
+
+    std::size_t Count() const { return entries_.size(); }
+    bool Empty() const { return entries_.empty(); }
+
+    // Line i, or the empty text when i is past the end. The view stays valid until the list is
+    // next changed.
+    std::string_view Line(std::size_t i) const;
+    // The length of line i (0 past the end), without touching its bytes.
+    std::size_t LineLength(std::size_t i) const;
+    // The length of the longest line; worked out once after loading and kept up to date.
+    std::size_t LongestLine() const;
+
+    bool EndsWithBreak() const { return endsWithBreak_; }
+    void SetEndsWithBreak(bool value) { endsWithBreak_ = value; }
+
+    void Clear();                                   // no lines, ends with a break
+    void Add(std::string_view text);                // appends one line
+    void Replace(std::size_t i, std::string_view text);  // i < Count()
+    void Insert(std::size_t i, std::string_view text);   // i <= Count()
+    void Remove(std::size_t i);                           // i < Count()
+
+    // The text as it is written to a file (see the writing rule above).
+    std::string Bytes() const;
+    // Appends Bytes() to out, reserving once.
+    void AppendBytesTo(std::string& out) const;
+
+private:
+    // An entry is either a slice of source_ (offset and length packed) or the index of an owned
+    // line. Lengths too long for the packed field are marked and measured when read.
+    using Entry = std::uint64_t;
+    static constexpr Entry kOwnedBit = Entry{1} << 63;
+    static constexpr int kOffsetBits = 40;
+    static constexpr Entry kOffsetMask = (Entry{1} << kOffsetBits) - 1;
+    static constexpr Entry kLengthMax = (Entry{1} << 23) - 1;
+
+    Entry Own(std::string_view text);
+    std::string_view View(Entry entry) const;
+
+    std::shared_ptr<const std::string> source_;
+    std::vector<Entry> entries_;
+    std::vector<std::string> owned_;
+    bool endsWithBreak_ = true;
+    mutable std::size_t longest_ = 0;
+    mutable bool longestKnown_ = true;
+};
+
+}  // namespace tally

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "common/vocabulary.h"
+
+namespace tally {
+
+// One character of the ranking. A row is a value: copying it copies every field.
+struct CharacterRecord {
+    std::string Name;
+    std::int32_t Str = 0;
+    std::int32_t Dex = 0;
+    std::int32_t Int = 0;
+    std::int32_t Karma = 0;
+    std::int32_t Fame = 0;
+    std::int32_t Deaths = 0;
+    std::int32_t Kills = 0;
+    std::string Kind;                      // "man", "woman", "ghost" or empty
+    std::array<double, kSkillCount> Skills{};  // in tenths of a point; 1000 is the GM level
+    double SkillSum = 0;
+    double GmCount = 0;
+};
+
+// The table holds at most this many characters.
+inline constexpr int kCharacterCapacity = 1000;
+
+// 1000 character rows and, at index 1000, the spare row the ranking may use to exchange rows. It
+// never holds a character.
+using CharacterTable = std::array<CharacterRecord, kCharacterCapacity + 1>;
+
+}  // namespace tally

@@ -1,0 +1,147 @@
+#include "generator/form.h"
+
+#include "common/failure.h"
+#include "common/settings_files.h"
+#include "common/text_file.h"
+
+namespace tally {
+
+GeneratorForm::GeneratorForm(ErrorReporter& reporter) : reporter_(reporter) {
+    // Before start-up fills them, the controls show their own names.
+    for (int number = 1; number <= 7; ++number) labels_[number] = "Label" + std::to_string(number);
+    labels_[1] = "\xD4\xE0\xE9\xEB \xED\xE0\xF1\xF2\xF0\xEE\xE5\xEA:";  // 1251 bytes
+    labels_[4] = "HTML configs";
+    for (int number = 1; number <= 8; ++number) {
+        if (number == 4) continue;
+        memos_[number].Add("Memo" + std::to_string(number));
+    }
+}
+
+template <typename Body>
+bool GeneratorForm::Handle(Body&& body) {
+    try {
+        body();
+        return true;
+    } catch (const Failure& failure) {
+        reporter_.ShowError(ErrorText(failure.Message()));
+        return false;
+    }
+}
+
+void GeneratorForm::AreaEdited(Area area) {
+    if (observer_) observer_->AreaChanged(area);
+}
+
+void GeneratorForm::LoadArea(Area area, const std::string& fileName) {
+    // A failed load leaves the area as it was.
+    Memo(area) = ReadLineFile(fileName);
+    if (observer_) observer_->AreaChanged(area);
+}
+
+void GeneratorForm::SaveArea(Area area, const std::string& fileName) {
+    WriteLineFile(fileName, Memo(area));
+}
+
+void GeneratorForm::SetLabel(int number, std::string_view text) {
+    labels_[number] = std::string(text);
+    if (observer_) observer_->LabelChanged(number);
+}
+
+void GeneratorForm::SetGaugeMin(std::int32_t value) {
+    const int before = gauge_.Percent();
+    gauge_.SetMin(value);
+    if (observer_ && gauge_.Percent() != before) observer_->GaugeChanged();
+}
+
+void GeneratorForm::SetGaugeMax(std::int32_t value) {
+    const int before = gauge_.Percent();
+    gauge_.SetMax(value);
+    if (observer_ && gauge_.Percent() != before) observer_->GaugeChanged();
+}
+
+void GeneratorForm::SetGaugeProgress(std::int32_t value) {
+    const int before = gauge_.Percent();
+    gauge_.SetProgress(value);
+    if (observer_ && gauge_.Percent() != before) observer_->GaugeChanged();
+}
+
+std::string GeneratorForm::OutputDir() const {
+    return std::string(Memo(Area::Memo1).Line(kOutputDirLine));
+}
+
+bool GeneratorForm::FormCreate() {
+    return Handle([&] {
+        LoadArea(Area::Memo1, kSetupFile);
+        const LineList& setup = Memo(Area::Memo1);
+        SetLabel(2, setup.Line(kAccountSavePathLine));
+        SetLabel(3, setup.Line(kCharacterSavePathLine));
+        SetLabel(4, setup.Line(kMainTemplatePathLine));
+        SetLabel(5, setup.Line(kAutoFlagLine));
+        SetLabel(6, setup.Line(kCharacterTemplatePathLine));
+        SetLabel(7, setup.Line(kFreeTextLine));
+        LoadArea(Area::Memo2, Label(2));
+        LoadArea(Area::Memo3, Label(3));
+        LoadArea(Area::Memo4, Label(4));
+        LoadArea(Area::Memo5, Label(6));
+    });
+}
+
+bool GeneratorForm::open1Click() {
+    return Handle([&] { LoadArea(Area::Memo1, kSetupFile); });
+}
+
+bool GeneratorForm::save1Click() {
+    return Handle([&] { SaveArea(Area::Memo1, kSetupFile); });
+}
+
+bool GeneratorForm::reload1Click() {
+    return Handle([&] {
+        LoadArea(Area::Memo1, kSetupFile);
+        const LineList& setup = Memo(Area::Memo1);
+        SetLabel(2, setup.Line(kAccountSavePathLine));
+        SetLabel(3, setup.Line(kCharacterSavePathLine));
+        LoadArea(Area::Memo2, Label(2));
+        LoadArea(Area::Memo3, Label(3));
+    });
+}
+
+bool GeneratorForm::configure1Click() {
+    const bool completed = Handle([&] {
+        LoadRunSettings();
+        ReadCharacters();
+        SumSkills();
+        SortTable();
+        WritePages();
+    });
+    // A run ended by an error leaves the rows it took filled; the reader expects a run to start
+    // from empty rows, so they are emptied here rather than left to leak into the next run.
+    if (!completed) ClearTable();
+    return completed;
+}
+
+bool GeneratorForm::load1Click() {
+    return Handle([&] { LoadArea(Area::Memo4, Label(4)); });
+}
+
+bool GeneratorForm::save2Click() {
+    return Handle([&] { SaveArea(Area::Memo4, Label(4)); });
+}
+
+bool GeneratorForm::load2Click() {
+    return Handle([&] { LoadArea(Area::Memo5, Label(6)); });
+}
+
+bool GeneratorForm::save3Click() {
+    return Handle([&] { SaveArea(Area::Memo5, Label(6)); });
+}
+
+bool GeneratorForm::Timer1Timer() {
+    if (!timerArmed_) return true;
+    timerArmed_ = false;
+    if (Label(5) != "0") return true;
+    if (!configure1Click()) return false;
+    closeRequested_ = true;
+    return true;
+}
+
+}  // namespace tally

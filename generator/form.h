@@ -1,0 +1,119 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "common/line_list.h"
+#include "generator/character_table.h"
+#include "generator/gauge.h"
+
+namespace tally {
+
+// Where the message of a failed handler goes: an error box on a desktop, standard error without
+// a display. The text handed over already carries its closing full stop.
+class ErrorReporter {
+public:
+    virtual ~ErrorReporter() = default;
+    virtual void ShowError(const std::string& text) = 0;
+};
+
+// The text areas of the window. Memo1 to Memo5 are shown; Memo6 to Memo8 hold the settings lists
+// of the last run and are never shown.
+enum class Area { Memo1 = 1, Memo2, Memo3, Memo4, Memo5, Memo6, Memo7, Memo8 };
+
+// Told of every change the core makes to what the window shows. The window redraws lazily,
+// except for the progress bar, which must repaint at once, also in the middle of a run.
+class FormObserver {
+public:
+    virtual ~FormObserver() = default;
+    virtual void AreaChanged(Area) {}
+    virtual void LabelChanged(int /*label number 1 to 7*/) {}
+    virtual void GaugeChanged() {}
+};
+
+// The generator's whole state and behaviour without widgets: its text areas, labels and progress
+// bar as working storage, the character table, the run settings and the window's event
+// handlers. The window and the headless run both drive this class.
+//
+// Every handler catches the failure that ends it, hands its text to the reporter and returns
+// false; it returns true when it completed.
+class GeneratorForm {
+public:
+    explicit GeneratorForm(ErrorReporter& reporter);
+
+    void SetObserver(FormObserver* observer) { observer_ = observer; }
+
+    // Event handlers, named as the window names them.
+    bool FormCreate();
+    bool open1Click();
+    bool save1Click();
+    bool reload1Click();
+    bool configure1Click();
+    bool load1Click();
+    bool save2Click();
+    bool load2Click();
+    bool save3Click();
+    // The automatic mode's one tick: disarms the timer and, when AutoFlag is exactly "0", runs
+    // and then asks the window to close. Returns false when that run failed.
+    bool Timer1Timer();
+
+    bool TimerArmed() const { return timerArmed_; }
+    bool CloseRequested() const { return closeRequested_; }
+
+    // Working storage, as the window shows it.
+    LineList& Memo(Area area) { return memos_[static_cast<int>(area)]; }
+    const LineList& Memo(Area area) const { return memos_[static_cast<int>(area)]; }
+    const std::string& Label(int number) const { return labels_.at(number); }
+    const Gauge& Gauge1() const { return gauge_; }
+    // The operator changed an area through the window; the next command that reads it counts it.
+    void AreaEdited(Area area);
+
+    // The run's state, for the run steps and for tests.
+    CharacterTable& Table() { return table_; }
+    std::int32_t LastRow() const { return lastRow_; }
+    const std::array<std::string, 12>& ColumnSwitches() const { return columnSwitches_; }
+    const std::array<std::string, 50>& SkillSwitches() const { return skillSwitches_; }
+
+    // The steps of one run, in their order; each throws Failure.
+    void LoadRunSettings();
+    void ReadCharacters();
+    void ReadSkills(int row, std::size_t headerLine);
+    void SumSkills();
+    void SortTable();
+    void WritePages();
+    void WriteCharacterPage(int row);
+    void ClearTable();
+
+    // The one fixed credit line of both kinds of page.
+    static constexpr std::string_view kCredit = "Ranking made by Tallyhall";
+
+private:
+    // Runs one handler body, reporting its failure.
+    template <typename Body>
+    bool Handle(Body&& body);
+
+    void LoadArea(Area area, const std::string& fileName);
+    void SaveArea(Area area, const std::string& fileName);
+    void SetLabel(int number, std::string_view text);
+    void SetGaugeMin(std::int32_t value);
+    void SetGaugeMax(std::int32_t value);
+    void SetGaugeProgress(std::int32_t value);
+    std::string OutputDir() const;
+
+    ErrorReporter& reporter_;
+    FormObserver* observer_ = nullptr;
+    std::array<LineList, 9> memos_;      // indexed by Area; slot 0 unused
+    std::array<std::string, 8> labels_;  // Label1 to Label7; slot 0 unused
+    Gauge gauge_;
+    bool timerArmed_ = true;
+    bool closeRequested_ = false;
+
+    CharacterTable table_;
+    std::int32_t lastRow_ = -1;
+    std::array<std::string, 12> columnSwitches_;
+    std::array<std::string, 50> skillSwitches_;
+};
+
+}  // namespace tally

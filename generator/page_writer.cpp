@@ -1,0 +1,134 @@
+// The pages of a run: TOP.html and, when chosen, one page per character.
+#include <string>
+
+#include "common/failure.h"
+#include "common/numbers.h"
+#include "common/settings_files.h"
+#include "common/text_file.h"
+#include "common/vocabulary.h"
+#include "generator/form.h"
+
+namespace tally {
+
+namespace {
+
+// A character's name is a player's text on a public page: in the name cell the four characters
+// that could open markup or end the link's attribute are written as entities. The page file
+// keeps the raw name.
+std::string HtmlEscaped(std::string_view text) {
+    std::string escaped;
+    escaped.reserve(text.size());
+    for (const char c : text) {
+        switch (c) {
+            case '&': escaped += "&amp;"; break;
+            case '<': escaped += "&lt;"; break;
+            case '>': escaped += "&gt;"; break;
+            case '"': escaped += "&quot;"; break;
+            default: escaped += c;
+        }
+    }
+    return escaped;
+}
+
+std::string Cell(std::string_view content) {
+    std::string line = "<td>";
+    line += content;
+    line += "</td>";
+    return line;
+}
+
+// The cell content of column c of a row, as the main page prints it.
+std::string ColumnContent(const CharacterRecord& row, int column) {
+    switch (column) {
+        case 0: return IntToStr(row.Str);
+        case 1: return IntToStr(row.Dex);
+        case 2: return IntToStr(row.Int);
+        case 3: return IntToStr(row.Karma);
+        case 4: return IntToStr(row.Fame);
+        case 5: return IntToStr(row.Deaths);
+        case 6: return IntToStr(row.Kills);
+        case 7: return row.Kind;
+        case 8: return FloatToStr(row.SkillSum);
+        default: return FloatToStr(row.GmCount);
+    }
+}
+
+}  // namespace
+
+void GeneratorForm::WritePages() {
+    SetGaugeMin(0);
+    SetGaugeMax(lastRow_);
+    SetGaugeProgress(0);
+
+    const bool skillPages = columnSwitches_[kSkillPagesLine] == kSkillPagesOn;
+    bool shown[kColumnCount];
+    for (int c = 0; c < kColumnCount; ++c) {
+        shown[c] = IsShown(columnSwitches_[static_cast<std::size_t>(c)],
+                           ColumnKeys[static_cast<std::size_t>(c)]);
+    }
+
+    LineList& page = Memo(Area::Memo4);
+    page.Add("<tr><td>NAME</td>");
+    for (int c = 0; c < kColumnCount; ++c) {
+        if (shown[c]) page.Add(Cell(ColumnKeys[static_cast<std::size_t>(c)]));
+    }
+    page.Add("</tr>");
+
+    for (int i = 0; i <= lastRow_; ++i) {
+        SetGaugeProgress(i);
+        const CharacterRecord& row = table_[static_cast<std::size_t>(i)];
+        if (skillPages) {
+            const std::string name = HtmlEscaped(row.Name);
+            page.Add("<tr><td><a href=\"" + name + ".html\">" + name + "</a></td>");
+        } else {
+            page.Add("<tr><td>" + HtmlEscaped(row.Name) + "</td>");
+        }
+        for (int c = 0; c < kColumnCount; ++c) {
+            if (shown[c]) page.Add(Cell(ColumnContent(row, c)));
+        }
+        page.Add("</tr>");
+        if (skillPages) {
+            if (observer_) observer_->AreaChanged(Area::Memo4);
+            WriteCharacterPage(i);
+        }
+    }
+    page.Add("</table><p>" + std::string(kCredit) + "</p>");
+    page.Add("</body></html>");
+    if (observer_) observer_->AreaChanged(Area::Memo4);
+
+    SaveArea(Area::Memo4, OutputDir() + "TOP.html");
+    ClearTable();
+}
+
+void GeneratorForm::WriteCharacterPage(int row) {
+    const CharacterRecord& record = table_[static_cast<std::size_t>(row)];
+    LineList& page = Memo(Area::Memo5);
+    page.Clear();
+    if (observer_) observer_->AreaChanged(Area::Memo5);
+    LoadArea(Area::Memo5, Label(6));
+
+    for (int k = 0; k < kSkillCount; ++k) {
+        const std::string_view name = SkillList[static_cast<std::size_t>(k)];
+        if (!IsShown(skillSwitches_[static_cast<std::size_t>(k)], name)) continue;
+        page.Add("<tr><td>" + std::string(name) + " </td><td>" +
+                 FloatToStr(record.Skills[static_cast<std::size_t>(k)] / 10) + "</td></tr>");
+    }
+    page.Add("</table><p><a href=\"top.html\">all top</a></p>");
+    page.Add("<p>" + std::string(kCredit) + "</p></body></html>");
+    if (observer_) observer_->AreaChanged(Area::Memo5);
+
+    const std::string fileName = OutputDir() + record.Name + ".html";
+    // A name is a player's text: one that could lead out of the output directory is refused.
+    if (record.Name.find_first_of("\\/:") != std::string::npos) {
+        throw Failure("Cannot create file " + fileName);
+    }
+    SaveArea(Area::Memo5, fileName);
+}
+
+void GeneratorForm::ClearTable() {
+    for (int r = 0; r <= lastRow_ && r < kCharacterCapacity; ++r) {
+        table_[static_cast<std::size_t>(r)] = CharacterRecord{};
+    }
+}
+
+}  // namespace tally

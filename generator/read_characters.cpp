@@ -1,0 +1,105 @@
+// The scan of a run: accepted character sections of the save file become rows of the table.
+#include <string>
+#include <unordered_set>
+
+#include "common/failure.h"
+#include "common/numbers.h"
+#include "common/settings_files.h"
+#include "generator/form.h"
+#include "generator/key_line.h"
+
+namespace tally {
+
+namespace {
+
+// The header lines that open a player character's section, and the kind each gives.
+struct AcceptedHeader {
+    std::string_view line;
+    std::string_view kind;
+};
+constexpr AcceptedHeader kAcceptedHeaders[] = {
+    {"[WORLDCHAR c_man]", "man"},
+    {"[WORLDCHAR c_woman]", "woman"},
+    {"[WORLDCHAR c_ghost_man]", "ghost"},
+};
+
+// The kind of an accepted header line, or nothing for any other line. Most lines of a save file
+// are no header, so their length and first byte turn them away before any comparison.
+const AcceptedHeader* AcceptedHeaderOf(std::string_view line) {
+    if (line.size() < 17 || line[0] != '[') return nullptr;
+    for (const AcceptedHeader& header : kAcceptedHeaders) {
+        if (line == header.line) return &header;
+    }
+    return nullptr;
+}
+
+// The eight keys read from every accepted section, in the order they are read. The window is the
+// header line and the 50 lines after it.
+constexpr std::size_t kScalarWindow = 51;
+constexpr std::size_t kNameTail = 20;
+constexpr std::size_t kNumberTail = 10;
+struct NumberKey {
+    std::string_view key;
+    int switchLine;  // the top.cfg line whose read test decides whether the key is read
+    std::int32_t CharacterRecord::*field;
+};
+constexpr NumberKey kNumberKeys[] = {
+    {"DEATHS", 5, &CharacterRecord::Deaths}, {"KILLS", 6, &CharacterRecord::Kills},
+    {"STR", 0, &CharacterRecord::Str},       {"INT", 2, &CharacterRecord::Int},
+    {"DEX", 1, &CharacterRecord::Dex},       {"KARMA", 3, &CharacterRecord::Karma},
+    {"FAME", 4, &CharacterRecord::Fame},
+};
+
+// The line whose text, past its first five characters ("NAME="), the ignore list is matched
+// against.
+constexpr std::size_t kIgnoreNameOffset = 3;
+constexpr std::size_t kIgnoreNameSkip = 5;
+
+}  // namespace
+
+void GeneratorForm::ReadCharacters() {
+    const LineList& save = Memo(Area::Memo3);
+    const LineList& ignoreLines = Memo(Area::Memo8);
+    std::unordered_set<std::string_view> ignored;
+    for (std::size_t i = 0; i < ignoreLines.Count(); ++i) ignored.insert(ignoreLines.Line(i));
+    const bool takeKind = columnSwitches_[7] == ColumnKeys[7];
+
+    const std::size_t lineCount = save.Count();
+    for (std::size_t h = 0; h < lineCount; ++h) {
+        const AcceptedHeader* header = AcceptedHeaderOf(save.Line(h));
+        if (header == nullptr) continue;
+
+        const std::string_view nameLine = save.Line(h + kIgnoreNameOffset);
+        const std::string_view nameText =
+            nameLine.size() > kIgnoreNameSkip ? nameLine.substr(kIgnoreNameSkip) : std::string_view();
+        if (!ignored.empty() && ignored.count(nameText) != 0) continue;
+
+        if (lastRow_ + 1 >= kCharacterCapacity) {
+            throw Failure("The save file holds more than " + std::to_string(kCharacterCapacity) +
+                          " characters to rank; the ranking holds at most " +
+                          std::to_string(kCharacterCapacity) +
+                          " characters (add the others to ignore.txt)");
+        }
+        ++lastRow_;
+        CharacterRecord& row = table_[static_cast<std::size_t>(lastRow_)];
+        row.GmCount = 0;
+        if (takeKind) row.Kind = std::string(header->kind);
+
+        for (std::size_t d = 0; d < kScalarWindow; ++d) {
+            if (const auto value = KeyLineValue(save.Line(h + d), "NAME", kNameTail)) {
+                row.Name = std::string(*value);
+            }
+        }
+        for (const NumberKey& number : kNumberKeys) {
+            if (!IsRead(columnSwitches_[static_cast<std::size_t>(number.switchLine)])) continue;
+            for (std::size_t d = 0; d < kScalarWindow; ++d) {
+                if (const auto value = KeyLineValue(save.Line(h + d), number.key, kNumberTail)) {
+                    row.*number.field = StrToInt(*value);
+                }
+            }
+        }
+        ReadSkills(lastRow_, h);
+    }
+}
+
+}  // namespace tally
