@@ -9,7 +9,7 @@ namespace tally {
 // operator's message (8-bit text); the handler that started the operation catches it once and
 // hands the message to the program's error reporter.
 class Failure : public std::runtime_error {
-public:
+  public:
     explicit Failure(const std::string& message) : std::runtime_error(message) {}
     std::string Message() const { return what(); }
 };

@@ -32,8 +32,8 @@ void ForEachBreakByte(const char* bytes, std::size_t size, Found&& found) {
     const __m128i cr = _mm_set1_epi8('\r');
     for (; i + 16 <= size; i += 16) {
         const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
-        unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(
-            _mm_or_si128(_mm_cmpeq_epi8(block, lf), _mm_cmpeq_epi8(block, cr))));
+        unsigned mask = static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(block, lf), _mm_cmpeq_epi8(block, cr))));
         while (mask != 0) {
             const int bit = LowestSetBit(mask);
             found(i + static_cast<std::size_t>(bit));
@@ -48,72 +48,89 @@ void ForEachBreakByte(const char* bytes, std::size_t size, Found&& found) {
 
 }  // namespace
 
-LineList LineList::FromBytes(std::string bytes) {
-    LineList list;
-    if (bytes.size() > kOffsetMask) {
-        // Beyond the packed offset range (a terabyte): keep every line apart instead.
-        LineList owned;
-        std::size_t start = 0;
-        const std::size_t size = bytes.size();
-        while (start < size) {
-            std::size_t end = start;
-            while (end < size && bytes[end] != '\n' && bytes[end] != '\r') ++end;
-            owned.Add(std::string_view(bytes).substr(start, end - start));
-            if (end < size && bytes[end] == '\r' && end + 1 < size && bytes[end + 1] == '\n') ++end;
-            start = end + 1;
-        }
-        owned.endsWithBreak_ = true;
-        if (!bytes.empty() && bytes.back() != '\n' && bytes.back() != '\r') {
-            owned.endsWithBreak_ = false;
-        }
-        return owned;
+LineListReader::LineListReader(std::size_t expectedSize) {
+    capacity_ = expectedSize + 1;
+    buffer_ = AllocateLargeBuffer(capacity_);
+    // Save files are mostly short lines. Reserving address space for more entries than such a
+    // file needs spares the index any regrowth; pages never written cost no memory.
+    list_.entries_.reserve(expectedSize / 6 + 16);
+}
+
+LineListReader::~LineListReader() = default;
+
+char* LineListReader::Room(std::size_t size) {
+    if (capacity_ - size_ < size) {
+        const std::size_t capacity = std::max(capacity_ * 2, size_ + size);
+        LargeBuffer grown = AllocateLargeBuffer(capacity);
+        std::memcpy(grown.get(), buffer_.get(), size_);
+        buffer_ = std::move(grown);
+        capacity_ = capacity;
     }
-    auto source = std::make_shared<std::string>(std::move(bytes));
-    const char* data = source->data();
-    const std::size_t size = source->size();
-    // Short lines dominate save files; a rough guess spares most regrowth of the index.
-    list.entries_.reserve(size / 24 + 16);
-    std::size_t start = 0;
-    std::size_t longest = 0;
-    bool skipLf = false;  // the LF of a CR LF pair ends no line of its own
-    auto addLine = [&](std::size_t end) {
-        const std::size_t length = end - start;
-        longest = std::max(longest, length);
-        const Entry packedLength = length < kLengthMax ? length : kLengthMax;
-        list.entries_.push_back(static_cast<Entry>(start) | (packedLength << kOffsetBits));
-    };
-    ForEachBreakByte(data, size, [&](std::size_t at) {
-        if (skipLf) {
-            skipLf = false;
-            if (at == start && data[at] == '\n') {
-                start = at + 1;
+    return buffer_.get() + size_;
+}
+
+void LineListReader::AddLine(std::size_t end) {
+    const std::size_t length = end - lineStart_;
+    longest_ = std::max(longest_, length);
+    if (end > LineList::kOffsetMask) {
+        // Past the packed offset range (a terabyte): keep the line apart.
+        list_.Add(std::string_view(buffer_.get() + lineStart_, length));
+        return;
+    }
+    const LineList::Entry packedLength =
+        length < LineList::kLengthMax ? length : LineList::kLengthMax;
+    list_.entries_.push_back(static_cast<LineList::Entry>(lineStart_) |
+                             (packedLength << LineList::kOffsetBits));
+}
+
+void LineListReader::Commit(std::size_t size) {
+    const char* data = buffer_.get();
+    const std::size_t from = size_;
+    size_ += size;
+    ForEachBreakByte(data + from, size, [&](std::size_t at) {
+        at += from;
+        if (skipLf_) {
+            skipLf_ = false;
+            if (at == lineStart_ && data[at] == '\n') {
+                lineStart_ = at + 1;
                 return;
             }
         }
-        addLine(at);
-        start = at + 1;
-        skipLf = data[at] == '\r';
+        AddLine(at);
+        lineStart_ = at + 1;
+        skipLf_ = data[at] == '\r';
     });
-    if (start < size) {
-        addLine(size);
-        list.endsWithBreak_ = false;
+}
+
+LineList LineListReader::Finish() {
+    if (lineStart_ < size_) {
+        AddLine(size_);
+        list_.endsWithBreak_ = false;
     } else {
-        list.endsWithBreak_ = true;
+        list_.endsWithBreak_ = true;
     }
-    list.source_ = std::move(source);
-    list.longest_ = longest;
-    list.longestKnown_ = true;
-    return list;
+    list_.sourceSize_ = size_;
+    list_.source_ = std::shared_ptr<const char[]>(std::move(buffer_));
+    list_.longest_ = longest_;
+    list_.longestKnown_ = true;
+    return std::move(list_);
+}
+
+LineList LineList::FromBytes(std::string bytes) {
+    LineListReader reader(bytes.size());
+    std::memcpy(reader.Room(bytes.size()), bytes.data(), bytes.size());
+    reader.Commit(bytes.size());
+    return reader.Finish();
 }
 
 std::string_view LineList::View(Entry entry) const {
     if (entry & kOwnedBit) return owned_[static_cast<std::size_t>(entry & ~kOwnedBit)];
     const std::size_t offset = static_cast<std::size_t>(entry & kOffsetMask);
     std::size_t length = static_cast<std::size_t>(entry >> kOffsetBits);
-    const char* begin = source_->data() + offset;
+    const char* begin = source_.get() + offset;
     if (length == kLengthMax) {
         const char* end = begin + length;
-        const char* limit = source_->data() + source_->size();
+        const char* limit = source_.get() + sourceSize_;
         while (end < limit && *end != '\n' && *end != '\r') ++end;
         length = static_cast<std::size_t>(end - begin);
     }
@@ -152,6 +169,7 @@ LineList::Entry LineList::Own(std::string_view text) {
 
 void LineList::Clear() {
     source_.reset();
+    sourceSize_ = 0;
     entries_.clear();
     entries_.shrink_to_fit();
     owned_.clear();

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "large_buffer.h"
+
 namespace tally {
 
 // The one text model of the system: a list of 8-bit lines plus whether the text ends in a line
@@ -22,8 +24,10 @@ namespace tally {
 // true. A list built line by line starts out ending with a break, so every line is followed by
 // CR LF; an edited text keeps what it was loaded or typed with. Added lines keep that flag, so a
 // template without a final break gets CR LF before the first added line and none after the last.
+class LineListReader;
+
 class LineList {
-public:
+  public:
     LineList() = default;
     LineList(const LineList&) = default;
     LineList& operator=(const LineList&) = default;
@@ -47,18 +51,20 @@ public:
     bool EndsWithBreak() const { return endsWithBreak_; }
     void SetEndsWithBreak(bool value) { endsWithBreak_ = value; }
 
-    void Clear();                                   // no lines, ends with a break
-    void Add(std::string_view text);                // appends one line
+    void Clear();                                        // no lines, ends with a break
+    void Add(std::string_view text);                     // appends one line
     void Replace(std::size_t i, std::string_view text);  // i < Count()
     void Insert(std::size_t i, std::string_view text);   // i <= Count()
-    void Remove(std::size_t i);                           // i < Count()
+    void Remove(std::size_t i);                          // i < Count()
 
     // The text as it is written to a file (see the writing rule above).
     std::string Bytes() const;
     // Appends Bytes() to out, reserving once.
     void AppendBytesTo(std::string& out) const;
 
-private:
+  private:
+    friend class LineListReader;
+
     // An entry is either a slice of source_ (offset and length packed) or the index of an owned
     // line. Lengths too long for the packed field are marked and measured when read.
     using Entry = std::uint64_t;
@@ -70,12 +76,42 @@ private:
     Entry Own(std::string_view text);
     std::string_view View(Entry entry) const;
 
-    std::shared_ptr<const std::string> source_;
-    std::vector<Entry> entries_;
+    std::shared_ptr<const char[]> source_;
+    std::size_t sourceSize_ = 0;
+    std::vector<Entry, LargeAllocator<Entry>> entries_;
     std::vector<std::string> owned_;
     bool endsWithBreak_ = true;
     mutable std::size_t longest_ = 0;
     mutable bool longestKnown_ = true;
+};
+
+// Builds a line list from bytes that arrive in pieces, splitting each piece while it is still in
+// the processor's cache. The bytes are written straight into the list's own buffer, so a file is
+// copied once, from the operating system into its final place.
+class LineListReader {
+  public:
+    explicit LineListReader(std::size_t expectedSize);
+    LineListReader(const LineListReader&) = delete;
+    LineListReader& operator=(const LineListReader&) = delete;
+    ~LineListReader();
+
+    // Room for at least size more bytes; write them there, then Commit how many were written.
+    char* Room(std::size_t size);
+    // How many bytes fit before the buffer must grow.
+    std::size_t Available() const { return capacity_ - size_; }
+    void Commit(std::size_t size);
+    LineList Finish();
+
+  private:
+    void AddLine(std::size_t end);
+
+    LargeBuffer buffer_;
+    std::size_t capacity_ = 0;
+    std::size_t size_ = 0;
+    std::size_t lineStart_ = 0;
+    bool skipLf_ = false;  // the LF of a CR LF pair ends no line of its own
+    std::size_t longest_ = 0;
+    LineList list_;
 };
 
 }  // namespace tally

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <memory>
 #include <system_error>
+#include <utility>
 
 #include "failure.h"
 
@@ -17,6 +18,8 @@ struct FileCloser {
     void operator()(std::FILE* file) const { std::fclose(file); }
 };
 using FileHandle = std::unique_ptr<std::FILE, FileCloser>;
+
+bool HasNul(const std::string& name) { return name.find('\0') != std::string::npos; }
 
 std::filesystem::path PathOf(const std::string& name) { return std::filesystem::path(name); }
 
@@ -45,36 +48,80 @@ FileHandle CreateTemporaryBeside(const std::string& name, std::string& temporary
 
 }  // namespace
 
-std::string ReadFileBytes(const std::string& name) {
-    FileHandle file(std::fopen(name.c_str(), "rb"));
+namespace {
+
+FileHandle OpenForReading(const std::string& name, std::size_t& sizeHint) {
+    // A name with a NUL byte would open a shorter name than the one given. Some systems open a
+    // directory for reading and report a bogus size for it.
+    std::error_code notChecked;
+    const bool directory = std::filesystem::is_directory(PathOf(name), notChecked);
+    FileHandle file(HasNul(name) || directory ? nullptr : std::fopen(name.c_str(), "rb"));
     if (!file) throw Failure("Cannot open file " + name);
-    std::string bytes;
+    sizeHint = 0;
     if (std::fseek(file.get(), 0, SEEK_END) == 0) {
         const long size = std::ftell(file.get());
-        if (size >= 0) bytes.reserve(static_cast<std::size_t>(size) + 1);
+        if (size > 0) sizeHint = static_cast<std::size_t>(size);
         std::rewind(file.get());
     }
-    // Read straight into the string, asking for one byte more than the size found above so that
-    // one read reaches the end; that size is only a hint, the file may change while it is read.
-    constexpr std::size_t kBlock = std::size_t{1} << 20;
+    return file;
+}
+
+// Reads the whole file in blocks: room(block) gives where the next block goes and how much it may
+// hold, commit(got) takes what was read. A read that falls short ends the file. The size found
+// on opening is only a hint: the file may change while it is read.
+template <typename Room, typename Commit>
+void ReadBlocks(const std::string& name, std::FILE* file, Room&& room, Commit&& commit) {
     for (;;) {
-        const std::size_t before = bytes.size();
-        const std::size_t room = bytes.capacity() - before;
-        const std::size_t want = room > 0 ? room : kBlock;
-        bytes.resize(before + want);
-        const std::size_t got = std::fread(bytes.data() + before, 1, want, file.get());
-        bytes.resize(before + got);
+        const auto [where, want] = room();
+        const std::size_t got = std::fread(where, 1, want, file);
+        commit(got);
         if (got < want) break;
     }
-    if (std::ferror(file.get())) throw Failure("Cannot open file " + name);
+    if (std::ferror(file)) throw Failure("Cannot open file " + name);
+}
+
+constexpr std::size_t kBlock = std::size_t{1} << 20;
+
+}  // namespace
+
+std::string ReadFileBytes(const std::string& name) {
+    std::size_t sizeHint = 0;
+    FileHandle file = OpenForReading(name, sizeHint);
+    std::string bytes;
+    bytes.reserve(sizeHint + 1);
+    std::size_t before = 0;
+    ReadBlocks(
+        name, file.get(),
+        [&] {
+            before = bytes.size();
+            const std::size_t room = bytes.capacity() - before;
+            bytes.resize(before + (room > 0 ? room : kBlock));
+            return std::pair<char*, std::size_t>(bytes.data() + before, bytes.size() - before);
+        },
+        [&](std::size_t got) { bytes.resize(before + got); });
     return bytes;
 }
 
-LineList ReadLineFile(const std::string& name) { return LineList::FromBytes(ReadFileBytes(name)); }
+LineList ReadLineFile(const std::string& name) {
+    std::size_t sizeHint = 0;
+    FileHandle file = OpenForReading(name, sizeHint);
+    // The reader's buffer holds the hinted size and one byte more, so the read that finds the end
+    // fits without regrowing; blocks are kept small so each is split while still in the cache.
+    LineListReader reader(sizeHint);
+    ReadBlocks(
+        name, file.get(),
+        [&] {
+            const std::size_t room = reader.Available() > 0 ? reader.Available() : kBlock;
+            const std::size_t want = room < kBlock ? room : kBlock;
+            return std::pair<char*, std::size_t>(reader.Room(want), want);
+        },
+        [&](std::size_t got) { reader.Commit(got); });
+    return reader.Finish();
+}
 
 void WriteFileBytes(const std::string& name, std::string_view bytes) {
     const Failure cannotCreate("Cannot create file " + name);
-    if (name.empty() || ExistingFileRefusesWrites(name)) throw cannotCreate;
+    if (name.empty() || HasNul(name) || ExistingFileRefusesWrites(name)) throw cannotCreate;
     std::string temporaryName;
     FileHandle file = CreateTemporaryBeside(name, temporaryName);
     if (!file) throw cannotCreate;

@@ -9,16 +9,16 @@ namespace tally {
 // character's skill values, its place on a character page and its key in the save file.
 inline constexpr int kSkillCount = 50;
 inline constexpr std::array<std::string_view, kSkillCount> SkillList = {
-    "Alchemy",       "Anatomy",         "AnimalLore",      "ItemID",       "ArmsLore",
-    "Parrying",      "Begging",         "Blacksmithing",   "Bowcraft",     "Peacemaking",
-    "Camping",       "Carpentry",       "Cartography",     "Cooking",      "DetectingHidden",
-    "Enticement",    "EvaluatingIntel", "Healing",         "Fishing",      "Forensics",
-    "Herding",       "Hiding",          "Provocation",     "Inscription",  "LockPicking",
-    "Magery",        "MagicResistance", "Tactics",         "Snooping",     "Musicianship",
-    "Poisoning",     "Archery",         "SpiritSpeak",     "Stealing",     "Tailoring",
-    "Taming",        "TasteID",         "Tinkering",       "Tracking",     "Veterinary",
-    "Swordsmanship", "Macefighting",    "Fencing",         "Wrestling",    "Lumberjacking",
-    "Mining",        "Meditation",      "Stealth",         "RemoveTrap",   "Necromancy",
+    "Alchemy",       "Anatomy",         "AnimalLore",    "ItemID",      "ArmsLore",
+    "Parrying",      "Begging",         "Blacksmithing", "Bowcraft",    "Peacemaking",
+    "Camping",       "Carpentry",       "Cartography",   "Cooking",     "DetectingHidden",
+    "Enticement",    "EvaluatingIntel", "Healing",       "Fishing",     "Forensics",
+    "Herding",       "Hiding",          "Provocation",   "Inscription", "LockPicking",
+    "Magery",        "MagicResistance", "Tactics",       "Snooping",    "Musicianship",
+    "Poisoning",     "Archery",         "SpiritSpeak",   "Stealing",    "Tailoring",
+    "Taming",        "TasteID",         "Tinkering",     "Tracking",    "Veterinary",
+    "Swordsmanship", "Macefighting",    "Fencing",       "Wrestling",   "Lumberjacking",
+    "Mining",        "Meditation",      "Stealth",       "RemoveTrap",  "Necromancy",
 };
 
 // The ten columns of the main page, in the order of their lines in top.cfg. The key text is what

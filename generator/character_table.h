@@ -18,7 +18,7 @@ struct CharacterRecord {
     std::int32_t Fame = 0;
     std::int32_t Deaths = 0;
     std::int32_t Kills = 0;
-    std::string Kind;                      // "man", "woman", "ghost" or empty
+    std::string Kind;                          // "man", "woman", "ghost" or empty
     std::array<double, kSkillCount> Skills{};  // in tenths of a point; 1000 is the GM level
     double SkillSum = 0;
     double GmCount = 0;

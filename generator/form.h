@@ -14,7 +14,7 @@ namespace tally {
 // Where the message of a failed handler goes: an error box on a desktop, standard error without
 // a display. The text handed over already carries its closing full stop.
 class ErrorReporter {
-public:
+  public:
     virtual ~ErrorReporter() = default;
     virtual void ShowError(const std::string& text) = 0;
 };
@@ -26,7 +26,7 @@ enum class Area { Memo1 = 1, Memo2, Memo3, Memo4, Memo5, Memo6, Memo7, Memo8 };
 // Told of every change the core makes to what the window shows. The window redraws lazily,
 // except for the progress bar, which must repaint at once, also in the middle of a run.
 class FormObserver {
-public:
+  public:
     virtual ~FormObserver() = default;
     virtual void AreaChanged(Area) {}
     virtual void LabelChanged(int /*label number 1 to 7*/) {}
@@ -40,7 +40,7 @@ public:
 // Every handler catches the failure that ends it, hands its text to the reporter and returns
 // false; it returns true when it completed.
 class GeneratorForm {
-public:
+  public:
     explicit GeneratorForm(ErrorReporter& reporter);
 
     void SetObserver(FormObserver* observer) { observer_ = observer; }
@@ -89,7 +89,7 @@ public:
     // The one fixed credit line of both kinds of page.
     static constexpr std::string_view kCredit = "Ranking made by Tallyhall";
 
-private:
+  private:
     // Runs one handler body, reporting its failure.
     template <typename Body>
     bool Handle(Body&& body);

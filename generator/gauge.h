@@ -8,7 +8,7 @@ namespace tally {
 // minimum (or a minimum above the maximum) is refused with "Value must be between %d and %d"; a
 // position outside the range is clamped into it.
 class Gauge {
-public:
+  public:
     std::int32_t Min() const { return min_; }
     std::int32_t Max() const { return max_; }
     std::int32_t Progress() const { return progress_; }
@@ -20,7 +20,7 @@ public:
     // The whole part of 100 * (position - minimum) / (maximum - minimum); 0 when they are equal.
     int Percent() const;
 
-private:
+  private:
     std::int32_t min_ = 0;
     std::int32_t max_ = 100;
     std::int32_t progress_ = 0;

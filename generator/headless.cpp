@@ -10,7 +10,7 @@ namespace tally {
 namespace {
 
 class StandardErrorReporter : public ErrorReporter {
-public:
+  public:
     void ShowError(const std::string& text) override {
         const std::string line = "Tallyhall: " + text + "\n";
         std::fwrite(line.data(), 1, line.size(), stderr);

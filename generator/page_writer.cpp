@@ -20,11 +20,20 @@ std::string HtmlEscaped(std::string_view text) {
     escaped.reserve(text.size());
     for (const char c : text) {
         switch (c) {
-            case '&': escaped += "&amp;"; break;
-            case '<': escaped += "&lt;"; break;
-            case '>': escaped += "&gt;"; break;
-            case '"': escaped += "&quot;"; break;
-            default: escaped += c;
+            case '&':
+                escaped += "&amp;";
+                break;
+            case '<':
+                escaped += "&lt;";
+                break;
+            case '>':
+                escaped += "&gt;";
+                break;
+            case '"':
+                escaped += "&quot;";
+                break;
+            default:
+                escaped += c;
         }
     }
     return escaped;
@@ -40,16 +49,26 @@ std::string Cell(std::string_view content) {
 // The cell content of column c of a row, as the main page prints it.
 std::string ColumnContent(const CharacterRecord& row, int column) {
     switch (column) {
-        case 0: return IntToStr(row.Str);
-        case 1: return IntToStr(row.Dex);
-        case 2: return IntToStr(row.Int);
-        case 3: return IntToStr(row.Karma);
-        case 4: return IntToStr(row.Fame);
-        case 5: return IntToStr(row.Deaths);
-        case 6: return IntToStr(row.Kills);
-        case 7: return row.Kind;
-        case 8: return FloatToStr(row.SkillSum);
-        default: return FloatToStr(row.GmCount);
+        case 0:
+            return IntToStr(row.Str);
+        case 1:
+            return IntToStr(row.Dex);
+        case 2:
+            return IntToStr(row.Int);
+        case 3:
+            return IntToStr(row.Karma);
+        case 4:
+            return IntToStr(row.Fame);
+        case 5:
+            return IntToStr(row.Deaths);
+        case 6:
+            return IntToStr(row.Kills);
+        case 7:
+            return row.Kind;
+        case 8:
+            return FloatToStr(row.SkillSum);
+        default:
+            return FloatToStr(row.GmCount);
     }
 }
 

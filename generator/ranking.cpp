@@ -15,9 +15,8 @@ using RanksAbove = std::function<bool(const CharacterRecord&, const CharacterRec
 
 template <typename Field>
 RanksAbove ByField(Field CharacterRecord::*field) {
-    return [field](const CharacterRecord& a, const CharacterRecord& b) {
-        return a.*field > b.*field;
-    };
+    return
+        [field](const CharacterRecord& a, const CharacterRecord& b) { return a.*field > b.*field; };
 }
 
 RanksAbove ComparisonFor(std::string_view sortKey) {

@@ -70,8 +70,9 @@ void GeneratorForm::ReadCharacters() {
         if (header == nullptr) continue;
 
         const std::string_view nameLine = save.Line(h + kIgnoreNameOffset);
-        const std::string_view nameText =
-            nameLine.size() > kIgnoreNameSkip ? nameLine.substr(kIgnoreNameSkip) : std::string_view();
+        const std::string_view nameText = nameLine.size() > kIgnoreNameSkip
+                                              ? nameLine.substr(kIgnoreNameSkip)
+                                              : std::string_view();
         if (!ignored.empty() && ignored.count(nameText) != 0) continue;
 
         if (lastRow_ + 1 >= kCharacterCapacity) {
