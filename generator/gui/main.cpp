@@ -1,24 +1,17 @@
-#include <cstdlib>
-#include <cstring>
+#include <QApplication>
 
+#include "common/display.h"
+#include "generator/gui/main_window.h"
 #include "generator/headless.h"
 
-namespace {
+int main(int argc, char* argv[]) {
+    // Without a screen nothing can be shown: the core runs alone, building no widget.
+    if (!tally::DisplayAvailable()) return tally::RunHeadless();
 
-// Qt's offscreen platform stands for "no screen": chosen explicitly, or by default when neither an
-// X11 nor a Wayland display is set.
-bool Headless() {
-    const char* platform = std::getenv("QT_QPA_PLATFORM");
-    if (platform != nullptr && *platform != '\0') return std::strcmp(platform, "offscreen") == 0;
-    const char* x11 = std::getenv("DISPLAY");
-    const char* wayland = std::getenv("WAYLAND_DISPLAY");
-    return (x11 == nullptr || *x11 == '\0') && (wayland == nullptr || *wayland == '\0');
-}
-
-}  // namespace
-
-int main() {
-    if (Headless()) return tally::RunHeadless();
-    // The window comes next.
-    return tally::RunHeadless();
+    QApplication application(argc, argv);
+    // The name alone: a display name would be appended to every window caption on X11.
+    QApplication::setApplicationName(QStringLiteral("Tallyhall"));
+    tally::TForm1 form1;
+    form1.show();
+    return QApplication::exec();
 }

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QMainWindow>
+#include <QTimer>
+#include <array>
+#include <memory>
+
+#include "generator/form.h"
+
+class QLabel;
+
+namespace tally {
+
+class LineListView;
+class ProgressGauge;
+
+// The generator's window: shows the core's text areas, labels and progress bar at their fixed
+// places, forwards the menu commands and the timer to the core's handlers, and closes when the
+// automatic run asks it to.
+class TForm1 : public QMainWindow, private FormObserver {
+    Q_OBJECT
+  public:
+    // Runs start-up before returning. Errors go to reporter, or to an error box when none is
+    // given.
+    explicit TForm1(ErrorReporter* reporter = nullptr, QWidget* parent = nullptr);
+    ~TForm1() override;
+
+    GeneratorForm& Form() { return form_; }
+
+  protected:
+    void showEvent(QShowEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+
+  private:
+    void AreaChanged(Area area) override;
+    void LabelChanged(int number) override;
+    void GaugeChanged() override;
+
+    void BuildMenu();
+    void BuildControls();
+    void ShowLabel(int number);
+    void FitOuterSize();
+    void Timer1Timer();
+
+    std::unique_ptr<ErrorReporter> errorBox_;
+    GeneratorForm form_;
+    std::array<QLabel*, 8> labels_{};       // Label1 to Label7; slot 0 unused
+    std::array<LineListView*, 6> memos_{};  // Memo1 to Memo5; slot 0 unused
+    ProgressGauge* gauge1_ = nullptr;
+    QTimer* timer1_ = nullptr;
+};
+
+}  // namespace tally

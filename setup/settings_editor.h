@@ -1,0 +1,125 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/line_list.h"
+
+namespace tally {
+
+// Where the editor's messages go. Texts are 8-bit (code page 1251); an error text already carries
+// its closing full stop.
+class EditorReporter {
+  public:
+    virtual ~EditorReporter() = default;
+    // The error box: error icon, one OK button, "Tallyset" as caption.
+    virtual void ShowError(const std::string& text) = 0;
+    // A plain message box with one OK button and "Tallyset" as caption.
+    virtual void ShowNotice(const std::string& text) = 0;
+};
+
+// Check boxes are known by the number of their control: CheckBox1 to CheckBox9 and CheckBox63
+// hold the ten columns, CheckBox10 the skills-table switch, CheckBox11 to CheckBox60 the skills.
+inline constexpr int kSkillTableBox = 10;
+inline constexpr int kLastColumnBox = 63;
+constexpr int ColumnBox(int column) { return column < 9 ? column + 1 : kLastColumnBox; }
+constexpr int SkillBox(int skill) { return 11 + skill; }
+
+inline constexpr int kGaugeMax = 7;
+inline constexpr int kEditCount = 6;
+
+// "Выберите сортировку" in code page 1251.
+inline constexpr std::string_view kChooseSortNotice =
+    "\xC2\xFB\xE1\xE5\xF0\xE8\xF2\xE5 \xF1\xEE\xF0\xF2\xE8\xF0\xEE\xE2\xEA\xF3";
+
+// The settings editor's whole state and behaviour without widgets: the boxes, the sort field,
+// the progress bar, the two panels with their texts, and the window's event handlers. The window
+// shows this state and forwards the operator's changes and events to it.
+//
+// A handler that can fail catches the failure that ends it, hands its text to the reporter and
+// returns false; it returns true when it completed.
+class SettingsEditor {
+  public:
+    explicit SettingsEditor(EditorReporter& reporter);
+
+    // Event handlers, named as the window names them.
+    bool FormCreate();
+    void ComboBox1Enter();
+    void CheckBox10Click();
+    bool BitBtn1Click();
+    void BitBtn2Click();
+    void BitBtn3Click();
+    bool BitBtn4Click();
+    bool BitBtn5Click();
+
+    // Check boxes by control number. Setting one runs no handler: the window calls
+    // CheckBox10Click itself, as the switch's click event.
+    bool Checked(int box) const;
+    void SetChecked(int box, bool checked);
+
+    // The sort field: its list, the picked item (-1 for none) and its text.
+    const std::vector<std::string>& ComboBox1Items() const { return sortItems_; }
+    int ComboBox1Index() const { return sortIndex_; }
+    const std::string& ComboBox1Text() const { return sortText_; }
+    // The operator picks item index of the list.
+    void PickComboBox1(int index);
+
+    // The progress bar, 0 to kGaugeMax, and the whole percentage it shows.
+    int Gauge1() const { return gauge_; }
+    int Gauge1Percent() const { return gauge_ * 100 / kGaugeMax; }
+    // Called with every new position while a handler runs, so that the bar can move at once.
+    void OnGauge1Changed(std::function<void(int)> listener) { gaugeChanged_ = std::move(listener); }
+
+    bool Panel1Visible() const { return panel1Visible_; }
+    // BitBtn2 ("Снять всё") and BitBtn3 ("Установить всё").
+    bool SkillButtonsEnabled() const { return skillButtonsEnabled_; }
+    bool Memo3Visible() const { return memo3Visible_; }
+    bool Panel2Visible() const { return panel2Visible_; }
+
+    // The ignore-list text. The revision changes whenever the editor itself replaces the text,
+    // so the window knows when to show it anew.
+    const LineList& Memo3() const { return memo3_; }
+    void SetMemo3(LineList text) { memo3_ = std::move(text); }
+    std::uint64_t Memo3Revision() const { return memo3Revision_; }
+
+    // Edit1 to Edit6; the revision changes whenever the editor fills them.
+    const std::string& Edit(int number) const { return edits_.at(number - 1); }
+    void SetEdit(int number, std::string text) { edits_.at(number - 1) = std::move(text); }
+    std::uint64_t EditsRevision() const { return editsRevision_; }
+
+    // The texts not shown: the column list (top.cfg), the skill list (skill.cfg) and the setup
+    // text (setup.txt).
+    const LineList& ColumnLines() const { return columnLines_; }
+    const LineList& SkillLines() const { return skillLines_; }
+    const LineList& SetupText() const { return setupText_; }
+
+  private:
+    template <typename Body>
+    bool Handle(Body&& body);
+    void SetGauge1(int position);
+
+    EditorReporter& reporter_;
+    std::array<bool, kLastColumnBox + 1> checked_{};  // by control number; 0, 61 and 62 unused
+    std::vector<std::string> sortItems_;
+    int sortIndex_ = -1;
+    std::string sortText_;
+    int gauge_ = 0;
+    std::function<void(int)> gaugeChanged_;
+    bool panel1Visible_ = true;
+    bool skillButtonsEnabled_ = true;
+    bool memo3Visible_ = false;
+    bool panel2Visible_ = false;
+    LineList memo3_;
+    std::uint64_t memo3Revision_ = 0;
+    std::array<std::string, kEditCount> edits_;
+    std::uint64_t editsRevision_ = 0;
+    LineList columnLines_;
+    LineList skillLines_;
+    LineList setupText_;
+};
+
+}  // namespace tally

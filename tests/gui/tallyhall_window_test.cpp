@@ -1,0 +1,395 @@
+// The generator's window under Qt's offscreen platform, in a working directory of its own.
+#include <QAbstractScrollArea>
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QMenuBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTestEventList>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "common/cp1251.h"
+#include "generator/form.h"
+#include "generator/gui/line_list_view.h"
+#include "generator/gui/main_window.h"
+
+namespace tally {
+namespace {
+
+class CapturingReporter : public ErrorReporter {
+  public:
+    void ShowError(const std::string& text) override { errors.push_back(text); }
+    std::vector<std::string> errors;
+};
+
+void WriteFile(const QString& name, const QByteArray& bytes) {
+    QFile file(name);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+QByteArray ReadFile(const QString& name) {
+    QFile file(name);
+    if (!file.open(QIODevice::ReadOnly)) return "(missing)";
+    return file.readAll();
+}
+
+QByteArray SetupText(const char* autoFlag) {
+    return QByteArray("accounts.scp\r\nchars.scp\r\nhtml.txt\r\n") + autoFlag +
+           "\r\nout/\r\nhtmlpl.txt\r\nfree text\r\n";
+}
+
+// Two characters, far enough apart that the keys of one are out of the other's reach.
+QByteArray Characters() {
+    return "[WORLDCHAR c_man]\r\nCREATE=1\r\nSERIAL=2\r\nNAME=Alpha\r\nSTR=50\r\nMagery=1000\r\n" +
+           QByteArray("FLAGS=0\r\n").repeated(80) +
+           "[WORLDCHAR c_woman]\r\nCREATE=1\r\nSERIAL=3\r\nNAME=Beta\r\nSTR=60\r\n";
+}
+
+QString LabelText(QWidget& window, const char* name) {
+    return window.findChild<QLabel*>(name)->text();
+}
+
+LineListView* Memo(QWidget& window, const char* name) {
+    return window.findChild<LineListView*>(name);
+}
+
+void Trigger(QWidget& window, const char* item) { window.findChild<QAction*>(item)->trigger(); }
+
+// Ctrl+Home, then down to line.
+void GoToLine(QWidget* memo, int line) {
+    QTest::keyClick(memo, Qt::Key_Home, Qt::ControlModifier);
+    for (int i = 0; i < line; ++i) QTest::keyClick(memo, Qt::Key_Down);
+}
+
+}  // namespace
+
+class TallyhallWindowTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void init();
+    void cleanup();
+
+    void startUpShowsSettingsAndFiles();
+    void windowKeepsItsFixedPlaces();
+    void menuItemsRunTheirHandlers();
+    void typedOutputDirectoryRedirectsTheNextRun();
+    void gaugePaintsDuringTheRun();
+    void automaticModeRunsAndCloses();
+    void otherSwitchLeavesTheWindowOpen();
+    void missingSetupReachesTheReporter();
+    void editingKeepsShownTextAndBytesEqual_data();
+    void editingKeepsShownTextAndBytesEqual();
+    void typedCyrillicIsStoredAsItsByte();
+
+  private:
+    std::unique_ptr<QTemporaryDir> directory_;
+    QString startDirectory_;
+    CapturingReporter reporter_;
+};
+
+void TallyhallWindowTest::init() {
+    reporter_.errors.clear();
+    startDirectory_ = QDir::currentPath();
+    directory_ = std::make_unique<QTemporaryDir>();
+    QVERIFY(directory_->isValid());
+    QVERIFY(QDir::setCurrent(directory_->path()));
+    QVERIFY(QDir().mkdir("out"));
+    WriteFile("setup.txt", SetupText("1"));
+    WriteFile("accounts.scp", "[ACCOUNT admin]\r\nPLEVEL=7\r\n");
+    WriteFile("chars.scp", Characters());
+    WriteFile("top.cfg",
+              "STR\r\n-\r\n-\r\n-\r\n-\r\n-\r\n-\r\n-\r\nSKILL SUM\r\n-\r\nSTR\r\nskill\r\n");
+    QByteArray skills;
+    for (int k = 0; k < 50; ++k) skills += k == 25 ? "Magery\r\n" : "-\r\n";
+    WriteFile("skill.cfg", skills);
+    WriteFile("ignore.txt", "");
+    WriteFile("html.txt", "<html><body><table>\r\n");
+    WriteFile("htmlpl.txt", "<html><body><table>\r\n");
+}
+
+void TallyhallWindowTest::cleanup() {
+    QDir::setCurrent(startDirectory_);
+    directory_.reset();
+}
+
+void TallyhallWindowTest::startUpShowsSettingsAndFiles() {
+    TForm1 window(&reporter_);
+    QVERIFY(reporter_.errors.empty());
+    QCOMPARE(LabelText(window, "Label1"), QStringLiteral("Файл настроек:"));
+    QCOMPARE(LabelText(window, "Label2"), QStringLiteral("accounts.scp"));
+    QCOMPARE(LabelText(window, "Label3"), QStringLiteral("chars.scp"));
+    QCOMPARE(LabelText(window, "Label4"), QStringLiteral("html.txt"));
+    QCOMPARE(LabelText(window, "Label5"), QStringLiteral("1"));
+    QCOMPARE(LabelText(window, "Label6"), QStringLiteral("htmlpl.txt"));
+    QCOMPARE(LabelText(window, "Label7"), QStringLiteral("free text"));
+
+    LineListView* memo3 = Memo(window, "Memo3");
+    QCOMPARE(memo3->FirstVisibleLine(), 0u);
+    QCOMPARE(memo3->ShownLine(0), QStringLiteral("[WORLDCHAR c_man]"));
+    QCOMPARE(memo3->ShownLine(89), QStringLiteral("NAME=Beta"));
+    QCOMPARE(memo3->ShownLineCount(), 92u);  // 91 lines and the empty one after the break
+    QCOMPARE(Memo(window, "Memo1")->ShownLine(4), QStringLiteral("out/"));
+    QCOMPARE(Memo(window, "Memo2")->ShownLine(0), QStringLiteral("[ACCOUNT admin]"));
+    QCOMPARE(Memo(window, "Memo4")->ShownLine(0), QStringLiteral("<html><body><table>"));
+    QCOMPARE(Memo(window, "Memo5")->ShownLine(0), QStringLiteral("<html><body><table>"));
+
+    // Scrolling to the end shows the last lines.
+    QTest::keyClick(memo3, Qt::Key_End, Qt::ControlModifier);
+    QCOMPARE(memo3->FirstVisibleLine() + memo3->VisibleLineCount(), memo3->ShownLineCount());
+}
+
+void TallyhallWindowTest::windowKeepsItsFixedPlaces() {
+    TForm1 window(&reporter_);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QCOMPARE(window.windowTitle(), QStringLiteral("Zaz e3.0"));
+    QCOMPARE(window.frameGeometry().size(), QSize(540, 370));
+    QCOMPARE(window.minimumSize(), window.maximumSize());
+    QCOMPARE(window.pos(), QPoint(194, 114));
+    const Qt::WindowFlags flags = window.windowFlags();
+    QVERIFY(!(flags & Qt::WindowMaximizeButtonHint));
+    QVERIFY(flags & Qt::WindowMinimizeButtonHint);
+    QVERIFY(flags & Qt::WindowCloseButtonHint);
+
+    // Places are in the client area, below the menu bar.
+    const int menuHeight = window.menuBar()->height();
+    QVERIFY(menuHeight > 0);
+    const auto clientRect = [&](const char* name) {
+        QWidget* control = window.findChild<QWidget*>(name);
+        return QRect(control->mapTo(&window, QPoint(0, 0)) - QPoint(0, menuHeight),
+                     control->size());
+    };
+    QCOMPARE(clientRect("Memo1"), QRect(0, 16, 273, 65));
+    QCOMPARE(clientRect("Memo3"), QRect(0, 224, 529, 97));
+    QCOMPARE(clientRect("Memo5"), QRect(280, 104, 249, 97));
+    QCOMPARE(clientRect("Gauge1"), QRect(280, 204, 249, 17));
+    QCOMPARE(clientRect("Label5").topLeft(), QPoint(128, 0));
+    QCOMPARE(clientRect("Label6").topLeft(), QPoint(280, 88));
+}
+
+void TallyhallWindowTest::menuItemsRunTheirHandlers() {
+    TForm1 window(&reporter_);
+    LineListView* memo5 = Memo(window, "Memo5");
+    GoToLine(memo5, 0);
+    QTest::keyClicks(memo5, "<!-- x -->");
+    Trigger(window, "save3");
+    QCOMPARE(ReadFile("htmlpl.txt"), QByteArray("<!-- x --><html><body><table>\r\n"));
+
+    WriteFile("htmlpl.txt", "<p>\r\n");
+    Trigger(window, "load2");
+    QCOMPARE(memo5->ShownLine(0), QStringLiteral("<p>"));
+
+    WriteFile("chars.scp", "[WORLDCHAR c_ghost_man]\r\n");
+    Trigger(window, "reload1");
+    QCOMPARE(Memo(window, "Memo3")->ShownLine(0), QStringLiteral("[WORLDCHAR c_ghost_man]"));
+    QCOMPARE(Memo(window, "Memo3")->ShownLineCount(), 2u);
+    QVERIFY(reporter_.errors.empty());
+}
+
+void TallyhallWindowTest::typedOutputDirectoryRedirectsTheNextRun() {
+    TForm1 window(&reporter_);
+    window.show();
+    QVERIFY(QDir().mkdir("elsewhere"));
+    LineListView* memo1 = Memo(window, "Memo1");
+    GoToLine(memo1, 4);
+    QTest::keyClick(memo1, Qt::Key_End, Qt::ShiftModifier);
+    QTest::keyClicks(memo1, "elsewhere/");
+    Trigger(window, "configure1");
+
+    QVERIFY(reporter_.errors.empty());
+    QVERIFY(QFile::exists("elsewhere/TOP.html"));
+    QVERIFY(QFile::exists("elsewhere/Alpha.html"));
+    QVERIFY(QFile::exists("elsewhere/Beta.html"));
+    QVERIFY(!QFile::exists("out/TOP.html"));
+    QCOMPARE(ReadFile("setup.txt"), SetupText("1"));  // typed, not saved
+
+    // Two rows: the bar ends full.
+    auto* gauge = window.findChild<QWidget*>("Gauge1");
+    const QImage image = gauge->grab().toImage();
+    QCOMPARE(image.pixelColor(2, image.height() / 2), QColor(Qt::black));
+    QCOMPARE(image.pixelColor(image.width() - 3, image.height() / 2), QColor(Qt::black));
+}
+
+// A run holds the event loop, so only a paint made at once shows the progress.
+void TallyhallWindowTest::gaugePaintsDuringTheRun() {
+    class PaintCounter : public QObject {
+      public:
+        bool eventFilter(QObject*, QEvent* event) override {
+            if (event->type() == QEvent::Paint) ++paints;
+            return false;
+        }
+        int paints = 0;
+    };
+    TForm1 window(&reporter_);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QCoreApplication::processEvents();
+    PaintCounter counter;
+    window.findChild<QWidget*>("Gauge1")->installEventFilter(&counter);
+    Trigger(window, "configure1");
+    QVERIFY(counter.paints > 0);
+}
+
+void TallyhallWindowTest::automaticModeRunsAndCloses() {
+    WriteFile("setup.txt", SetupText("0"));
+    TForm1 window(&reporter_);
+    window.show();
+    QTRY_VERIFY(!window.isVisible());
+    QVERIFY(reporter_.errors.empty());
+    QVERIFY(QFile::exists("out/TOP.html"));
+}
+
+void TallyhallWindowTest::otherSwitchLeavesTheWindowOpen() {
+    TForm1 window(&reporter_);
+    window.show();
+    QTRY_VERIFY(!window.Form().TimerArmed());
+    QVERIFY(window.isVisible());
+    QVERIFY(!QFile::exists("out/TOP.html"));
+}
+
+void TallyhallWindowTest::missingSetupReachesTheReporter() {
+    QVERIFY(QFile::remove("setup.txt"));
+    TForm1 window(&reporter_);
+    QCOMPARE(reporter_.errors, std::vector<std::string>{"Cannot open file setup.txt."});
+    QCOMPARE(LabelText(window, "Label5"), QStringLiteral("Label5"));
+    QCOMPARE(Memo(window, "Memo3")->ShownLine(0), QStringLiteral("Memo3"));
+}
+
+void TallyhallWindowTest::editingKeepsShownTextAndBytesEqual_data() {
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QTestEventList>("keys");
+    QTest::addColumn<QByteArray>("after");
+    // A key with its modifiers, or text typed.
+    struct Step {
+        Step(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+            : key(key), modifiers(modifiers) {}
+        Step(const char* typed) : typed(QString::fromUtf8(typed)) {}
+        Qt::Key key = Qt::Key_unknown;
+        Qt::KeyboardModifiers modifiers;
+        QString typed;
+    };
+    const auto keys = [](std::initializer_list<Step> steps) {
+        QTestEventList events;
+        for (const Step& step : steps) {
+            if (step.typed.isEmpty()) {
+                events.addKeyClick(step.key, step.modifiers);
+            } else {
+                events.addKeyClicks(step.typed);
+            }
+        }
+        return events;
+    };
+    const Qt::KeyboardModifiers control = Qt::ControlModifier;
+    const Qt::KeyboardModifiers shift = Qt::ShiftModifier;
+
+    QTest::newRow("typing on the line after a final break makes it real")
+        << QByteArray("a\r\n") << keys({{Qt::Key_End, control}, "x"}) << QByteArray("a\r\nx");
+    QTest::newRow("enter at the end of a text without a final break adds one")
+        << QByteArray("a\r\nb") << keys({{Qt::Key_End, control}, Qt::Key_Return})
+        << QByteArray("a\r\nb\r\n");
+    QTest::newRow("enter on the line after a final break")
+        << QByteArray("a\r\n") << keys({{Qt::Key_End, control}, Qt::Key_Return})
+        << QByteArray("a\r\n\r\n");
+    QTest::newRow("backspace on the line after a final break removes the break")
+        << QByteArray("a\r\n") << keys({{Qt::Key_End, control}, Qt::Key_Backspace})
+        << QByteArray("a");
+    QTest::newRow("emptying the last line leaves a final break")
+        << QByteArray("a\r\nb") << keys({{Qt::Key_End, control}, Qt::Key_Backspace})
+        << QByteArray("a\r\n");
+    QTest::newRow("backspace at a line start joins the lines")
+        << QByteArray("ab\r\ncd\r\n") << keys({Qt::Key_Down, Qt::Key_Backspace})
+        << QByteArray("abcd\r\n");
+    QTest::newRow("delete at the end of the last line takes the final break")
+        << QByteArray("a\r\n") << keys({Qt::Key_End, Qt::Key_Delete}) << QByteArray("a");
+    QTest::newRow("enter splits a line")
+        << QByteArray("abcd") << keys({Qt::Key_Right, Qt::Key_Right, Qt::Key_Return})
+        << QByteArray("ab\r\ncd");
+    QTest::newRow("typing into an empty text")
+        << QByteArray() << keys({"xy", Qt::Key_Return}) << QByteArray("xy\r\n");
+    QTest::newRow("select all and delete empties the text")
+        << QByteArray("a\r\nb\r\n") << keys({{Qt::Key_A, control}, Qt::Key_Delete}) << QByteArray();
+    QTest::newRow("typing replaces a selection across lines")
+        << QByteArray("abc\r\nabc\r\n") << keys({Qt::Key_Right, {Qt::Key_Down, shift}, "X"})
+        << QByteArray("aXbc\r\n");
+    QTest::newRow("cut and paste move text")
+        << QByteArray("abc")
+        << keys({{Qt::Key_End, shift}, {Qt::Key_X, control}, "Z", {Qt::Key_V, control}})
+        << QByteArray("Zabc");
+    QTest::newRow("pasting lines inserts them") << QByteArray("ab\r\ncd")
+                                                << keys({{Qt::Key_Down, shift},
+                                                         {Qt::Key_C, control},
+                                                         {Qt::Key_End, control},
+                                                         {Qt::Key_V, control}})
+                                                << QByteArray("ab\r\ncdab\r\n");
+    QTest::newRow("home and end within a line")
+        << QByteArray("abc\r\ndef")
+        << keys({Qt::Key_Down, Qt::Key_Up, Qt::Key_End, "X", Qt::Key_Home, "Y"})
+        << QByteArray("YabcX\r\ndef");
+    QTest::newRow("bytes of other lines stay as they were")
+        << QByteArray("\x80\x98\xFF\x01\r\nz") << keys({Qt::Key_Down, "y"})
+        << QByteArray("\x80\x98\xFF\x01\r\nyz");
+
+    // Edits spanning many lines rebuild the list from its bytes in one pass.
+    QByteArray forty;
+    QByteArray kept = "line0\r\n";
+    for (int i = 0; i < 40; ++i) {
+        forty += "line" + QByteArray::number(i) + "\r\n";
+        if (i > 20) kept += "line" + QByteArray::number(i) + "\r\n";
+    }
+    QTest::newRow("select all of many lines and type")
+        << forty << keys({{Qt::Key_A, control}, "x"}) << QByteArray("x");
+    QTestEventList middle = keys({Qt::Key_Down});
+    for (int i = 0; i < 20; ++i) middle.addKeyClick(Qt::Key_Down, shift);
+    middle.addKeyClick(Qt::Key_Delete);
+    QTest::newRow("delete many lines in the middle") << forty << middle << kept;
+}
+
+// The text the area shows, joined by CR LF, is always the text the list would save.
+void TallyhallWindowTest::editingKeepsShownTextAndBytesEqual() {
+    QFETCH(QByteArray, before);
+    QFETCH(QTestEventList, keys);
+    QFETCH(QByteArray, after);
+    GeneratorForm form(reporter_);
+    form.Memo(Area::Memo2) = LineList::FromBytes(before.toStdString());
+    LineListView view(form, Area::Memo2);
+    view.resize(300, 100);
+    keys.simulate(&view);
+
+    const std::string bytes = form.Memo(Area::Memo2).Bytes();
+    QCOMPARE(QByteArray::fromStdString(bytes), after);
+    QStringList shown;
+    for (std::size_t i = 0; i < view.ShownLineCount(); ++i) shown << view.ShownLine(i);
+    QCOMPARE(shown.join(QStringLiteral("\r\n")), DecodeCp1251(bytes));
+}
+
+void TallyhallWindowTest::typedCyrillicIsStoredAsItsByte() {
+    WriteFile("setup.txt", SetupText("1") + "\xC6\xE8\xE7\xED\xFC\r\n");  // "Жизнь"
+    TForm1 window(&reporter_);
+    LineListView* memo1 = Memo(window, "Memo1");
+    QCOMPARE(memo1->ShownLine(7), QStringLiteral("Жизнь"));
+    GoToLine(memo1, 7);
+    QTest::keyClick(memo1, Qt::Key_End);
+    QTest::sendKeyEvent(QTest::Click, memo1, Qt::Key_unknown, QStringLiteral("Ы"), Qt::NoModifier);
+    Trigger(window, "save1");
+    QCOMPARE(ReadFile("setup.txt"), SetupText("1") + "\xC6\xE8\xE7\xED\xFC\xDB\r\n");
+    QVERIFY(reporter_.errors.empty());
+}
+
+}  // namespace tally
+
+int main(int argc, char* argv[]) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    application.setQuitOnLastWindowClosed(false);  // the automatic mode closes its window
+    tally::TallyhallWindowTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tallyhall_window_test.moc"
