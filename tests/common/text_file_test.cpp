@@ -1,0 +1,246 @@
+#include "common/text_file.h"
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+
+#include "common/failure.h"
+
+namespace tally {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Each test works in a fresh directory of its own, made the working directory because the
+// programs take relative names from there.
+class TextFiles : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        previous_ = fs::current_path();
+        std::string pattern = (fs::temp_directory_path() / "tally-text-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        directory_ = pattern;
+        fs::current_path(directory_);
+    }
+    void TearDown() override {
+        fs::current_path(previous_);
+        std::error_code ignored;
+        fs::permissions(directory_, fs::perms::owner_all, fs::perm_options::add, ignored);
+        fs::remove_all(directory_, ignored);
+    }
+
+    static void Put(const std::string& name, const std::string& bytes) {
+        std::ofstream(name, std::ios::binary) << bytes;
+    }
+    static std::string Get(const std::string& name) {
+        std::ifstream in(name, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    std::set<std::string> Entries() const {
+        std::set<std::string> names;
+        for (const auto& entry : fs::directory_iterator(directory_)) {
+            names.insert(entry.path().filename().string());
+        }
+        return names;
+    }
+
+    // The failure message of body, or "(none)".
+    template <typename Body>
+    static std::string FailureOf(Body&& body) {
+        try {
+            body();
+        } catch (const Failure& failure) {
+            return failure.Message();
+        }
+        return "(none)";
+    }
+
+    fs::path previous_;
+    fs::path directory_;
+};
+
+std::string AllByteValues() {
+    std::string bytes;
+    for (int i = 0; i < 256; ++i) bytes += static_cast<char>(i);
+    return bytes + "\r\n\r\r\n\n" + bytes;
+}
+
+TEST_F(TextFiles, BytesWrittenReadBackIdentically) {
+    const std::string bytes = AllByteValues();
+    WriteFileBytes("all.bin", bytes);
+    EXPECT_EQ(Get("all.bin"), bytes);
+    EXPECT_EQ(ReadFileBytes("all.bin"), bytes);
+
+    WriteFileBytes("empty.txt", "");
+    EXPECT_TRUE(fs::exists("empty.txt"));
+    EXPECT_EQ(ReadFileBytes("empty.txt"), "");
+    EXPECT_EQ(ReadLineFile("empty.txt").Count(), 0u);
+}
+
+TEST_F(TextFiles, ALineFileWithCrLfBreaksRoundTripsUnchanged) {
+    const std::string text = "\xEF\xBB\xBFline one\r\n\r\n \xE0\xE1 \r\nlast";
+    Put("in.txt", text);
+    const LineList lines = ReadLineFile("in.txt");
+    EXPECT_EQ(lines.Line(0), "\xEF\xBB\xBFline one");  // a byte-order mark is part of line 0
+    WriteLineFile("out.txt", lines);
+    EXPECT_EQ(Get("out.txt"), text);
+}
+
+TEST_F(TextFiles, ReadingALineFileInPiecesSplitsAsReadingItWhole) {
+    // The file is read in pieces of 1 MB: breaks and CR LF pairs that straddle a piece's edge,
+    // and a line longer than the packed length, must split as the whole text does.
+    const std::size_t piece = std::size_t{1} << 20;
+    std::string text = std::string(piece - 1, 'a') + "\r\n" + "b\r" + std::string(piece - 5, 'c') +
+                       "\r\r\n" + std::string(9u << 20, 'd') + "\n\re";
+    std::uint32_t seed = 7;
+    for (int i = 0; i < 200000; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        const char* pieces[] = {"x", "yy", "\r", "\n", "\r\n", "zzzzzzzzzzzz"};
+        text += pieces[(seed >> 16) % 6];
+    }
+    Put("big.scp", text);
+    const LineList fromFile = ReadLineFile("big.scp");
+    const LineList whole = LineList::FromBytes(text);
+    ASSERT_EQ(fromFile.Count(), whole.Count());
+    for (std::size_t i = 0; i < whole.Count(); ++i) {
+        ASSERT_EQ(fromFile.Line(i), whole.Line(i)) << "line " << i;
+    }
+    EXPECT_EQ(fromFile.Line(0).size(), piece - 1);
+    EXPECT_EQ(fromFile.Line(1), "b");
+    EXPECT_EQ(fromFile.Line(3), "");
+    EXPECT_EQ(fromFile.Line(4).size(), 9u << 20);
+    EXPECT_EQ(fromFile.EndsWithBreak(), whole.EndsWithBreak());
+    EXPECT_EQ(fromFile.LongestLine(), std::size_t{9} << 20);
+    EXPECT_EQ(ReadFileBytes("big.scp"), text);
+}
+
+TEST_F(TextFiles, WritingReplacesTheWholeFileAndLeavesNoOtherFile) {
+    Put("page.html", std::string(5000, 'o'));
+    WriteFileBytes("page.html", "new");
+    EXPECT_EQ(Get("page.html"), "new");
+    WriteFileBytes("other.html", "x");
+    EXPECT_EQ(Entries(), (std::set<std::string>{"page.html", "other.html"}));
+}
+
+TEST_F(TextFiles, ReadingAMissingFileOrADirectoryCannotOpen) {
+    EXPECT_EQ(FailureOf([] { ReadFileBytes("missing.txt"); }), "Cannot open file missing.txt");
+    EXPECT_EQ(FailureOf([] { ReadLineFile("no dir/missing.txt"); }),
+              "Cannot open file no dir/missing.txt");
+    EXPECT_EQ(FailureOf([] { ReadFileBytes(""); }), "Cannot open file ");
+    fs::create_directory("folder");
+    EXPECT_EQ(FailureOf([] { ReadLineFile("folder"); }), "Cannot open file folder");
+    EXPECT_EQ(FailureOf([] { ReadLineFile("."); }), "Cannot open file .");
+}
+
+TEST_F(TextFiles, WritingWhereNoFileCanBeCreatedFailsAndLeavesNothing) {
+    fs::create_directory("folder");
+    EXPECT_EQ(FailureOf([] { WriteFileBytes("no dir/x.html", "x"); }),
+              "Cannot create file no dir/x.html");
+    EXPECT_EQ(FailureOf([] { WriteFileBytes("folder", "x"); }), "Cannot create file folder");
+    EXPECT_EQ(FailureOf([] { WriteLineFile("folder/", LineList()); }),
+              "Cannot create file folder/");
+    EXPECT_EQ(FailureOf([] { WriteFileBytes("", "x"); }), "Cannot create file ");
+    EXPECT_TRUE(fs::is_directory("folder"));
+    EXPECT_TRUE(fs::is_empty("folder"));
+    EXPECT_EQ(Entries(), (std::set<std::string>{"folder"}));
+}
+
+TEST_F(TextFiles, AReadOnlyFileIsNotReplaced) {
+    if (geteuid() == 0) GTEST_SKIP() << "permissions do not bind the superuser";
+    Put("locked.html", "former");
+    fs::permissions("locked.html", fs::perms::owner_read);
+    EXPECT_EQ(FailureOf([] { WriteFileBytes("locked.html", "new"); }),
+              "Cannot create file locked.html");
+    EXPECT_EQ(Get("locked.html"), "former");
+    EXPECT_EQ(Entries(), (std::set<std::string>{"locked.html"}));
+}
+
+TEST_F(TextFiles, ADirectoryWithoutWriteRightRefusesTheFile) {
+    if (geteuid() == 0) GTEST_SKIP() << "permissions do not bind the superuser";
+    fs::create_directory("closed");
+    Put("closed/page.html", "former");
+    fs::permissions("closed", fs::perms::owner_read | fs::perms::owner_exec);
+    EXPECT_EQ(FailureOf([] { WriteFileBytes("closed/new.html", "x"); }),
+              "Cannot create file closed/new.html");
+    EXPECT_FALSE(fs::exists("closed/new.html"));
+}
+
+// Writes bytes to name in a child process whose files may not grow past limit bytes, so that the
+// write falls short the way a full disk makes it. Returns the failure message the child met.
+std::string WriteWithFileSizeLimit(const std::string& name, const std::string& bytes,
+                                   rlim_t limit) {
+    int pipeEnds[2];
+    if (pipe(pipeEnds) != 0) return "pipe failed";
+    const pid_t child = fork();
+    if (child == 0) {
+        close(pipeEnds[0]);
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit fileSize{limit, limit};
+        setrlimit(RLIMIT_FSIZE, &fileSize);
+        std::string message = "(none)";
+        try {
+            WriteFileBytes(name, bytes);
+        } catch (const Failure& failure) {
+            message = failure.Message();
+        } catch (...) {
+            message = "(another exception)";
+        }
+        const ssize_t written = write(pipeEnds[1], message.data(), message.size());
+        _exit(written == static_cast<ssize_t>(message.size()) ? 0 : 3);
+    }
+    close(pipeEnds[1]);
+    std::string message;
+    char buffer[256];
+    ssize_t got;
+    while ((got = read(pipeEnds[0], buffer, sizeof buffer)) > 0) {
+        message.append(buffer, static_cast<std::size_t>(got));
+    }
+    close(pipeEnds[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return "child ended abnormally";
+    return message;
+}
+
+TEST_F(TextFiles, AShortWriteFailsAndLeavesTheFormerFileWhole) {
+    const std::string former = "the former page\r\n";
+    // One write larger than any buffer, and one that only the final flush can fail.
+    for (const auto& [size, limit] : {std::pair<std::size_t, rlim_t>{1 << 20, 4096},
+                                      std::pair<std::size_t, rlim_t>{600, 100}}) {
+        Put("TOP.html", former);
+        EXPECT_EQ(WriteWithFileSizeLimit("TOP.html", std::string(size, 'n'), limit),
+                  "Stream write error")
+            << size;
+        EXPECT_EQ(Get("TOP.html"), former);
+        EXPECT_EQ(Entries(), (std::set<std::string>{"TOP.html"}));
+
+        fs::remove("TOP.html");
+        EXPECT_EQ(WriteWithFileSizeLimit("TOP.html", std::string(size, 'n'), limit),
+                  "Stream write error");
+        EXPECT_TRUE(Entries().empty()) << "a short write of a new file leaves nothing";
+    }
+}
+
+TEST_F(TextFiles, ReplacingAFileKeepsItsPermissions) {
+    Put("page.html", "former");
+    fs::permissions("page.html", fs::perms::owner_read | fs::perms::owner_write |
+                                     fs::perms::group_read | fs::perms::others_read);
+    WriteFileBytes("page.html", "new");
+    EXPECT_EQ(fs::status("page.html").permissions(),
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                  fs::perms::others_read);
+}
+
+}  // namespace
+}  // namespace tally

@@ -1,0 +1,138 @@
+// The built program without a display: what a scheduled run sees of it.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Outcome {
+    int exitCode = -1;
+    std::string standardOutput;
+    std::string standardError;
+};
+
+class Headless : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(directory_.isValid());
+        ASSERT_TRUE(QDir(directory_.path()).mkdir("out"));
+        PutSetup("0");
+        Put("top.cfg", Lines({"STR", "DEX", "INT", "KARMA", "FAME", "DEATHS", "KILLS", "CHAR",
+                              "SKILL SUM", "SKILL GM", "STR", "skill"}));
+        Put("skill.cfg", Lines(std::vector<std::string>(50, "-")));
+        Put("ignore.txt", "");
+        Put("html.txt", "<html><body><table>\r\n");
+        Put("htmlpl.txt", "<html><body><table>\r\n");
+        Put("accu.scp", "");
+        Put("chars.scp", Lines({"[WORLDCHAR c_man]", "SERIAL=1", "P=1", "NAME=Ann", "STR=5"}));
+    }
+
+    static std::string Lines(const std::vector<std::string>& lines) {
+        std::string text;
+        for (const std::string& line : lines) text += line + "\r\n";
+        return text;
+    }
+    void PutSetup(const std::string& autoFlag) {
+        Put("setup.txt",
+            Lines({"accu.scp", "chars.scp", "html.txt", autoFlag, "out/", "htmlpl.txt", ""}));
+    }
+    void Put(const QString& name, const std::string& bytes) {
+        QFile file(directory_.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes.data(), static_cast<qint64>(bytes.size()));
+    }
+    std::string Get(const QString& name) const {
+        QFile file(directory_.filePath(name));
+        if (!file.open(QIODevice::ReadOnly)) return "(missing)";
+        return file.readAll().toStdString();
+    }
+    std::set<std::string> Entries(const QString& where) const {
+        std::set<std::string> names;
+        const auto list = QDir(directory_.filePath(where))
+                              .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        for (const QString& name : list) names.insert(name.toStdString());
+        return names;
+    }
+
+    Outcome RunProgram() {
+        QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
+            environment.remove(name);
+        }
+        process.setProcessEnvironment(environment);
+        process.setWorkingDirectory(directory_.path());
+        process.start(TALLYHALL_PROGRAM, {});
+        Outcome outcome;
+        if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit) {
+            ADD_FAILURE() << "the program did not end normally";
+            return outcome;
+        }
+        outcome.exitCode = process.exitCode();
+        outcome.standardOutput = process.readAllStandardOutput().toStdString();
+        outcome.standardError = process.readAllStandardError().toStdString();
+        return outcome;
+    }
+
+    QTemporaryDir directory_;
+};
+
+TEST_F(Headless, AnAutomaticRunWritesThePagesAndPrintsNothing) {
+    const Outcome outcome = RunProgram();
+    EXPECT_EQ(outcome.exitCode, 0);
+    EXPECT_EQ(outcome.standardError, "");
+    EXPECT_EQ(outcome.standardOutput, "");
+    EXPECT_EQ(Entries("out"), (std::set<std::string>{"TOP.html", "Ann.html"}));
+    EXPECT_EQ(Entries("."),
+              (std::set<std::string>{"setup.txt", "top.cfg", "skill.cfg", "ignore.txt", "html.txt",
+                                     "htmlpl.txt", "accu.scp", "chars.scp", "out"}));
+    EXPECT_NE(Get("out/TOP.html")
+                  .find("<tr><td><a href=\"Ann.html\">Ann</a></td>\r\n"
+                        "<td>5</td>\r\n"),
+              std::string::npos);
+}
+
+TEST_F(Headless, AFailedRunExitsWithOneAndItsMessage) {
+    Put("chars.scp", "no character here\r\n");
+    Put("out/TOP.html", "former");
+    const Outcome outcome = RunProgram();
+    EXPECT_EQ(outcome.exitCode, 1);
+    EXPECT_EQ(outcome.standardError, "Tallyhall: Value must be between 1 and 2147483647.\n");
+    EXPECT_EQ(outcome.standardOutput, "");
+    EXPECT_EQ(Get("out/TOP.html"), "former");
+    EXPECT_EQ(Entries("out"), (std::set<std::string>{"TOP.html"}));
+}
+
+TEST_F(Headless, AMissingSettingsFileIsNamed) {
+    QFile::remove(directory_.filePath("skill.cfg"));
+    const Outcome outcome = RunProgram();
+    EXPECT_EQ(outcome.exitCode, 1);
+    EXPECT_EQ(outcome.standardError, "Tallyhall: Cannot open file skill.cfg.\n");
+    EXPECT_TRUE(Entries("out").empty());
+}
+
+TEST_F(Headless, WithoutTheAutomaticSwitchNothingRuns) {
+    PutSetup("1");
+    const Outcome outcome = RunProgram();
+    EXPECT_EQ(outcome.exitCode, 2);
+    EXPECT_EQ(outcome.standardError.rfind("Tallyhall: ", 0), 0u) << outcome.standardError;
+    EXPECT_EQ(std::count(outcome.standardError.begin(), outcome.standardError.end(), '\n'), 1);
+    EXPECT_EQ(outcome.standardError.back(), '\n');
+    EXPECT_TRUE(Entries("out").empty());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication application(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,213 @@
+// The ranking: descending by the sort column, ties in file order, as repeated neighbour passes
+// give it.
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "run_fixture.h"
+
+namespace tally::testing {
+namespace {
+
+// Kind texts compare byte by byte as unsigned values, a text that starts another first.
+bool KindLess(const std::string& a, const std::string& b) {
+    for (std::size_t i = 0; i < a.size() && i < b.size(); ++i) {
+        const auto x = static_cast<unsigned char>(a[i]);
+        const auto y = static_cast<unsigned char>(b[i]);
+        if (x != y) return x < y;
+    }
+    return a.size() < b.size();
+}
+
+// Whether the upper row's sort field is less than the lower row's; false for no sort column.
+bool UpperLess(const std::string& key, const CharacterRecord& upper, const CharacterRecord& lower) {
+    if (key == "STR") return upper.Str < lower.Str;
+    if (key == "DEX") return upper.Dex < lower.Dex;
+    if (key == "INT") return upper.Int < lower.Int;
+    if (key == "KARMA") return upper.Karma < lower.Karma;
+    if (key == "FAME") return upper.Fame < lower.Fame;
+    if (key == "DEATHS") return upper.Deaths < lower.Deaths;
+    if (key == "KILLS") return upper.Kills < lower.Kills;
+    if (key == "CHAR") return KindLess(upper.Kind, lower.Kind);
+    if (key == "SKILL SUM") return upper.SkillSum < lower.SkillSum;
+    if (key == "SKILL GM") return upper.GmCount < lower.GmCount;
+    return false;
+}
+
+// The ranking written out plainly: LastRow + 1 passes over every neighbour pair, exchanging a pair
+// whose upper value is less.
+void BubblePasses(const std::string& key, std::vector<CharacterRecord>& rows) {
+    const int last = static_cast<int>(rows.size()) - 1;
+    for (int pass = 0; pass <= last; ++pass) {
+        for (int j = 0; j < last; ++j) {
+            if (UpperLess(key, rows[static_cast<std::size_t>(j)],
+                          rows[static_cast<std::size_t>(j) + 1])) {
+                std::swap(rows[static_cast<std::size_t>(j)], rows[static_cast<std::size_t>(j) + 1]);
+            }
+        }
+    }
+}
+
+bool SameRecord(const CharacterRecord& a, const CharacterRecord& b) {
+    return a.Name == b.Name && a.Str == b.Str && a.Dex == b.Dex && a.Int == b.Int &&
+           a.Karma == b.Karma && a.Fame == b.Fame && a.Deaths == b.Deaths && a.Kills == b.Kills &&
+           a.Kind == b.Kind && a.Skills == b.Skills && a.SkillSum == b.SkillSum &&
+           a.GmCount == b.GmCount;
+}
+
+class Ranking : public GeneratorTest {
+  protected:
+    // Takes count rows through a scan sorted by key, then puts the given rows in their place.
+    void Load(const std::string& sortKey, const std::vector<CharacterRecord>& rows) {
+        PutColumns(AllColumns(sortKey));
+        form = std::make_unique<GeneratorForm>(reporter);
+        Start();
+        std::vector<std::string> save;
+        for (std::size_t i = 0; i < rows.size(); ++i) save.push_back(kMan);
+        Scan(save);
+        ASSERT_EQ(form->LastRow(), static_cast<int>(rows.size()) - 1);
+        for (std::size_t i = 0; i < rows.size(); ++i) form->Table()[i] = rows[i];
+    }
+    std::vector<std::string> Names() {
+        std::vector<std::string> names;
+        for (int i = 0; i <= form->LastRow(); ++i) names.push_back(Row(i).Name);
+        return names;
+    }
+};
+
+CharacterRecord Named(const std::string& name) {
+    CharacterRecord row;
+    row.Name = name;
+    return row;
+}
+
+TEST_F(Ranking, EqualValuesKeepFileOrder) {
+    std::vector<CharacterRecord> rows;
+    for (const auto& [name, str] : {std::pair{"D", 50}, {"A", 80}, {"B", 80}, {"E", 20}}) {
+        rows.push_back(Named(name));
+        rows.back().Str = str;
+    }
+    Load("STR", rows);
+    form->SortTable();
+    EXPECT_EQ(Names(), (std::vector<std::string>{"A", "B", "D", "E"}));
+}
+
+TEST_F(Ranking, NegativeValuesRankLast) {
+    std::vector<CharacterRecord> rows;
+    for (const auto& [name, karma] : {std::pair{"minus", -100}, {"zero", 0}, {"plus", 5}}) {
+        rows.push_back(Named(name));
+        rows.back().Karma = karma;
+    }
+    Load("KARMA", rows);
+    form->SortTable();
+    EXPECT_EQ(Names(), (std::vector<std::string>{"plus", "zero", "minus"}));
+}
+
+TEST_F(Ranking, KindsRankWomanManGhostThenNone) {
+    std::vector<CharacterRecord> rows;
+    for (const auto& [name, kind] :
+         {std::pair{"m1", "man"}, {"g", "ghost"}, {"none", ""}, {"w", "woman"}, {"m2", "man"}}) {
+        rows.push_back(Named(name));
+        rows.back().Kind = kind;
+    }
+    Load("CHAR", rows);
+    form->SortTable();
+    EXPECT_EQ(Names(), (std::vector<std::string>{"w", "m1", "m2", "g", "none"}));
+}
+
+TEST_F(Ranking, SortLinesThatNameNoColumnLeaveFileOrder) {
+    std::vector<CharacterRecord> rows;
+    for (int i = 0; i < 5; ++i) {
+        rows.push_back(Named(Numbered("C", i)));
+        rows.back().Str = i;
+        rows.back().SkillSum = i;
+        rows.back().Kind = i % 2 ? "woman" : "man";
+    }
+    for (const char* key :
+         {"NAME", "str", "STR ", " STR", "", "SKILL  SUM", "skill sum", "Char", "SKILL", "-"}) {
+        Load(key, rows);
+        form->SortTable();
+        EXPECT_EQ(Names(), (std::vector<std::string>{"C0", "C1", "C2", "C3", "C4"})) << key;
+    }
+}
+
+TEST_F(Ranking, ASortColumnThatWasNotReadLeavesFileOrder) {
+    auto columns = AllColumns("KARMA");
+    columns[3] = "-";
+    PutColumns(columns);
+    Start();
+    Scan(Join({Section(kMan, "A", {"KARMA=1"}), Filler(60), Section(kMan, "B", {"KARMA=9"}),
+               Filler(60), Section(kMan, "C", {"KARMA=5"})}));
+    form->SortTable();
+    EXPECT_EQ(Names(), (std::vector<std::string>{"A", "B", "C"}));
+}
+
+TEST_F(Ranking, TheSkillColumnsSortByTheWorkedOutValues) {
+    // Sorting needs no shown column: SKILL GM is off here.
+    auto columns = AllColumns("SKILL GM");
+    columns[9] = "-";
+    PutColumns(columns);
+    Start();
+    Scan(Join({Section(kMan, "one", {"Magery=1000"}), Filler(81),
+               Section(kMan, "two", {"Magery=1000", "Tactics=1000"}), Filler(81),
+               Section(kMan, "none", {"Magery=999"}), Filler(81),
+               Section(kMan, "one too", {"Tactics=1000", "Magery=5"})}));
+    form->SumSkills();
+    form->SortTable();
+    EXPECT_EQ(Names(), (std::vector<std::string>{"two", "one", "one too", "none"}));
+}
+
+TEST_F(Ranking, EmptyAndOneRowTablesStayAsTheyAre) {
+    Load("STR", {});
+    form->SortTable();
+    EXPECT_EQ(form->LastRow(), -1);
+    Load("STR", {Named("only")});
+    form->SortTable();
+    EXPECT_EQ(Names(), (std::vector<std::string>{"only"}));
+    EXPECT_TRUE(SameRecord(Row(kCharacterCapacity), CharacterRecord{}));
+}
+
+TEST_F(Ranking, AgreesWithNeighbourPassesOnRandomTables) {
+    std::mt19937 random(20240611);
+    auto pick = [&](int low, int high) {
+        return std::uniform_int_distribution<int>(low, high)(random);
+    };
+    const std::string kinds[] = {"", "man", "woman", "ghost", "m", "\xE0", "manx"};
+    const std::int32_t extremes[] = {INT_MIN, INT_MAX, -1, 0, 1};
+    for (const std::string_view key : {"STR", "DEX", "INT", "KARMA", "FAME", "DEATHS", "KILLS",
+                                       "CHAR", "SKILL SUM", "SKILL GM"}) {
+        for (int trial = 0; trial < 12; ++trial) {
+            const int count = trial < 2 ? trial : pick(2, 40);
+            std::vector<CharacterRecord> rows;
+            for (int i = 0; i < count; ++i) {
+                CharacterRecord row = Named(Numbered("C", i));
+                for (std::int32_t* field : {&row.Str, &row.Dex, &row.Int, &row.Karma, &row.Fame,
+                                            &row.Deaths, &row.Kills}) {
+                    *field = pick(0, 9) == 0 ? extremes[pick(0, 4)] : pick(-3, 3);
+                }
+                row.Kind = kinds[pick(0, 6)];
+                for (double& skill : row.Skills) skill = pick(-2, 2) * 500;
+                row.SkillSum = pick(-2, 3) * 1000.0;
+                row.GmCount = pick(0, 3);
+                rows.push_back(row);
+            }
+            Load(std::string(key), rows);
+            form->SortTable();
+            std::vector<CharacterRecord> expected = rows;
+            BubblePasses(std::string(key), expected);
+            for (int i = 0; i < count; ++i) {
+                EXPECT_TRUE(SameRecord(Row(i), expected[static_cast<std::size_t>(i)]))
+                    << key << " trial " << trial << " row " << i << ": " << Row(i).Name
+                    << " instead of " << expected[static_cast<std::size_t>(i)].Name;
+            }
+            EXPECT_TRUE(SameRecord(Row(kCharacterCapacity), CharacterRecord{}))
+                << "the spare row holds a character";
+        }
+    }
+}
+
+}  // namespace
+}  // namespace tally::testing

@@ -1,0 +1,365 @@
+// Start-up, the run as a whole, where each failure stops it, the progress bar and the automatic
+// mode.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "common/failure.h"
+#include "common/line_list.h"
+#include "generator/gauge.h"
+#include "run_fixture.h"
+
+namespace tally::testing {
+namespace {
+
+const std::string kTemplate = "<html><body>\r\n<table>\r\n";
+
+std::vector<std::string> Characters(int count) {
+    std::vector<std::string> save;
+    for (int i = 0; i < count; ++i) {
+        const auto section = Join({Section(i % 2 ? kWoman : kMan, Numbered("C", i),
+                                           {Numbered("STR=", i % 3), Numbered("Magery=", i)}),
+                                   Filler(81)});
+        save.insert(save.end(), section.begin(), section.end());
+    }
+    return save;
+}
+
+bool Empty(const CharacterRecord& row) {
+    const CharacterRecord empty;
+    return row.Name.empty() && row.Kind.empty() && row.Str == 0 && row.Dex == 0 && row.Int == 0 &&
+           row.Karma == 0 && row.Fame == 0 && row.Deaths == 0 && row.Kills == 0 &&
+           row.Skills == empty.Skills && row.SkillSum == 0 && row.GmCount == 0;
+}
+
+std::map<std::string, std::string> Pages(const std::string& where) {
+    std::map<std::string, std::string> pages;
+    for (const auto& entry : std::filesystem::directory_iterator(where)) {
+        std::ifstream in(entry.path(), std::ios::binary);
+        pages[entry.path().filename().string()] =
+            std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    return pages;
+}
+
+TEST_F(GeneratorTest, StartUpFillsTheLabelsAndAreasFromSetup) {
+    PutSave({"save line"});
+    Start();
+    EXPECT_EQ(form->Label(2), "accu.scp");
+    EXPECT_EQ(form->Label(3), "chars.scp");
+    EXPECT_EQ(form->Label(4), "html.txt");
+    EXPECT_EQ(form->Label(5), "1");
+    EXPECT_EQ(form->Label(6), "htmlpl.txt");
+    EXPECT_EQ(form->Label(7), "free text");
+    EXPECT_EQ(form->Memo(Area::Memo2).Bytes(), "[ACCOUNT admin]\r\n");
+    EXPECT_EQ(form->Memo(Area::Memo3).Bytes(), "save line\r\n");
+    EXPECT_EQ(form->Memo(Area::Memo4).Bytes(), kTemplate);
+    EXPECT_EQ(form->Memo(Area::Memo5).Bytes(), "<html><body><table>\r\n");
+    EXPECT_TRUE(form->TimerArmed());
+}
+
+TEST_F(GeneratorTest, ASetupOfSixLinesLeavesTheFreeTextLabelEmpty) {
+    Put("setup.txt", "accu.scp\r\nchars.scp\r\nhtml.txt\r\n0\r\nout/\r\nhtmlpl.txt");
+    Start();
+    EXPECT_EQ(form->Label(5), "0");
+    EXPECT_EQ(form->Label(6), "htmlpl.txt");
+    EXPECT_EQ(form->Label(7), "");
+}
+
+TEST_F(GeneratorTest, WithoutSetupStartUpKeepsTheInitialTexts) {
+    std::filesystem::remove("setup.txt");
+    EXPECT_FALSE(form->FormCreate());
+    EXPECT_EQ(reporter.errors, (std::vector<std::string>{"Cannot open file setup.txt."}));
+    for (int label = 2; label <= 7; ++label) {
+        EXPECT_EQ(form->Label(label), label == 4 ? "HTML configs" : Numbered("Label", label));
+    }
+    EXPECT_EQ(form->Memo(Area::Memo1).Bytes(), "Memo1\r\n");
+    EXPECT_EQ(form->Memo(Area::Memo3).Bytes(), "Memo3\r\n");
+    EXPECT_EQ(form->Memo(Area::Memo4).Count(), 0u);
+    EXPECT_EQ(form->Memo(Area::Memo5).Bytes(), "Memo5\r\n");
+
+    // The automatic mode does nothing; a run fails on the template's initial caption.
+    EXPECT_TRUE(form->Timer1Timer());
+    EXPECT_FALSE(form->CloseRequested());
+    reporter.errors.clear();
+    EXPECT_FALSE(Run());
+    EXPECT_EQ(reporter.errors, (std::vector<std::string>{"Cannot open file HTML configs."}));
+}
+
+TEST_F(GeneratorTest, AMissingAccountFileStopsStartUpBeforeTheOtherAreas) {
+    std::filesystem::remove("accu.scp");
+    EXPECT_FALSE(form->FormCreate());
+    EXPECT_EQ(reporter.errors, (std::vector<std::string>{"Cannot open file accu.scp."}));
+    EXPECT_EQ(form->Label(6), "htmlpl.txt");
+    EXPECT_EQ(form->Memo(Area::Memo2).Bytes(), "Memo2\r\n");
+    EXPECT_EQ(form->Memo(Area::Memo3).Bytes(), "Memo3\r\n");
+    EXPECT_EQ(form->Memo(Area::Memo4).Count(), 0u);
+    EXPECT_EQ(form->Memo(Area::Memo5).Bytes(), "Memo5\r\n");
+}
+
+TEST_F(GeneratorTest, MenuCommandsLoadAndSaveWholeAreas) {
+    Put("html.txt", "<html>\n<table>");
+    Start();
+    // A failed load leaves the area as it was; a failed save leaves the file.
+    std::filesystem::remove("htmlpl.txt");
+    EXPECT_FALSE(form->load2Click());
+    EXPECT_EQ(form->Memo(Area::Memo5).Bytes(), "<html><body><table>\r\n");
+    EXPECT_TRUE(form->save3Click());
+    EXPECT_EQ(Get("htmlpl.txt"), "<html><body><table>\r\n");
+
+    // After a run the main area holds the page, and saving it writes the page as the template.
+    PutSave(Characters(1));
+    EXPECT_TRUE(form->reload1Click());
+    ASSERT_TRUE(Run());
+    EXPECT_TRUE(form->save2Click());
+    EXPECT_EQ(Get("html.txt"), Get("out/TOP.html"));
+    Put("html.txt", "restored");
+    EXPECT_TRUE(form->load1Click());
+    EXPECT_EQ(form->Memo(Area::Memo4).Bytes(), "restored");
+
+    // The settings text is saved as edited, without a break the text does not end with.
+    form->Memo(Area::Memo1) = LineList::FromBytes("a\nb\nc\nd\ne");
+    EXPECT_TRUE(form->save1Click());
+    EXPECT_EQ(Get("setup.txt"), "a\r\nb\r\nc\r\nd\r\ne");
+    Put("setup.txt", "x\r\ny\r\nother.txt\r\n");
+    EXPECT_TRUE(form->open1Click());
+    EXPECT_EQ(form->Memo(Area::Memo1).Bytes(), "x\r\ny\r\nother.txt\r\n");
+    EXPECT_EQ(form->Label(2), "accu.scp") << "open sets no caption";
+
+    // Reload takes the two save paths again, and leaves the template path as started.
+    Put("y", "new save\r\n");
+    EXPECT_FALSE(form->reload1Click());
+    EXPECT_EQ(reporter.errors.back(), "Cannot open file x.");
+    EXPECT_EQ(form->Label(2), "x");
+    EXPECT_EQ(form->Label(3), "y");
+    EXPECT_EQ(form->Label(4), "html.txt");
+    Put("x", "");
+    EXPECT_TRUE(form->reload1Click());
+    EXPECT_EQ(form->Memo(Area::Memo3).Bytes(), "new save\r\n");
+    EXPECT_EQ(form->Label(4), "html.txt");
+    EXPECT_EQ(reporter.errors.size(), 2u);
+}
+
+struct MissingInput {
+    const char* file;
+    const char* error;
+};
+
+class MissingRunInputs : public GeneratorTest,
+                         public ::testing::WithParamInterface<MissingInput> {};
+
+TEST_P(MissingRunInputs, StopTheRunInTheOpeningStep) {
+    PutSave(Characters(2));
+    Start();
+    std::filesystem::remove(GetParam().file);
+    EXPECT_FALSE(Run());
+    EXPECT_EQ(reporter.errors, std::vector<std::string>{GetParam().error});
+    EXPECT_TRUE(Entries("out").empty());
+    EXPECT_TRUE(Empty(Row(0)));
+    const bool templateMissing = std::string(GetParam().file) == "html.txt";
+    EXPECT_EQ(form->Memo(Area::Memo4).Bytes(), templateMissing ? "" : kTemplate);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, MissingRunInputs,
+                         ::testing::Values(MissingInput{"top.cfg", "Cannot open file top.cfg."},
+                                           MissingInput{"skill.cfg", "Cannot open file skill.cfg."},
+                                           MissingInput{"ignore.txt",
+                                                        "Cannot open file ignore.txt."},
+                                           MissingInput{"html.txt", "Cannot open file html.txt."}),
+                         [](const ::testing::TestParamInfo<MissingInput>& info) {
+                             std::string name = info.param.file;
+                             name.erase(name.find('.'), 1);
+                             return name;
+                         });
+
+TEST_F(GeneratorTest, ARunWithoutCharactersWritesNoPage) {
+    PutSave({"[WORLDCHAR c_man] ", "NAME=nobody"});
+    Start();
+    EXPECT_FALSE(Run());
+    EXPECT_EQ(reporter.errors,
+              (std::vector<std::string>{"Value must be between 1 and 2147483647."}));
+    EXPECT_TRUE(Entries("out").empty());
+    EXPECT_EQ(form->Memo(Area::Memo4).Bytes(), kTemplate);
+    EXPECT_EQ(form->Gauge1().Max(), 100);
+}
+
+TEST_F(GeneratorTest, MoreThanAThousandCharactersStopTheScanBeforeAnyPage) {
+    std::vector<std::string> save;
+    for (int i = 0; i < 1001; ++i) {
+        const auto section = Section(kMan, Numbered("C", i));
+        save.insert(save.end(), section.begin(), section.end());
+    }
+    PutSave(save);
+    Start();
+    Put("out/TOP.html", "former");
+    EXPECT_FALSE(Run());
+    ASSERT_EQ(reporter.errors.size(), 1u);
+    EXPECT_NE(reporter.errors[0].find("1000 characters"), std::string::npos) << reporter.errors[0];
+    EXPECT_EQ(Entries("out"), (std::set<std::string>{"TOP.html"}));
+    EXPECT_EQ(Get("out/TOP.html"), "former");
+    EXPECT_EQ(form->Memo(Area::Memo4).Bytes(), kTemplate);
+    for (int i = 0; i <= kCharacterCapacity; ++i) ASSERT_TRUE(Empty(Row(i))) << "row " << i;
+
+    // Leaving one out makes the run fit.
+    Put("ignore.txt", "C0\r\n");
+    reporter.errors.clear();
+    PutColumns(std::vector<std::string>(12, "-"));
+    EXPECT_TRUE(Run()) << OnlyError();
+    EXPECT_EQ(form->LastRow(), 999);
+}
+
+TEST_F(GeneratorTest, ACompletedRunEmptiesItsRows) {
+    PutSave(Characters(3));
+    Start();
+    ASSERT_TRUE(Run()) << OnlyError();
+    for (int i = 0; i <= kCharacterCapacity; ++i) ASSERT_TRUE(Empty(Row(i))) << "row " << i;
+}
+
+TEST_F(GeneratorTest, AFailedRunEmptiesTheRowsItTook) {
+    PutSave(Join({Section(kWoman, "Ann", {"STR=50", "Magery=300"}), Filler(81),
+                  Section(kMan, "Bob", {"DEX=7", "FAME=bad"})}));
+    Start();
+    EXPECT_FALSE(Run());
+    EXPECT_EQ(reporter.errors, (std::vector<std::string>{"'bad' is not a valid integer value."}));
+    EXPECT_TRUE(Empty(Row(0)));
+    EXPECT_TRUE(Empty(Row(1)));
+}
+
+TEST_F(GeneratorTest, ARunAfterACompletedRunStartsFromEmptyRows) {
+    // The kind and the skipped fields of the first run must not show in the second.
+    PutSave(Join({Section(kWoman, "Ann", {"STR=50", "Magery=300"})}));
+    Start();
+    ASSERT_TRUE(Run()) << OnlyError();
+    auto columns = AllColumns("STR");
+    columns[0] = "-";
+    columns[7] = "-";
+    PutColumns(columns);
+    PutSkills({{25, "-"}});
+    Scan({kWoman, "SERIAL=1", "P=1", "NAME=Ann", "STR=50", "Magery=300"});
+    EXPECT_EQ(Row(0).Str, 0);
+    EXPECT_EQ(Row(0).Kind, "");
+    EXPECT_EQ(Row(0).Skills[25], 0);
+}
+
+TEST_F(GeneratorTest, TwoRunsInARowWriteTheSamePages) {
+    PutSave(Characters(5));
+    Start();
+    ASSERT_TRUE(Run()) << OnlyError();
+    const auto first = Pages("out");
+    const std::string firstMain = form->Memo(Area::Memo4).Bytes();
+    const std::string firstCharacter = form->Memo(Area::Memo5).Bytes();
+    std::filesystem::remove_all("out");
+    std::filesystem::create_directory("out");
+    ASSERT_TRUE(Run()) << OnlyError();
+    EXPECT_EQ(Pages("out"), first);
+    EXPECT_EQ(first.size(), 6u);
+    EXPECT_EQ(form->Memo(Area::Memo4).Bytes(), firstMain);
+    EXPECT_EQ(form->Memo(Area::Memo5).Bytes(), firstCharacter);
+    EXPECT_TRUE(reporter.errors.empty());
+}
+
+TEST_F(GeneratorTest, TheProgressBarEndsOnTheLastRow) {
+    EXPECT_EQ(form->Gauge1().Min(), 0);
+    EXPECT_EQ(form->Gauge1().Max(), 100);
+    EXPECT_EQ(form->Gauge1().Progress(), 0);
+    PutSave(Characters(3));
+    Start();
+    ASSERT_TRUE(Run()) << OnlyError();
+    EXPECT_EQ(form->Gauge1().Min(), 0);
+    EXPECT_EQ(form->Gauge1().Max(), 2);
+    EXPECT_EQ(form->Gauge1().Progress(), 2);
+    EXPECT_EQ(form->Gauge1().Percent(), 100);
+
+    PutSave(Characters(1));
+    form->reload1Click();
+    ASSERT_TRUE(Run()) << OnlyError();
+    EXPECT_EQ(form->Gauge1().Min(), 0);
+    EXPECT_EQ(form->Gauge1().Max(), 0);
+    EXPECT_EQ(form->Gauge1().Progress(), 0);
+    EXPECT_EQ(form->Gauge1().Percent(), 0);
+    EXPECT_TRUE(Exists("out/TOP.html"));
+}
+
+TEST_F(GeneratorTest, TheProgressBarRepaintsAsEachRowIsBegun) {
+    // At each change: the percentage, and how many lines the main page has then.
+    struct Recorder : FormObserver {
+        explicit Recorder(GeneratorForm& form) : form(form) {}
+        void GaugeChanged() override {
+            changes.emplace_back(form.Gauge1().Percent(), form.Memo(Area::Memo4).Count());
+        }
+        GeneratorForm& form;
+        std::vector<std::pair<int, std::size_t>> changes;
+    } recorder(*form);
+    form->SetObserver(&recorder);
+    PutSave(Characters(4));
+    Start();
+    ASSERT_TRUE(Run()) << OnlyError();
+    // Template 2 lines, header row 12, each character row 12.
+    EXPECT_EQ(recorder.changes,
+              (std::vector<std::pair<int, std::size_t>>{{33, 26}, {66, 38}, {100, 50}}));
+    form->SetObserver(nullptr);
+}
+
+TEST(Gauge, RefusesAMaximumBelowTheMinimumAndClampsThePosition) {
+    Gauge gauge;
+    gauge.SetProgress(150);
+    EXPECT_EQ(gauge.Progress(), 100);
+    gauge.SetMax(10);
+    EXPECT_EQ(gauge.Progress(), 10);
+    gauge.SetProgress(-3);
+    EXPECT_EQ(gauge.Progress(), 0);
+    try {
+        gauge.SetMax(-1);
+        ADD_FAILURE() << "accepted";
+    } catch (const Failure& failure) {
+        EXPECT_EQ(failure.Message(), "Value must be between 1 and 2147483647");
+    }
+    EXPECT_EQ(gauge.Max(), 10);
+    gauge.SetProgress(3);
+    EXPECT_EQ(gauge.Percent(), 30);
+    gauge.SetMax(2147483647);
+    gauge.SetProgress(2147483647);
+    EXPECT_EQ(gauge.Percent(), 100);
+}
+
+class AutomaticMode : public GeneratorTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(AutomaticMode, RunsAndClosesOnlyForExactlyZero) {
+    const std::string flag = GetParam();
+    PutSetup(flag, "out/");
+    PutSave(Characters(2));
+    Start();
+    EXPECT_EQ(form->Label(5), flag);
+    EXPECT_TRUE(form->Timer1Timer());
+    EXPECT_FALSE(form->TimerArmed());
+    const bool runs = flag == "0";
+    EXPECT_EQ(form->CloseRequested(), runs);
+    EXPECT_EQ(Exists("out/TOP.html"), runs);
+    EXPECT_TRUE(reporter.errors.empty());
+
+    // The timer acts once per start.
+    std::filesystem::remove_all("out");
+    std::filesystem::create_directory("out");
+    EXPECT_TRUE(form->Timer1Timer());
+    EXPECT_TRUE(Entries("out").empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Flags, AutomaticMode,
+                         ::testing::Values("0", "1", " 0", "0 ", "", "00", "O", "-"));
+
+TEST_F(GeneratorTest, AFailedAutomaticRunDoesNotClose) {
+    PutSetup("0", "out/");
+    Start();  // the save file holds no character
+    EXPECT_FALSE(form->Timer1Timer());
+    EXPECT_FALSE(form->CloseRequested());
+    EXPECT_EQ(reporter.errors,
+              (std::vector<std::string>{"Value must be between 1 and 2147483647."}));
+}
+
+}  // namespace
+}  // namespace tally::testing
