@@ -5,9 +5,9 @@
 #include <QMenuBar>
 
 #include "common/cp1251.h"
+#include "common/widgets/gauge_bar.h"
 #include "generator/gui/error_box.h"
 #include "generator/gui/line_list_view.h"
-#include "generator/gui/progress_gauge.h"
 
 namespace tally {
 
@@ -139,7 +139,8 @@ void TForm1::BuildControls() {
         memo->setGeometry(place.rect);
         memos_[static_cast<std::size_t>(place.number)] = memo;
     }
-    gauge1_ = new ProgressGauge(form_.Gauge1(), client);
+    gauge1_ = new GaugeBar(client);
+    gauge1_->SetPercent(form_.Gauge1().Percent());
     gauge1_->setObjectName(QStringLiteral("Gauge1"));
     gauge1_->setGeometry(kGaugePlace);
 
@@ -192,7 +193,7 @@ void TForm1::AreaChanged(Area area) {
 void TForm1::LabelChanged(int number) { ShowLabel(number); }
 
 // A run blocks the event loop, so the bar paints now rather than when the run returns.
-void TForm1::GaugeChanged() { gauge1_->repaint(); }
+void TForm1::GaugeChanged() { gauge1_->SetPercent(form_.Gauge1().Percent()); }
 
 void TForm1::Timer1Timer() {
     timer1_->stop();

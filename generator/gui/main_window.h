@@ -12,7 +12,7 @@ class QLabel;
 namespace tally {
 
 class LineListView;
-class ProgressGauge;
+class GaugeBar;
 
 // The generator's window: shows the core's text areas, labels and progress bar at their fixed
 // places, forwards the menu commands and the timer to the core's handlers, and closes when the
@@ -46,7 +46,7 @@ class TForm1 : public QMainWindow, private FormObserver {
     GeneratorForm form_;
     std::array<QLabel*, 8> labels_{};       // Label1 to Label7; slot 0 unused
     std::array<LineListView*, 6> memos_{};  // Memo1 to Memo5; slot 0 unused
-    ProgressGauge* gauge1_ = nullptr;
+    GaugeBar* gauge1_ = nullptr;
     QTimer* timer1_ = nullptr;
 };
 

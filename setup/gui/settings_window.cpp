@@ -18,7 +18,7 @@
 
 #include "common/cp1251.h"
 #include "common/vocabulary.h"
-#include "setup/gui/gauge_bar.h"
+#include "common/widgets/gauge_bar.h"
 #include "setup/gui/plain_text.h"
 
 namespace tally {

@@ -15,7 +15,7 @@
 #include <memory>
 
 #include "common/vocabulary.h"
-#include "setup/gui/gauge_bar.h"
+#include "common/widgets/gauge_bar.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "setup/gui/gauge_bar.h"
+#include "common/widgets/gauge_bar.h"
 
 #include <QPainter>
 #include <algorithm>
