@@ -18,4 +18,25 @@ class Failure : public std::runtime_error {
 // last byte already sorts at or before "." (a full stop, a blank, a control character).
 std::string ErrorText(const std::string& message);
 
+// Where a program's error messages go: an error box on a desktop, standard error without a
+// display. The text handed over already carries its closing full stop.
+class ErrorReporter {
+  public:
+    virtual ~ErrorReporter() = default;
+    virtual void ShowError(const std::string& text) = 0;
+};
+
+// The boundary of an event handler: runs body, and when a failure ends it, hands the failure's
+// text to the reporter. Returns whether the body completed.
+template <typename Body>
+bool RunHandler(ErrorReporter& reporter, Body&& body) {
+    try {
+        body();
+        return true;
+    } catch (const Failure& failure) {
+        reporter.ShowError(ErrorText(failure.Message()));
+        return false;
+    }
+}
+
 }  // namespace tally

@@ -17,17 +17,6 @@ GeneratorForm::GeneratorForm(ErrorReporter& reporter) : reporter_(reporter) {
     }
 }
 
-template <typename Body>
-bool GeneratorForm::Handle(Body&& body) {
-    try {
-        body();
-        return true;
-    } catch (const Failure& failure) {
-        reporter_.ShowError(ErrorText(failure.Message()));
-        return false;
-    }
-}
-
 void GeneratorForm::AreaEdited(Area area) {
     if (observer_) observer_->AreaChanged(area);
 }
@@ -70,7 +59,7 @@ std::string GeneratorForm::OutputDir() const {
 }
 
 bool GeneratorForm::FormCreate() {
-    return Handle([&] {
+    return RunHandler(reporter_, [&] {
         LoadArea(Area::Memo1, kSetupFile);
         const LineList& setup = Memo(Area::Memo1);
         SetLabel(2, setup.Line(kAccountSavePathLine));
@@ -87,15 +76,15 @@ bool GeneratorForm::FormCreate() {
 }
 
 bool GeneratorForm::open1Click() {
-    return Handle([&] { LoadArea(Area::Memo1, kSetupFile); });
+    return RunHandler(reporter_, [&] { LoadArea(Area::Memo1, kSetupFile); });
 }
 
 bool GeneratorForm::save1Click() {
-    return Handle([&] { SaveArea(Area::Memo1, kSetupFile); });
+    return RunHandler(reporter_, [&] { SaveArea(Area::Memo1, kSetupFile); });
 }
 
 bool GeneratorForm::reload1Click() {
-    return Handle([&] {
+    return RunHandler(reporter_, [&] {
         LoadArea(Area::Memo1, kSetupFile);
         const LineList& setup = Memo(Area::Memo1);
         SetLabel(2, setup.Line(kAccountSavePathLine));
@@ -106,7 +95,7 @@ bool GeneratorForm::reload1Click() {
 }
 
 bool GeneratorForm::configure1Click() {
-    const bool completed = Handle([&] {
+    const bool completed = RunHandler(reporter_, [&] {
         LoadRunSettings();
         ReadCharacters();
         SumSkills();
@@ -120,19 +109,19 @@ bool GeneratorForm::configure1Click() {
 }
 
 bool GeneratorForm::load1Click() {
-    return Handle([&] { LoadArea(Area::Memo4, Label(4)); });
+    return RunHandler(reporter_, [&] { LoadArea(Area::Memo4, Label(4)); });
 }
 
 bool GeneratorForm::save2Click() {
-    return Handle([&] { SaveArea(Area::Memo4, Label(4)); });
+    return RunHandler(reporter_, [&] { SaveArea(Area::Memo4, Label(4)); });
 }
 
 bool GeneratorForm::load2Click() {
-    return Handle([&] { LoadArea(Area::Memo5, Label(6)); });
+    return RunHandler(reporter_, [&] { LoadArea(Area::Memo5, Label(6)); });
 }
 
 bool GeneratorForm::save3Click() {
-    return Handle([&] { SaveArea(Area::Memo5, Label(6)); });
+    return RunHandler(reporter_, [&] { SaveArea(Area::Memo5, Label(6)); });
 }
 
 bool GeneratorForm::Timer1Timer() {

@@ -5,19 +5,12 @@
 #include <string>
 #include <string_view>
 
+#include "common/failure.h"
 #include "common/line_list.h"
 #include "generator/character_table.h"
 #include "generator/gauge.h"
 
 namespace tally {
-
-// Where the message of a failed handler goes: an error box on a desktop, standard error without
-// a display. The text handed over already carries its closing full stop.
-class ErrorReporter {
-  public:
-    virtual ~ErrorReporter() = default;
-    virtual void ShowError(const std::string& text) = 0;
-};
 
 // The text areas of the window. Memo1 to Memo5 are shown; Memo6 to Memo8 hold the settings lists
 // of the last run and are never shown.
@@ -90,10 +83,6 @@ class GeneratorForm {
     static constexpr std::string_view kCredit = "Ranking made by Tallyhall";
 
   private:
-    // Runs one handler body, reporting its failure.
-    template <typename Body>
-    bool Handle(Body&& body);
-
     void LoadArea(Area area, const std::string& fileName);
     void SaveArea(Area area, const std::string& fileName);
     void SetLabel(int number, std::string_view text);

@@ -19,17 +19,6 @@ SettingsEditor::SettingsEditor(EditorReporter& reporter) : reporter_(reporter) {
     checked_[kSkillTableBox] = true;
 }
 
-template <typename Body>
-bool SettingsEditor::Handle(Body&& body) {
-    try {
-        body();
-        return true;
-    } catch (const Failure& failure) {
-        reporter_.ShowError(ErrorText(failure.Message()));
-        return false;
-    }
-}
-
 void SettingsEditor::SetGauge1(int position) {
     gauge_ = position;
     if (gaugeChanged_) gaugeChanged_(position);
@@ -52,7 +41,7 @@ void SettingsEditor::PickComboBox1(int index) {
 }
 
 bool SettingsEditor::FormCreate() {
-    return Handle([&] {
+    return RunHandler(reporter_, [&] {
         columnLines_.Clear();
         skillLines_.Clear();
         columnLines_ = ReadLineFile(kColumnFile);
@@ -90,7 +79,7 @@ bool SettingsEditor::BitBtn1Click() {
         reporter_.ShowNotice(std::string(kChooseSortNotice));
         return true;
     }
-    return Handle([&] {
+    return RunHandler(reporter_, [&] {
         SetGauge1(1);
         columnLines_.Clear();
         for (int column = 0; column < kColumnCount; ++column) {
@@ -124,7 +113,7 @@ void SettingsEditor::BitBtn3Click() {
 }
 
 bool SettingsEditor::BitBtn4Click() {
-    return Handle([&] {
+    return RunHandler(reporter_, [&] {
         if (!memo3Visible_) {
             memo3_.Clear();
             ++memo3Revision_;
@@ -139,7 +128,7 @@ bool SettingsEditor::BitBtn4Click() {
 }
 
 bool SettingsEditor::BitBtn5Click() {
-    return Handle([&] {
+    return RunHandler(reporter_, [&] {
         if (!panel2Visible_) {
             setupText_.Clear();
             setupText_ = ReadLineFile(kSetupFile);

@@ -7,17 +7,16 @@
 #include <string_view>
 #include <vector>
 
+#include "common/failure.h"
 #include "common/line_list.h"
 
 namespace tally {
 
 // Where the editor's messages go. Texts are 8-bit (code page 1251); an error text already carries
 // its closing full stop.
-class EditorReporter {
+class EditorReporter : public ErrorReporter {
   public:
-    virtual ~EditorReporter() = default;
-    // The error box: error icon, one OK button, "Tallyset" as caption.
-    virtual void ShowError(const std::string& text) = 0;
+    // ShowError is the error box: error icon, one OK button, "Tallyset" as caption.
     // A plain message box with one OK button and "Tallyset" as caption.
     virtual void ShowNotice(const std::string& text) = 0;
 };
@@ -98,8 +97,6 @@ class SettingsEditor {
     const LineList& SetupText() const { return setupText_; }
 
   private:
-    template <typename Body>
-    bool Handle(Body&& body);
     void SetGauge1(int position);
 
     EditorReporter& reporter_;
