@@ -2,8 +2,8 @@
 
 #include <QLocale>
 #include <QString>
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <optional>
 
 #include "failure.h"
@@ -81,16 +81,14 @@ void SetDecimalSeparator(char separator) { SeparatorOverride() = separator; }
 
 std::string FloatToStr(double value) {
     if (value == 0.0) return "0";  // also keeps a negative zero from printing a sign
+    // General format with 15 significant digits, as printf's %.15g prints it in the C locale:
+    // no trailing zeros, and no exponent for the whole numbers and tenths printed here.
     char buffer[64];
-    // %.15g gives at most 15 significant digits without trailing zeros; the values printed here
-    // (whole numbers and tenths from 32-bit integers) never reach its exponent form.
-    std::snprintf(buffer, sizeof buffer, "%.15g", value);
-    std::string text(buffer);
-    // The C library may already print the separator of a locale a toolkit switched to, so any
-    // byte that is neither a digit nor the sign is the separator.
-    for (char& c : text) {
-        if ((c < '0' || c > '9') && c != '-') c = DecimalSeparator();
-    }
+    const auto result =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 15);
+    std::string text(buffer, result.ptr);
+    const std::size_t point = text.find('.');
+    if (point != std::string::npos) text[point] = DecimalSeparator();
     return text;
 }
 

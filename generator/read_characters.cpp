@@ -23,10 +23,17 @@ constexpr AcceptedHeader kAcceptedHeaders[] = {
     {"[WORLDCHAR c_ghost_man]", "ghost"},
 };
 
-// The kind of an accepted header line, or nothing for any other line. Most lines of a save file
-// are no header, so their length and first byte turn them away before any comparison.
+// Most lines of a save file are no header; their length, known without reading their bytes,
+// turns them away before any comparison.
+bool MayBeAcceptedHeader(std::size_t length) {
+    for (const AcceptedHeader& header : kAcceptedHeaders) {
+        if (length == header.line.size()) return true;
+    }
+    return false;
+}
+
+// The accepted header a line is, or nothing.
 const AcceptedHeader* AcceptedHeaderOf(std::string_view line) {
-    if (line.size() < 17 || line[0] != '[') return nullptr;
     for (const AcceptedHeader& header : kAcceptedHeaders) {
         if (line == header.line) return &header;
     }
@@ -66,6 +73,7 @@ void GeneratorForm::ReadCharacters() {
 
     const std::size_t lineCount = save.Count();
     for (std::size_t h = 0; h < lineCount; ++h) {
+        if (!MayBeAcceptedHeader(save.LineLength(h))) continue;
         const AcceptedHeader* header = AcceptedHeaderOf(save.Line(h));
         if (header == nullptr) continue;
 

@@ -96,7 +96,7 @@ void TForm1::BuildMenu() {
                              bool (GeneratorForm::*handler)()) {
         QAction* action = menu->addAction(QString::fromLatin1(caption));
         action->setObjectName(QString::fromLatin1(name));
-        connect(action, &QAction::triggered, this, [this, handler] { (form_.*handler)(); });
+        connect(action, &QAction::triggered, this, [this, handler] { RunHandler(handler); });
     };
 
     QMenu* file1 = submenu(bar, "File", "File1");
@@ -185,9 +185,27 @@ void TForm1::moveEvent(QMoveEvent* event) {
     FitOuterSize();
 }
 
+void TForm1::RunHandler(bool (GeneratorForm::*handler)()) {
+    // Text areas changed by a handler are brought up to date once it returns: a run changes the
+    // page areas for every character, and each repaint of the progress bar would otherwise lay
+    // out and paint them again.
+    inHandler_ = true;
+    (form_.*handler)();
+    inHandler_ = false;
+    for (std::size_t number = 1; number < memos_.size(); ++number) {
+        if (changedAreas_[number] && memos_[number]) memos_[number]->TextChanged();
+        changedAreas_[number] = false;
+    }
+}
+
 void TForm1::AreaChanged(Area area) {
     const auto number = static_cast<std::size_t>(area);
-    if (number < memos_.size() && memos_[number]) memos_[number]->TextChanged();
+    if (number >= memos_.size() || !memos_[number]) return;
+    if (inHandler_) {
+        changedAreas_[number] = true;
+    } else {
+        memos_[number]->TextChanged();
+    }
 }
 
 void TForm1::LabelChanged(int number) { ShowLabel(number); }
@@ -197,7 +215,7 @@ void TForm1::GaugeChanged() { gauge1_->SetPercent(form_.Gauge1().Percent()); }
 
 void TForm1::Timer1Timer() {
     timer1_->stop();
-    form_.Timer1Timer();
+    RunHandler(&GeneratorForm::Timer1Timer);
     if (form_.CloseRequested()) close();
 }
 

@@ -41,11 +41,14 @@ class TForm1 : public QMainWindow, private FormObserver {
     void ShowLabel(int number);
     void FitOuterSize();
     void Timer1Timer();
+    void RunHandler(bool (GeneratorForm::*handler)());
 
     std::unique_ptr<ErrorReporter> errorBox_;
     GeneratorForm form_;
     std::array<QLabel*, 8> labels_{};       // Label1 to Label7; slot 0 unused
     std::array<LineListView*, 6> memos_{};  // Memo1 to Memo5; slot 0 unused
+    bool inHandler_ = false;
+    std::array<bool, 6> changedAreas_{};  // areas a running handler changed
     GaugeBar* gauge1_ = nullptr;
     QTimer* timer1_ = nullptr;
 };
