@@ -71,10 +71,13 @@ char* LineListReader::Room(std::size_t size) {
 
 void LineListReader::AddLine(std::size_t end) {
     const std::size_t length = end - lineStart_;
+    if (length > 0 && buffer_[lineStart_] == '[') {
+        list_.bracketLines_.push_back({list_.entries_.size(), length});
+    }
     longest_ = std::max(longest_, length);
     if (end > LineList::kOffsetMask) {
         // Past the packed offset range (a terabyte): keep the line apart.
-        list_.Add(std::string_view(buffer_.get() + lineStart_, length));
+        list_.entries_.push_back(list_.Own(std::string_view(buffer_.get() + lineStart_, length)));
         return;
     }
     const LineList::Entry packedLength =
@@ -109,6 +112,7 @@ LineList LineListReader::Finish() {
     } else {
         list_.endsWithBreak_ = true;
     }
+    list_.bracketLinesValid_ = true;
     list_.sourceSize_ = size_;
     list_.source_ = std::shared_ptr<const char[]>(std::move(buffer_));
     list_.longest_ = longest_;
@@ -167,7 +171,15 @@ LineList::Entry LineList::Own(std::string_view text) {
     return kOwnedBit | static_cast<Entry>(owned_.size() - 1);
 }
 
+void LineList::ForgetBracketLines() {
+    if (!bracketLinesValid_ && bracketLines_.empty()) return;
+    bracketLinesValid_ = false;
+    bracketLines_.clear();
+    bracketLines_.shrink_to_fit();
+}
+
 void LineList::Clear() {
+    ForgetBracketLines();
     source_.reset();
     sourceSize_ = 0;
     entries_.clear();
@@ -180,11 +192,13 @@ void LineList::Clear() {
 }
 
 void LineList::Add(std::string_view text) {
+    ForgetBracketLines();
     entries_.push_back(Own(text));
     if (longestKnown_) longest_ = std::max(longest_, text.size());
 }
 
 void LineList::Replace(std::size_t i, std::string_view text) {
+    ForgetBracketLines();
     const Entry old = entries_[i];
     if (old & kOwnedBit) {
         owned_[static_cast<std::size_t>(old & ~kOwnedBit)].assign(text);
@@ -195,12 +209,14 @@ void LineList::Replace(std::size_t i, std::string_view text) {
 }
 
 void LineList::Insert(std::size_t i, std::string_view text) {
+    ForgetBracketLines();
     const Entry entry = Own(text);
     entries_.insert(entries_.begin() + static_cast<std::ptrdiff_t>(i), entry);
     if (longestKnown_) longest_ = std::max(longest_, text.size());
 }
 
 void LineList::Remove(std::size_t i) {
+    ForgetBracketLines();
     const Entry old = entries_[i];
     if (old & kOwnedBit) owned_[static_cast<std::size_t>(old & ~kOwnedBit)].clear();
     entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(i));

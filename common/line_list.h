@@ -57,6 +57,18 @@ class LineList {
     void Insert(std::size_t i, std::string_view text);   // i <= Count()
     void Remove(std::size_t i);                          // i < Count()
 
+    // The lines that start with "[", the lines that open a section in a save file, in order, each
+    // with its length; noted while the text is split, so a reader looking for sections need not
+    // visit millions of other lines. Null once the list has been changed after loading: the
+    // caller then visits every line.
+    struct BracketLine {
+        std::size_t number;
+        std::size_t length;
+    };
+    const std::vector<BracketLine>* BracketLines() const {
+        return bracketLinesValid_ ? &bracketLines_ : nullptr;
+    }
+
     // The text as it is written to a file (see the writing rule above).
     std::string Bytes() const;
     // Appends Bytes() to out, reserving once.
@@ -74,12 +86,15 @@ class LineList {
     static constexpr Entry kLengthMax = (Entry{1} << 23) - 1;
 
     Entry Own(std::string_view text);
+    void ForgetBracketLines();
     std::string_view View(Entry entry) const;
 
     std::shared_ptr<const char[]> source_;
     std::size_t sourceSize_ = 0;
     std::vector<Entry, LargeAllocator<Entry>> entries_;
     std::vector<std::string> owned_;
+    std::vector<BracketLine> bracketLines_;
+    bool bracketLinesValid_ = false;
     bool endsWithBreak_ = true;
     mutable std::size_t longest_ = 0;
     mutable bool longestKnown_ = true;

@@ -1,6 +1,7 @@
 // The scan of a run: accepted character sections of the save file become rows of the table.
 #include <string>
 #include <unordered_set>
+#include <vector>
 
 #include "common/failure.h"
 #include "common/numbers.h"
@@ -71,17 +72,13 @@ void GeneratorForm::ReadCharacters() {
     for (std::size_t i = 0; i < ignoreLines.Count(); ++i) ignored.insert(ignoreLines.Line(i));
     const bool takeKind = columnSwitches_[7] == ColumnKeys[7];
 
-    const std::size_t lineCount = save.Count();
-    for (std::size_t h = 0; h < lineCount; ++h) {
-        if (!MayBeAcceptedHeader(save.LineLength(h))) continue;
-        const AcceptedHeader* header = AcceptedHeaderOf(save.Line(h));
-        if (header == nullptr) continue;
-
+    // One accepted header at line h: the ignore test, then a row with its keys and skills.
+    const auto readSection = [&](std::size_t h, const AcceptedHeader& header) {
         const std::string_view nameLine = save.Line(h + kIgnoreNameOffset);
         const std::string_view nameText = nameLine.size() > kIgnoreNameSkip
                                               ? nameLine.substr(kIgnoreNameSkip)
                                               : std::string_view();
-        if (!ignored.empty() && ignored.count(nameText) != 0) continue;
+        if (!ignored.empty() && ignored.count(nameText) != 0) return;
 
         if (lastRow_ + 1 >= kCharacterCapacity) {
             throw Failure("The save file holds more than " + std::to_string(kCharacterCapacity) +
@@ -92,7 +89,7 @@ void GeneratorForm::ReadCharacters() {
         ++lastRow_;
         CharacterRecord& row = table_[static_cast<std::size_t>(lastRow_)];
         row.GmCount = 0;
-        if (takeKind) row.Kind = std::string(header->kind);
+        if (takeKind) row.Kind = std::string(header.kind);
 
         for (std::size_t d = 0; d < kScalarWindow; ++d) {
             if (const auto value = KeyLineValue(save.Line(h + d), "NAME", kNameTail)) {
@@ -108,6 +105,22 @@ void GeneratorForm::ReadCharacters() {
             }
         }
         ReadSkills(lastRow_, h);
+    };
+
+    // A list as it was loaded knows which of its lines open a section; after the operator's
+    // edits every line is visited.
+    if (const std::vector<LineList::BracketLine>* sectionLines = save.BracketLines()) {
+        for (const LineList::BracketLine& line : *sectionLines) {
+            if (!MayBeAcceptedHeader(line.length)) continue;
+            const AcceptedHeader* header = AcceptedHeaderOf(save.Line(line.number));
+            if (header != nullptr) readSection(line.number, *header);
+        }
+        return;
+    }
+    const std::size_t lineCount = save.Count();
+    for (std::size_t h = 0; h < lineCount; ++h) {
+        if (!MayBeAcceptedHeader(save.LineLength(h))) continue;
+        if (const AcceptedHeader* header = AcceptedHeaderOf(save.Line(h))) readSection(h, *header);
     }
 }
 
