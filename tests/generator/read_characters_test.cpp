@@ -70,15 +70,27 @@ TEST_P(ScanCases, FillsTheRowsAsTheKeyLinesSay) {
     PutColumns(columns);
     if (c.ignore) Put("ignore.txt", *c.ignore);
     Start();
-    std::string error;
-    try {
-        Scan(c.save);
-    } catch (const Failure& failure) {
-        error = failure.Message();
+    // The scan takes a shortcut through the section lines noted when the text was loaded; once
+    // the operator has edited the text it visits every line. Both must read the same.
+    for (const bool edited : {false, true}) {
+        SCOPED_TRACE(edited ? "after an edit" : "as loaded");
+        form->ClearTable();
+        TypeSave(c.save);
+        LineList& save = form->Memo(Area::Memo3);
+        if (edited && save.Count() > 0) save.Replace(0, std::string(save.Line(0)));
+        std::string error;
+        try {
+            form->LoadRunSettings();
+            form->ReadCharacters();
+        } catch (const Failure& failure) {
+            error = failure.Message();
+        }
+        EXPECT_EQ(error, c.error);
+        EXPECT_EQ(form->LastRow(), c.lastRow);
+        for (const auto& [field, value] : c.row0) {
+            EXPECT_EQ(FieldText(Row(0), field), value) << field;
+        }
     }
-    EXPECT_EQ(error, c.error);
-    EXPECT_EQ(form->LastRow(), c.lastRow);
-    for (const auto& [field, value] : c.row0) EXPECT_EQ(FieldText(Row(0), field), value) << field;
 }
 
 const std::string k19(19, 'n');
