@@ -34,21 +34,23 @@ constexpr Place kMemoPlaces[] = {
 };
 constexpr QRect kGaugePlace(280, 204, 249, 17);
 
-QFont WindowFont() {
+QFont PixelFont(const QString& family, const QString& standIn, QFont::StyleHint hint) {
     QFont font;
-    font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans")});
-    font.setStyleHint(QFont::SansSerif);
+    font.setFamilies({family, standIn});
+    font.setStyleHint(hint);
     font.setPixelSize(11);
     return font;
 }
 
+QFont WindowFont() {
+    return PixelFont(QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"),
+                     QFont::SansSerif);
+}
+
 // Liberation Serif has the metrics of Times New Roman where that font is missing.
 QFont MemoFont() {
-    QFont font;
-    font.setFamilies({QStringLiteral("Times New Roman"), QStringLiteral("Liberation Serif")});
-    font.setStyleHint(QFont::Serif);
-    font.setPixelSize(11);
-    return font;
+    return PixelFont(QStringLiteral("Times New Roman"), QStringLiteral("Liberation Serif"),
+                     QFont::Serif);
 }
 
 }  // namespace
