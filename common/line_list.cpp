@@ -72,7 +72,9 @@ char* LineListReader::Room(std::size_t size) {
 void LineListReader::AddLine(std::size_t end) {
     const std::size_t length = end - lineStart_;
     if (length > 0 && buffer_[lineStart_] == '[') {
-        list_.bracketLines_.push_back({list_.entries_.size(), length});
+        LineList::BracketLine line{list_.entries_.size(), length, {}};
+        std::memcpy(line.head, buffer_.get() + lineStart_, std::min(length, sizeof line.head));
+        list_.bracketLines_.push_back(line);
     }
     longest_ = std::max(longest_, length);
     if (end > LineList::kOffsetMask) {

@@ -58,12 +58,13 @@ class LineList {
     void Remove(std::size_t i);                          // i < Count()
 
     // The lines that start with "[", the lines that open a section in a save file, in order, each
-    // with its length; noted while the text is split, so a reader looking for sections need not
-    // visit millions of other lines. Null once the list has been changed after loading: the
-    // caller then visits every line.
+    // with its length and its first eight bytes; noted while the text is split, so a reader looking
+    // for sections need neither visit millions of other lines nor fetch the text of most section
+    // lines. Null once the list has been changed after loading: the caller then visits every line.
     struct BracketLine {
         std::size_t number;
         std::size_t length;
+        char head[8];  // the line's first bytes, zero past its end
     };
     const std::vector<BracketLine>* BracketLines() const {
         return bracketLinesValid_ ? &bracketLines_ : nullptr;

@@ -110,8 +110,11 @@ void GeneratorForm::ReadCharacters() {
     // A list as it was loaded knows which of its lines open a section; after the operator's
     // edits every line is visited.
     if (const std::vector<LineList::BracketLine>* sectionLines = save.BracketLines()) {
+        constexpr std::string_view kHeaderHead =
+            "[WORLDCH";  // what all accepted headers start with
         for (const LineList::BracketLine& line : *sectionLines) {
             if (!MayBeAcceptedHeader(line.length)) continue;
+            if (std::string_view(line.head, sizeof line.head) != kHeaderHead) continue;
             const AcceptedHeader* header = AcceptedHeaderOf(save.Line(line.number));
             if (header != nullptr) readSection(line.number, *header);
         }
