@@ -10,8 +10,13 @@ namespace tally {
 // hands the message to the program's error reporter.
 class Failure : public std::runtime_error {
   public:
-    explicit Failure(const std::string& message) : std::runtime_error(message) {}
-    std::string Message() const { return what(); }
+    explicit Failure(const std::string& message) : std::runtime_error(message), message_(message) {}
+    // The whole message: a value text from a save file may hold a NUL byte, at which what() would
+    // cut the message short.
+    const std::string& Message() const { return message_; }
+
+  private:
+    std::string message_;
 };
 
 // The text the error box shows: the message with a closing full stop, unless it is empty or its

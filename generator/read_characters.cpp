@@ -82,9 +82,8 @@ void GeneratorForm::ReadCharacters() {
 
         if (lastRow_ + 1 >= kCharacterCapacity) {
             throw Failure("The save file holds more than " + std::to_string(kCharacterCapacity) +
-                          " characters to rank; the ranking holds at most " +
-                          std::to_string(kCharacterCapacity) +
-                          " characters (add the others to ignore.txt)");
+                          " characters to rank, and the ranking holds at most " +
+                          std::to_string(kCharacterCapacity) + "; add the others to ignore.txt");
         }
         ++lastRow_;
         CharacterRecord& row = table_[static_cast<std::size_t>(lastRow_)];
