@@ -31,13 +31,27 @@ bool ExistingFileRefusesWrites(const std::string& name) {
     return errno != ENOENT;
 }
 
-// Creates a new, empty temporary file beside name; its name is returned through temporaryName.
+// The directory part of a file name, with its trailing separator; empty for a bare name.
+std::string DirectoryOf(const std::string& name) {
+#ifdef _WIN32
+    const std::size_t slash = name.find_last_of("/\\:");
+#else
+    const std::size_t slash = name.rfind('/');
+#endif
+    return slash == std::string::npos ? std::string() : name.substr(0, slash + 1);
+}
+
+// Creates a new, empty temporary file in the directory of name, so that renaming it over name
+// replaces the file in one step; its name is returned through temporaryName. The temporary name
+// is short whatever name is, so that any name the file system takes can be written.
 FileHandle CreateTemporaryBeside(const std::string& name, std::string& temporaryName) {
     static unsigned counter = 0;
     const auto ticks = static_cast<unsigned long long>(
         std::chrono::steady_clock::now().time_since_epoch().count());
+    const std::string directory = DirectoryOf(name);
     for (int attempt = 0; attempt < 100; ++attempt) {
-        temporaryName = name + ".tmp" + std::to_string((ticks + counter++) % 1000000007ULL);
+        temporaryName = directory + ".tallyhall-" +
+                        std::to_string((ticks + counter++) % 1000000007ULL) + ".tmp";
         FileHandle file(std::fopen(temporaryName.c_str(), "wbx"));
         if (file) return file;
         if (errno != EEXIST) break;

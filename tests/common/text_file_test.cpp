@@ -133,6 +133,22 @@ TEST_F(TextFiles, WritingReplacesTheWholeFileAndLeavesNoOtherFile) {
     EXPECT_EQ(Entries(), (std::set<std::string>{"page.html", "other.html"}));
 }
 
+TEST_F(TextFiles, AnyNameTheFileSystemTakesCanBeWritten) {
+    // The longest name a directory entry may have; the temporary file beside it must not need a
+    // longer one. Also through a directory part, as the output directory gives it.
+    const std::string longest(255, 'n');
+    fs::create_directory("out");
+    for (const std::string& name : {longest, "out/" + longest}) {
+        WriteFileBytes(name, "page");
+        EXPECT_EQ(Get(name), "page") << name.size();
+        WriteFileBytes(name, "again");
+        EXPECT_EQ(Get(name), "again") << name.size();
+    }
+    EXPECT_EQ(Entries(), (std::set<std::string>{longest, "out"}));
+    EXPECT_EQ(FailureOf([&] { WriteFileBytes(longest + "n", "x"); }),
+              "Cannot create file " + longest + "n");
+}
+
 TEST_F(TextFiles, ReadingAMissingFileOrADirectoryCannotOpen) {
     EXPECT_EQ(FailureOf([] { ReadFileBytes("missing.txt"); }), "Cannot open file missing.txt");
     EXPECT_EQ(FailureOf([] { ReadLineFile("no dir/missing.txt"); }),
