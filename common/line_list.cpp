@@ -54,6 +54,8 @@ LineListReader::LineListReader(std::size_t expectedSize) {
     // Save files are mostly short lines. Reserving address space for more entries than such a
     // file needs spares the index any regrowth; pages never written cost no memory.
     list_.entries_.reserve(expectedSize / 6 + 16);
+    // Section lines are far fewer; growing their list in small pages would fault page by page.
+    list_.bracketLines_.reserve(expectedSize / 64 + 16);
 }
 
 LineListReader::~LineListReader() = default;

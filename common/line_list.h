@@ -66,7 +66,8 @@ class LineList {
         std::size_t length;
         char head[8];  // the line's first bytes, zero past its end
     };
-    const std::vector<BracketLine>* BracketLines() const {
+    using BracketLineList = std::vector<BracketLine, LargeAllocator<BracketLine>>;
+    const BracketLineList* BracketLines() const {
         return bracketLinesValid_ ? &bracketLines_ : nullptr;
     }
 
@@ -94,7 +95,7 @@ class LineList {
     std::size_t sourceSize_ = 0;
     std::vector<Entry, LargeAllocator<Entry>> entries_;
     std::vector<std::string> owned_;
-    std::vector<BracketLine> bracketLines_;
+    BracketLineList bracketLines_;
     bool bracketLinesValid_ = false;
     bool endsWithBreak_ = true;
     mutable std::size_t longest_ = 0;

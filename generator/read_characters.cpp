@@ -108,7 +108,7 @@ void GeneratorForm::ReadCharacters() {
 
     // A list as it was loaded knows which of its lines open a section; after the operator's
     // edits every line is visited.
-    if (const std::vector<LineList::BracketLine>* sectionLines = save.BracketLines()) {
+    if (const LineList::BracketLineList* sectionLines = save.BracketLines()) {
         constexpr std::string_view kHeaderHead =
             "[WORLDCH";  // what all accepted headers start with
         for (const LineList::BracketLine& line : *sectionLines) {
