@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Builds the Debian packages tallyhall and tallyhall-run into build-deb/ with debhelper
+# (debian/rules), from this checkout as it stands. This is what dpkg-buildpackage -b would do,
+# minus the upload files (.changes, .buildinfo) it would write into the checkout's parent, and
+# minus the clean first, so that build-deb/cmake is reused and a rebuild only compiles what
+# changed. Needs the packages of scripts/install-deps.sh.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+cd "$root"
+
+# What dpkg-buildpackage would tell debian/rules: no root needed (files belong to root in the
+# package all the same), no debug-symbol packages, all cores.
+export DEB_RULES_REQUIRES_ROOT=no
+export DEB_BUILD_OPTIONS="noddebs parallel=$(nproc) ${DEB_BUILD_OPTIONS:-}"
+
+dpkg-checkbuilddeps
+rm -f build-deb/*.deb
+debian/rules binary
+ls build-deb/*.deb
