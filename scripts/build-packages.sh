@@ -11,7 +11,8 @@ cd "$root"
 # What dpkg-buildpackage would tell debian/rules: no root needed (files belong to root in the
 # package all the same), no debug-symbol packages, all cores.
 export DEB_RULES_REQUIRES_ROOT=no
-export DEB_BUILD_OPTIONS="noddebs parallel=$(nproc) ${DEB_BUILD_OPTIONS:-}"
+DEB_BUILD_OPTIONS="noddebs parallel=$(nproc) ${DEB_BUILD_OPTIONS:-}"
+export DEB_BUILD_OPTIONS
 
 dpkg-checkbuilddeps
 rm -f build-deb/*.deb

@@ -9,6 +9,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-liberation fonts-dejavu-core
   xvfb xauth
+  debhelper dpkg-dev librsvg2-bin lintian
+  desktop-file-utils appstream systemd man-db
 )
 
 missing=()

@@ -1,0 +1,323 @@
+#!/usr/bin/env bash
+# Builds the Debian packages and checks them as an operator meets them: lintian, the packages'
+# dependencies, their content unpacked into a scratch root (desktop entries, AppStream data,
+# manual pages, systemd units, the schedule helper, the command lines of every program), and a
+# ranking by the packaged programs on a copy of the packaged examples, page for page the same as
+# the build tree's console program writes. Expects the plain build of scripts/test.sh in build/
+# (or $BUILD_DIR) and the packages of scripts/install-deps.sh.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+build="${BUILD_DIR:-$root/build}"
+work="$(cd "$(mktemp -d)" && pwd -P)"
+trap 'rm -rf "$work"' EXIT
+
+failures=0
+fail() {
+  echo "FAIL: $*" >&2
+  failures=$((failures + 1))
+}
+pass() { echo "ok: $*"; }
+# For checks made of many cases: "ok" only when none of them failed since the mark.
+mark() { failures_at_mark=$failures; }
+pass_since_mark() { if [ "$failures" -eq "$failures_at_mark" ]; then pass "$@"; fi; }
+# Runs a checker, showing what it says only when it fails.
+quietly() {
+  if "$@" >"$work/checker" 2>&1; then return 0; fi
+  cat "$work/checker" >&2
+  return 1
+}
+
+# The programs are judged without a display, as on a server.
+no_display=(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM)
+
+# Runs a command, keeping its status, standard output and standard error in $status, $out, $err.
+capture() {
+  set +e
+  "$@" >"$work/stdout" 2>"$work/stderr"
+  status=$?
+  set -e
+  out="$(cat "$work/stdout")"
+  err="$(cat "$work/stderr")"
+}
+# Runs a command in a directory, without a display.
+in_dir() (
+  cd "$1"
+  shift
+  exec "${no_display[@]}" "$@"
+)
+
+version="$(dpkg-parsechangelog -l "$root/debian/changelog" -S Version)"
+cmake_version="$(sed -n 's/^project(Tallyhall VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")"
+if [ "$version" = "$cmake_version" ]; then
+  pass "debian/changelog and CMakeLists.txt both name release $version"
+else
+  fail "debian/changelog names release $version, CMakeLists.txt $cmake_version"
+fi
+
+echo "== Building the packages (log: build-deb/package-build.log)"
+mkdir -p "$root/build-deb"
+if ! "$root/scripts/build-packages.sh" >"$root/build-deb/package-build.log" 2>&1; then
+  tail -n 60 "$root/build-deb/package-build.log" >&2
+  echo "FAIL: the packages did not build" >&2
+  exit 1
+fi
+arch="$(dpkg --print-architecture)"
+gui_deb="$root/build-deb/tallyhall_${version}_${arch}.deb"
+run_deb="$root/build-deb/tallyhall-run_${version}_${arch}.deb"
+
+echo "== lintian"
+# No error and no warning; a warning that cannot be fixed is overridden in debian/ with its
+# reason beside it.
+if lintian --fail-on error,warning "$gui_deb" "$run_deb"; then
+  pass "lintian"
+else
+  fail "lintian reports errors or warnings"
+fi
+
+echo "== Dependencies"
+run_depends="$(dpkg-deb -f "$run_deb" Depends)"
+# A server without a desktop installs the console program alone.
+if grep -q -i -E 'qt|libx|libgl|libegl|libopengl|xcb|wayland|fontconfig|freetype|glib|dbus' \
+  <<<"$run_depends"; then
+  fail "tallyhall-run depends on a desktop library: $run_depends"
+else
+  pass "tallyhall-run depends on no desktop library ($run_depends)"
+fi
+gui_depends="$(dpkg-deb -f "$gui_deb" Depends)"
+if grep -q 'libqt6widgets6' <<<"$gui_depends"; then
+  pass "tallyhall depends on what dpkg-shlibdeps found ($gui_depends)"
+else
+  fail "tallyhall lacks its Qt dependencies: $gui_depends"
+fi
+# Installed disabled: no maintainer script enables or starts a unit.
+mkdir "$work/control"
+dpkg-deb -e "$run_deb" "$work/control"
+if grep -q -s -E 'enable|start' "$work/control/postinst"; then
+  fail "tallyhall-run's postinst enables or starts something"
+else
+  pass "the units are installed disabled"
+fi
+
+scratch="$work/root"
+mkdir "$scratch"
+dpkg-deb -x "$gui_deb" "$scratch"
+dpkg-deb -x "$run_deb" "$scratch"
+if readelf -d "$scratch/usr/bin/tallyhall-run" | grep -q -i -E 'NEEDED.*(Qt|libX|libGL|xcb)'; then
+  fail "the packaged tallyhall-run links a desktop library"
+else
+  pass "the packaged tallyhall-run links no desktop library"
+fi
+
+echo "== Content"
+docs=usr/share/doc/tallyhall-run
+expected_files=(
+  usr/bin/Tallyhall usr/bin/Tallyset usr/bin/tallyhall-run usr/sbin/tallyhall-schedule
+  usr/share/man/man1/Tallyhall.1.gz usr/share/man/man1/Tallyset.1.gz
+  usr/share/man/man1/tallyhall-run.1.gz usr/share/man/man8/tallyhall-schedule.8.gz
+  usr/share/applications/org.tallyhall.Tallyhall.desktop
+  usr/share/applications/org.tallyhall.Tallyset.desktop
+  usr/share/metainfo/org.tallyhall.Tallyhall.metainfo.xml
+  usr/share/metainfo/org.tallyhall.Tallyset.metainfo.xml
+  usr/share/icons/hicolor/scalable/apps/org.tallyhall.Tallyhall.svg
+  usr/share/icons/hicolor/scalable/apps/org.tallyhall.Tallyset.svg
+  usr/share/icons/hicolor/48x48/apps/org.tallyhall.Tallyhall.png
+  usr/share/icons/hicolor/48x48/apps/org.tallyhall.Tallyset.png
+  lib/systemd/system/tallyhall-run@.service lib/systemd/system/tallyhall-run@.timer
+  "$docs/examples/tallyhall-run.cron"
+)
+mark
+for file in "${expected_files[@]}"; do
+  [ -e "$scratch/$file" ] || fail "missing from the packages: /$file"
+done
+pass_since_mark "the packages hold the programs, manuals, desktop entries, icons, metadata and units"
+# The examples are the repository's, with an empty output folder and the cron recipe added.
+if diff -r -x .gitignore -x tallyhall-run.cron "$root/examples" "$scratch/$docs/examples" \
+  >"$work/examples.diff" 2>&1 && [ -d "$scratch/$docs/examples/output" ] \
+  && [ -z "$(ls -A "$scratch/$docs/examples/output")" ]; then
+  pass "the packaged examples are the repository's, with an empty output folder"
+else
+  cat "$work/examples.diff" >&2
+  fail "the packaged examples differ from examples/ (output/ must be there and empty)"
+fi
+
+echo "== Desktop entries and AppStream data"
+if quietly desktop-file-validate "$scratch"/usr/share/applications/*.desktop; then
+  pass "desktop-file-validate"
+else
+  fail "desktop-file-validate"
+fi
+# validate-tree also matches each component to its desktop entry and icon.
+if quietly appstreamcli validate --no-net "$scratch"/usr/share/metainfo/*.xml \
+  && quietly appstreamcli validate-tree --no-net "$scratch"; then
+  pass "appstreamcli validate"
+else
+  fail "appstreamcli validate"
+fi
+
+echo "== Manual pages"
+mark
+for program in "$scratch"/usr/bin/* "$scratch"/usr/sbin/*; do
+  name="$(basename "$program")"
+  compgen -G "$scratch/usr/share/man/man[18]/$name.[18].gz" >/dev/null \
+    || fail "$name has no manual page"
+done
+# Rendered for a terminal with Cyrillic and for a plain ASCII one.
+for page in "$scratch"/usr/share/man/man*/*.gz; do
+  for locale in C.UTF-8 C; do
+    warnings="$(LC_ALL=$locale MANWIDTH=80 man --warnings -l "$page" 2>&1 >/dev/null)"
+    [ -z "$warnings" ] || fail "$(basename "$page") in $locale: $warnings"
+  done
+done
+pass_since_mark "manual pages render without warnings"
+
+echo "== systemd units"
+# Verified in a root of their own: the system's units, the packaged ones, the packaged program
+# (whose path the service names) and the manual pages the units point to.
+units="$work/units"
+mkdir -p "$units/lib/systemd/system" "$units/usr/bin"
+cp -a /lib/systemd/system/. "$units/lib/systemd/system/"
+cp "$scratch"/lib/systemd/system/tallyhall-run@.* "$units/lib/systemd/system/"
+cp "$scratch/usr/bin/tallyhall-run" "$units/usr/bin/"
+verify_units() {
+  MANPATH="$scratch/usr/share/man" systemd-analyze verify --root="$units" "$@" 2>&1
+}
+instance="$(systemd-escape --path /srv/shard/ranking)"
+report="$(verify_units "tallyhall-run@$instance.timer" "tallyhall-run@$instance.service")"
+if [ -z "$report" ]; then
+  pass "systemd-analyze verify accepts the timer and the service"
+else
+  fail "systemd-analyze verify: $report"
+fi
+
+echo "== tallyhall-schedule"
+schedule="$scratch/usr/sbin/tallyhall-schedule"
+# Line 5 of setup.txt, relative to the working directory, and the directory the service must be
+# able to write to. Without a trailing slash the last part starts the page names.
+sites="$work/sites"
+odd='odd dir "quoted" 100% \back'
+mkdir -p "$sites/work/output" "$sites/www/top" "$sites/$odd" "$sites/work with blank"
+mark
+schedule_cases=(
+  "output/|$sites/work/output"
+  "|$sites/work"
+  "$sites/www/top/|$sites/www/top"
+  "$sites/www/top|$sites/www"
+  "../www/top/|$sites/www/top"
+  "$sites/$odd/|$sites/$odd"
+)
+for case in "${schedule_cases[@]}"; do
+  line="${case%%|*}"
+  expected="${case#*|}"
+  printf 'a\r\nb\r\nc\r\n0\r\n%s\r\nd\r\n' "$line" >"$sites/work/setup.txt"
+  capture "$schedule" --print --user www-data "$sites/work"
+  quoted="$(printf '%s' "$expected" | sed -e 's/\\/\\\\/g' -e 's/"/\\"/g' -e 's/%/%%/g')"
+  if [ "$status" -eq 0 ] && grep -q -x -F "ReadWritePaths=\"$quoted\"" <<<"$out" \
+    && grep -q -x 'User=www-data' <<<"$out"; then
+    :
+  else
+    fail "tallyhall-schedule for output line '$line': status $status, $out $err"
+  fi
+done
+# The drop-in of the oddest path is still a valid unit setting.
+printf 'a\r\nb\r\nc\r\n0\r\n%s\r\nd\r\n' "$sites/$odd/" >"$sites/work with blank/setup.txt"
+capture "$schedule" --print --user www-data "$sites/work with blank"
+instance="$(systemd-escape --path "$sites/work with blank")"
+mkdir -p "$units/etc/systemd/system/tallyhall-run@$instance.service.d"
+printf '%s\n' "$out" >"$units/etc/systemd/system/tallyhall-run@$instance.service.d/50-tallyhall-schedule.conf"
+report="$(verify_units "tallyhall-run@$instance.service")"
+[ -z "$report" ] || fail "systemd-analyze verify of the drop-in: $report"
+# Refusals, each with one line on standard error and status 1.
+refuse() {
+  capture "$schedule" "$@"
+  if [ "$status" -ne 1 ] || [ "$(wc -l <"$work/stderr")" -ne 1 ]; then
+    fail "tallyhall-schedule $*: status $status, stderr $err"
+  fi
+}
+printf 'a\r\nb\r\nc\r\n0\r\nmissing/\r\nd\r\n' >"$sites/work/setup.txt"
+refuse --print --user root "$sites/work with blank"
+refuse --print --user no-such-user "$sites/work with blank"
+refuse --print --user www-data "$sites/work"  # its output directory does not exist
+refuse --print --user www-data "$sites/www"   # no setup.txt
+refuse --print --user www-data "$sites/nowhere"
+pass_since_mark "tallyhall-schedule finds the output directory and refuses what it must"
+
+echo "== Command lines"
+# program; option; status; first line of standard output; standard error
+command_cases=()
+for program in Tallyhall Tallyset tallyhall-run tallyhall-schedule; do
+  case $program in
+    tallyhall-run) usage="Usage: tallyhall-run [-C DIR] [--help] [--version]" ;;
+    tallyhall-schedule)
+      usage="Usage: tallyhall-schedule [--user USER] [--print] DIR | --off DIR | --help | --version"
+      ;;
+    *) usage="Usage: $program [--help] [--version]" ;;
+  esac
+  command_cases+=(
+    "$program;--help;0;$usage;"
+    "$program;--version;0;$program $version;"
+    "$program;--no-such-option;2;;$usage"
+  )
+done
+# In an empty directory: an option that read a settings file would complain on standard error.
+mkdir "$work/empty"
+mark
+for case in "${command_cases[@]}"; do
+  IFS=';' read -r program option expected_status expected_out expected_err <<<"$case"
+  path="$(compgen -G "$scratch/usr/*bin/$program")"
+  capture in_dir "$work/empty" "$path" "$option"
+  if [ "$status" != "$expected_status" ] || [ "$(head -n 1 <<<"$out")" != "$expected_out" ] \
+    || [ "$err" != "$expected_err" ]; then
+    fail "$program $option: status $status, stdout '$out', stderr '$err'"
+  fi
+done
+pass_since_mark "--help, --version and an unknown option"
+
+echo "== Ranking with the packaged programs"
+examples="$scratch/$docs/examples"
+ranked=0
+rank() {  # name, then the command to run in a fresh copy of the packaged examples
+  local name="$1"
+  shift
+  cp -r "$examples" "$work/$name"
+  capture in_dir "$work/$name" "$@"
+}
+rank packaged "$scratch/usr/bin/tallyhall-run"
+if [ "$status" -eq 0 ] && [ -z "$out$err" ] && [ -f "$work/packaged/output/TOP.html" ]; then
+  ranked=1
+else
+  fail "the packaged tallyhall-run on the examples: status $status, $out $err"
+fi
+if [ ! -x "$build/bin/tallyhall-run" ]; then
+  fail "no build-tree tallyhall-run in $build/bin to compare with"
+else
+  # From elsewhere, with -C.
+  cp -r "$examples" "$work/built"
+  capture in_dir "$work/empty" "$build/bin/tallyhall-run" -C "$work/built"
+  if [ "$status" -eq 0 ] && [ -z "$out$err" ] && [ "$ranked" -eq 1 ] \
+    && diff -r "$work/packaged/output" "$work/built/output" >&2; then
+    pass "the packaged tallyhall-run writes the pages of the build tree's ($(find "$work/built/output" -type f | wc -l) pages)"
+  else
+    fail "the pages of the packaged and the build tree's tallyhall-run differ (status $status, $out $err)"
+  fi
+fi
+# The packaged window program without a display: the examples keep the automatic switch off...
+rank window-off "$scratch/usr/bin/Tallyhall"
+if [ "$status" -ne 2 ] || [ "$(wc -l <"$work/stderr")" -ne 1 ]; then
+  fail "packaged Tallyhall with the switch off: status $status, stderr $err"
+fi
+# ...and, switched on, it ranks as the console program does.
+cp -r "$examples" "$work/window-on"
+sed -i '4s/^1\r$/0\r/' "$work/window-on/setup.txt"
+capture in_dir "$work/window-on" "$scratch/usr/bin/Tallyhall"
+if [ "$status" -eq 0 ] && [ -z "$out$err" ] && [ "$ranked" -eq 1 ] \
+  && diff -r "$work/packaged/output" "$work/window-on/output" >&2; then
+  pass "the packaged Tallyhall, unattended, writes the same pages"
+else
+  fail "the packaged Tallyhall, unattended: status $status, $out $err"
+fi
+
+if [ "$failures" -ne 0 ]; then
+  echo "$failures package check(s) failed" >&2
+  exit 1
+fi
+echo "All package checks passed."
