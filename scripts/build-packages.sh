@@ -15,6 +15,9 @@ DEB_BUILD_OPTIONS="noddebs parallel=$(nproc) ${DEB_BUILD_OPTIONS:-}"
 export DEB_BUILD_OPTIONS
 
 dpkg-checkbuilddeps
+# The last packaging's leftovers in debian/ (and its stamp, which would skip the build), but not
+# the build tree.
+dh_clean
 rm -f build-deb/*.deb
 debian/rules binary
 ls build-deb/*.deb

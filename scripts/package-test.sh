@@ -242,20 +242,21 @@ refuse --print --user www-data "$sites/nowhere"
 pass_since_mark "tallyhall-schedule finds the output directory and refuses what it must"
 
 echo "== Command lines"
-# program; option; status; first line of standard output; standard error
+# program; option; status; first line of standard output; what the one line of standard error
+# holds (none at all when empty)
 command_cases=()
 for program in Tallyhall Tallyset tallyhall-run tallyhall-schedule; do
   case $program in
-    tallyhall-run) usage="Usage: tallyhall-run [-C DIR] [--help] [--version]" ;;
+    tallyhall-run) usage="$program [-C DIR] [--help] [--version]" ;;
     tallyhall-schedule)
-      usage="Usage: tallyhall-schedule [--user USER] [--print] DIR | --off DIR | --help | --version"
+      usage="$program [--user USER] [--print] DIR | --off DIR | --help | --version"
       ;;
-    *) usage="Usage: $program [--help] [--version]" ;;
+    *) usage="$program [--help] [--version]" ;;
   esac
   command_cases+=(
-    "$program;--help;0;$usage;"
+    "$program;--help;0;Usage: $usage;"
     "$program;--version;0;$program $version;"
-    "$program;--no-such-option;2;;$usage"
+    "$program;--no-such-option;2;;$program: unknown option '--no-such-option'; usage: $usage"
   )
 done
 # In an empty directory: an option that read a settings file would complain on standard error.
