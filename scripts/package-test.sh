@@ -218,6 +218,11 @@ for case in "${schedule_cases[@]}"; do
     fail "tallyhall-schedule for output line '$line': status $status, $out $err"
   fi
 done
+# Lines ending in LF alone read the same.
+printf 'a\nb\nc\n0\noutput/\nd\n' >"$sites/work/setup.txt"
+capture "$schedule" --print --user www-data "$sites/work"
+grep -q -x -F "ReadWritePaths=\"$sites/work/output\"" <<<"$out" \
+  || fail "tallyhall-schedule with LF line ends: status $status, $out $err"
 # The drop-in of the oddest path is still a valid unit setting.
 printf 'a\r\nb\r\nc\r\n0\r\n%s\r\nd\r\n' "$sites/$odd/" >"$sites/work with blank/setup.txt"
 capture "$schedule" --print --user www-data "$sites/work with blank"
