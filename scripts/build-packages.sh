@@ -15,9 +15,10 @@ DEB_BUILD_OPTIONS="noddebs parallel=$(nproc) ${DEB_BUILD_OPTIONS:-}"
 export DEB_BUILD_OPTIONS
 
 dpkg-checkbuilddeps
-# The last packaging's leftovers in debian/ (and its stamp, which would skip the build), but not
-# the build tree.
-dh_clean
+# The last packaging's leftovers in debian/, its stamp (which would skip the build) among them,
+# but not the build tree. Not dh_clean: it also deletes every *.orig, *.bak and *~ in the tree.
+rm -rf debian/.debhelper debian/tmp debian/tallyhall debian/tallyhall-run debian/files \
+  debian/*.substvars debian/debhelper-build-stamp
 rm -f build-deb/*.deb
 debian/rules binary
 ls build-deb/*.deb
