@@ -18,7 +18,7 @@ dpkg-checkbuilddeps
 # The last packaging's leftovers in debian/, its stamp (which would skip the build) among them,
 # but not the build tree. Not dh_clean: it also deletes every *.orig, *.bak and *~ in the tree.
 rm -rf debian/.debhelper debian/tmp debian/tallyhall debian/tallyhall-run debian/files \
-  debian/*.substvars debian/debhelper-build-stamp
+  debian/*.substvars debian/*.debhelper.log debian/debhelper-build-stamp
 rm -f build-deb/*.deb
 debian/rules binary
 ls build-deb/*.deb
