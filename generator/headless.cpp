@@ -24,7 +24,7 @@ int RunHeadless() {
     StandardErrorReporter reporter;
     GeneratorForm form(reporter);
     form.FormCreate();
-    if (form.Label(5) != "0") {
+    if (form.Label(kAutoFlagLabel) != "0") {
         reporter.ShowError(
             "there is no display, and without one only the automatic mode runs: the fourth line "
             "of setup.txt must be \"0\"");

@@ -48,7 +48,7 @@ std::string CrLfLines(const std::vector<std::string>& lines) {
 std::string SkillFile(const std::set<int>& chosen) {
     std::vector<std::string> lines;
     for (int skill = 0; skill < kSkillCount; ++skill) {
-        lines.emplace_back(chosen.count(skill) ? std::string(SkillList[skill]) : "-");
+        lines.emplace_back(chosen.count(skill) ? std::string(kSkillList[skill]) : "-");
     }
     return CrLfLines(lines);
 }

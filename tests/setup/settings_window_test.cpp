@@ -54,7 +54,7 @@ void TypeText(QWidget* widget, const QString& text) {
 QByteArray SkillFile(int chosenEvery) {
     QByteArray bytes;
     for (int skill = 0; skill < tally::kSkillCount; ++skill) {
-        bytes += skill % chosenEvery == 0 ? QByteArray(tally::SkillList[skill].data()) : "-";
+        bytes += skill % chosenEvery == 0 ? QByteArray(tally::kSkillList[skill].data()) : "-";
         bytes += "\r\n";
     }
     return bytes;
