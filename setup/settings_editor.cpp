@@ -15,7 +15,7 @@ constexpr std::array<std::pair<int, int>, 3> kSkillProgress = {{{8, 4}, {21, 5},
 
 }  // namespace
 
-SettingsEditor::SettingsEditor(EditorReporter& reporter) : reporter_(reporter) {
+SettingsEditor::SettingsEditor(MessageReporter& reporter) : reporter_(reporter) {
     checked_[kSkillTableBox] = true;
 }
 

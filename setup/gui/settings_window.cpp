@@ -58,7 +58,7 @@ QIcon StockIcon(const QStyle* style, QStyle::StandardPixmap first, QStyle::Stand
     return icon;
 }
 
-class MessageBoxReporter : public EditorReporter {
+class MessageBoxReporter : public MessageReporter {
   public:
     explicit MessageBoxReporter(QWidget* parent) : parent_(parent) {}
 
@@ -98,7 +98,7 @@ QString ControlName(const char* kind, int number) {
 
 }  // namespace
 
-SettingsWindow::SettingsWindow(EditorReporter* reporter, QWidget* parent)
+SettingsWindow::SettingsWindow(MessageReporter* reporter, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
                           Qt::MSWindowsFixedSizeDialogHint),

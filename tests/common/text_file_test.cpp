@@ -16,6 +16,7 @@
 #include <string>
 
 #include "common/failure.h"
+#include "tests/support/gtest_extra.h"
 
 namespace tally {
 namespace {
@@ -53,17 +54,6 @@ class TextFiles : public ::testing::Test {
             names.insert(entry.path().filename().string());
         }
         return names;
-    }
-
-    // The failure message of body, or "(none)".
-    template <typename Body>
-    static std::string FailureOf(Body&& body) {
-        try {
-            body();
-        } catch (const Failure& failure) {
-            return failure.Message();
-        }
-        return "(none)";
     }
 
     fs::path previous_;
@@ -145,28 +135,27 @@ TEST_F(TextFiles, AnyNameTheFileSystemTakesCanBeWritten) {
         EXPECT_EQ(Get(name), "again") << name.size();
     }
     EXPECT_EQ(Entries(), (std::set<std::string>{longest, "out"}));
-    EXPECT_EQ(FailureOf([&] { WriteFileBytes(longest + "n", "x"); }),
-              "Cannot create file " + longest + "n");
+    EXPECT_THROW_MSG(WriteFileBytes(longest + "n", "x"), Failure,
+                     "Cannot create file " + longest + "n");
 }
 
 TEST_F(TextFiles, ReadingAMissingFileOrADirectoryCannotOpen) {
-    EXPECT_EQ(FailureOf([] { ReadFileBytes("missing.txt"); }), "Cannot open file missing.txt");
-    EXPECT_EQ(FailureOf([] { ReadLineFile("no dir/missing.txt"); }),
-              "Cannot open file no dir/missing.txt");
-    EXPECT_EQ(FailureOf([] { ReadFileBytes(""); }), "Cannot open file ");
+    EXPECT_THROW_MSG(ReadFileBytes("missing.txt"), Failure, "Cannot open file missing.txt");
+    EXPECT_THROW_MSG(ReadLineFile("no dir/missing.txt"), Failure,
+                     "Cannot open file no dir/missing.txt");
+    EXPECT_THROW_MSG(ReadFileBytes(""), Failure, "Cannot open file ");
     fs::create_directory("folder");
-    EXPECT_EQ(FailureOf([] { ReadLineFile("folder"); }), "Cannot open file folder");
-    EXPECT_EQ(FailureOf([] { ReadLineFile("."); }), "Cannot open file .");
+    EXPECT_THROW_MSG(ReadLineFile("folder"), Failure, "Cannot open file folder");
+    EXPECT_THROW_MSG(ReadLineFile("."), Failure, "Cannot open file .");
 }
 
 TEST_F(TextFiles, WritingWhereNoFileCanBeCreatedFailsAndLeavesNothing) {
     fs::create_directory("folder");
-    EXPECT_EQ(FailureOf([] { WriteFileBytes("no dir/x.html", "x"); }),
-              "Cannot create file no dir/x.html");
-    EXPECT_EQ(FailureOf([] { WriteFileBytes("folder", "x"); }), "Cannot create file folder");
-    EXPECT_EQ(FailureOf([] { WriteLineFile("folder/", LineList()); }),
-              "Cannot create file folder/");
-    EXPECT_EQ(FailureOf([] { WriteFileBytes("", "x"); }), "Cannot create file ");
+    EXPECT_THROW_MSG(WriteFileBytes("no dir/x.html", "x"), Failure,
+                     "Cannot create file no dir/x.html");
+    EXPECT_THROW_MSG(WriteFileBytes("folder", "x"), Failure, "Cannot create file folder");
+    EXPECT_THROW_MSG(WriteLineFile("folder/", LineList()), Failure, "Cannot create file folder/");
+    EXPECT_THROW_MSG(WriteFileBytes("", "x"), Failure, "Cannot create file ");
     EXPECT_TRUE(fs::is_directory("folder"));
     EXPECT_TRUE(fs::is_empty("folder"));
     EXPECT_EQ(Entries(), (std::set<std::string>{"folder"}));
@@ -176,8 +165,8 @@ TEST_F(TextFiles, AReadOnlyFileIsNotReplaced) {
     if (geteuid() == 0) GTEST_SKIP() << "permissions do not bind the superuser";
     Put("locked.html", "former");
     fs::permissions("locked.html", fs::perms::owner_read);
-    EXPECT_EQ(FailureOf([] { WriteFileBytes("locked.html", "new"); }),
-              "Cannot create file locked.html");
+    EXPECT_THROW_MSG(WriteFileBytes("locked.html", "new"), Failure,
+                     "Cannot create file locked.html");
     EXPECT_EQ(Get("locked.html"), "former");
     EXPECT_EQ(Entries(), (std::set<std::string>{"locked.html"}));
 }
@@ -187,8 +176,8 @@ TEST_F(TextFiles, ADirectoryWithoutWriteRightRefusesTheFile) {
     fs::create_directory("closed");
     Put("closed/page.html", "former");
     fs::permissions("closed", fs::perms::owner_read | fs::perms::owner_exec);
-    EXPECT_EQ(FailureOf([] { WriteFileBytes("closed/new.html", "x"); }),
-              "Cannot create file closed/new.html");
+    EXPECT_THROW_MSG(WriteFileBytes("closed/new.html", "x"), Failure,
+                     "Cannot create file closed/new.html");
     EXPECT_FALSE(fs::exists("closed/new.html"));
 }
 

@@ -15,18 +15,14 @@
 #include <vector>
 
 #include "common/vocabulary.h"
+#include "tests/support/gtest_extra.h"
 
 namespace tally {
 namespace {
 
 namespace fs = std::filesystem;
 
-struct RecordingReporter : EditorReporter {
-    void ShowError(const std::string& text) override { errors.push_back(text); }
-    void ShowNotice(const std::string& text) override { notices.push_back(text); }
-    std::vector<std::string> errors;
-    std::vector<std::string> notices;
-};
+using testing::RecordingReporter;
 
 void Put(const std::string& name, const std::string& bytes) {
     std::ofstream(name, std::ios::binary) << bytes;
