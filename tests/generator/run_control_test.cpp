@@ -17,6 +17,8 @@
 namespace tally::testing {
 namespace {
 
+using RunControl = GeneratorTest;
+
 const std::string kTemplate = "<html><body>\r\n<table>\r\n";
 
 std::vector<std::string> Characters(int count) {
@@ -47,7 +49,7 @@ std::map<std::string, std::string> Pages(const std::string& where) {
     return pages;
 }
 
-TEST_F(GeneratorTest, StartUpFillsTheLabelsAndAreasFromSetup) {
+TEST_F(RunControl, StartUpFillsTheLabelsAndAreasFromSetup) {
     PutSave({"save line"});
     Start();
     EXPECT_EQ(form->Label(2), "accu.scp");
@@ -63,7 +65,7 @@ TEST_F(GeneratorTest, StartUpFillsTheLabelsAndAreasFromSetup) {
     EXPECT_TRUE(form->TimerArmed());
 }
 
-TEST_F(GeneratorTest, ASetupOfSixLinesLeavesTheFreeTextLabelEmpty) {
+TEST_F(RunControl, ASetupOfSixLinesLeavesTheFreeTextLabelEmpty) {
     Put("setup.txt", "accu.scp\r\nchars.scp\r\nhtml.txt\r\n0\r\nout/\r\nhtmlpl.txt");
     Start();
     EXPECT_EQ(form->Label(5), "0");
@@ -71,7 +73,7 @@ TEST_F(GeneratorTest, ASetupOfSixLinesLeavesTheFreeTextLabelEmpty) {
     EXPECT_EQ(form->Label(7), "");
 }
 
-TEST_F(GeneratorTest, WithoutSetupStartUpKeepsTheInitialTexts) {
+TEST_F(RunControl, WithoutSetupStartUpKeepsTheInitialTexts) {
     std::filesystem::remove("setup.txt");
     EXPECT_FALSE(form->FormCreate());
     EXPECT_EQ(reporter.errors, (std::vector<std::string>{"Cannot open file setup.txt."}));
@@ -91,7 +93,7 @@ TEST_F(GeneratorTest, WithoutSetupStartUpKeepsTheInitialTexts) {
     EXPECT_EQ(reporter.errors, (std::vector<std::string>{"Cannot open file HTML configs."}));
 }
 
-TEST_F(GeneratorTest, AMissingAccountFileStopsStartUpBeforeTheOtherAreas) {
+TEST_F(RunControl, AMissingAccountFileStopsStartUpBeforeTheOtherAreas) {
     std::filesystem::remove("accu.scp");
     EXPECT_FALSE(form->FormCreate());
     EXPECT_EQ(reporter.errors, (std::vector<std::string>{"Cannot open file accu.scp."}));
@@ -102,7 +104,7 @@ TEST_F(GeneratorTest, AMissingAccountFileStopsStartUpBeforeTheOtherAreas) {
     EXPECT_EQ(form->Memo(Area::Memo5).Bytes(), "Memo5\r\n");
 }
 
-TEST_F(GeneratorTest, MenuCommandsLoadAndSaveWholeAreas) {
+TEST_F(RunControl, MenuCommandsLoadAndSaveWholeAreas) {
     Put("html.txt", "<html>\n<table>");
     Start();
     // A failed load leaves the area as it was; a failed save leaves the file.
@@ -177,7 +179,7 @@ INSTANTIATE_TEST_SUITE_P(Files, MissingRunInputs,
                              return name;
                          });
 
-TEST_F(GeneratorTest, ARunWithoutCharactersWritesNoPage) {
+TEST_F(RunControl, ARunWithoutCharactersWritesNoPage) {
     PutSave({"[WORLDCHAR c_man] ", "NAME=nobody"});
     Start();
     EXPECT_FALSE(Run());
@@ -188,7 +190,7 @@ TEST_F(GeneratorTest, ARunWithoutCharactersWritesNoPage) {
     EXPECT_EQ(form->Gauge1().Max(), 100);
 }
 
-TEST_F(GeneratorTest, MoreThanAThousandCharactersStopTheScanBeforeAnyPage) {
+TEST_F(RunControl, MoreThanAThousandCharactersStopTheScanBeforeAnyPage) {
     std::vector<std::string> save;
     for (int i = 0; i < 1001; ++i) {
         const auto section = Section(kMan, Numbered("C", i));
@@ -213,14 +215,14 @@ TEST_F(GeneratorTest, MoreThanAThousandCharactersStopTheScanBeforeAnyPage) {
     EXPECT_EQ(form->LastRow(), 999);
 }
 
-TEST_F(GeneratorTest, ACompletedRunEmptiesItsRows) {
+TEST_F(RunControl, ACompletedRunEmptiesItsRows) {
     PutSave(Characters(3));
     Start();
     ASSERT_TRUE(Run()) << OnlyError();
     for (int i = 0; i <= kCharacterCapacity; ++i) ASSERT_TRUE(Empty(Row(i))) << "row " << i;
 }
 
-TEST_F(GeneratorTest, AFailedRunEmptiesTheRowsItTook) {
+TEST_F(RunControl, AFailedRunEmptiesTheRowsItTook) {
     PutSave(Join({Section(kWoman, "Ann", {"STR=50", "Magery=300"}), Filler(81),
                   Section(kMan, "Bob", {"DEX=7", "FAME=bad"})}));
     Start();
@@ -230,7 +232,7 @@ TEST_F(GeneratorTest, AFailedRunEmptiesTheRowsItTook) {
     EXPECT_TRUE(Empty(Row(1)));
 }
 
-TEST_F(GeneratorTest, ARunAfterACompletedRunStartsFromEmptyRows) {
+TEST_F(RunControl, ARunAfterACompletedRunStartsFromEmptyRows) {
     // The kind and the skipped fields of the first run must not show in the second.
     PutSave(Join({Section(kWoman, "Ann", {"STR=50", "Magery=300"})}));
     Start();
@@ -246,7 +248,7 @@ TEST_F(GeneratorTest, ARunAfterACompletedRunStartsFromEmptyRows) {
     EXPECT_EQ(Row(0).Skills[25], 0);
 }
 
-TEST_F(GeneratorTest, TwoRunsInARowWriteTheSamePages) {
+TEST_F(RunControl, TwoRunsInARowWriteTheSamePages) {
     PutSave(Characters(5));
     Start();
     ASSERT_TRUE(Run()) << OnlyError();
@@ -263,7 +265,7 @@ TEST_F(GeneratorTest, TwoRunsInARowWriteTheSamePages) {
     EXPECT_TRUE(reporter.errors.empty());
 }
 
-TEST_F(GeneratorTest, TheProgressBarEndsOnTheLastRow) {
+TEST_F(RunControl, TheProgressBarEndsOnTheLastRow) {
     EXPECT_EQ(form->Gauge1().Min(), 0);
     EXPECT_EQ(form->Gauge1().Max(), 100);
     EXPECT_EQ(form->Gauge1().Progress(), 0);
@@ -285,7 +287,7 @@ TEST_F(GeneratorTest, TheProgressBarEndsOnTheLastRow) {
     EXPECT_TRUE(Exists("out/TOP.html"));
 }
 
-TEST_F(GeneratorTest, TheProgressBarRepaintsAsEachRowIsBegun) {
+TEST_F(RunControl, TheProgressBarRepaintsAsEachRowIsBegun) {
     // At each change: the percentage, and how many lines the main page has then.
     struct Recorder : FormObserver {
         explicit Recorder(GeneratorForm& form) : form(form) {}
@@ -313,12 +315,7 @@ TEST(Gauge, RefusesAMaximumBelowTheMinimumAndClampsThePosition) {
     EXPECT_EQ(gauge.Progress(), 10);
     gauge.SetProgress(-3);
     EXPECT_EQ(gauge.Progress(), 0);
-    try {
-        gauge.SetMax(-1);
-        ADD_FAILURE() << "accepted";
-    } catch (const Failure& failure) {
-        EXPECT_EQ(failure.Message(), "Value must be between 1 and 2147483647");
-    }
+    EXPECT_THROW_MSG(gauge.SetMax(-1), Failure, "Value must be between 1 and 2147483647");
     EXPECT_EQ(gauge.Max(), 10);
     gauge.SetProgress(3);
     EXPECT_EQ(gauge.Percent(), 30);
@@ -352,7 +349,7 @@ TEST_P(AutomaticMode, RunsAndClosesOnlyForExactlyZero) {
 INSTANTIATE_TEST_SUITE_P(Flags, AutomaticMode,
                          ::testing::Values("0", "1", " 0", "0 ", "", "00", "O", "-"));
 
-TEST_F(GeneratorTest, AFailedAutomaticRunDoesNotClose) {
+TEST_F(RunControl, AFailedAutomaticRunDoesNotClose) {
     PutSetup("0", "out/");
     Start();  // the save file holds no character
     EXPECT_FALSE(form->Timer1Timer());

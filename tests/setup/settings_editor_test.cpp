@@ -13,19 +13,15 @@
 #include <vector>
 
 #include "common/vocabulary.h"
-#include "support/scratch_directory.h"
+#include "tests/support/gtest_extra.h"
+#include "tests/support/scratch_directory.h"
 
 namespace tally {
 namespace {
 
 namespace fs = std::filesystem;
 
-struct RecordingReporter : EditorReporter {
-    void ShowError(const std::string& text) override { errors.push_back(text); }
-    void ShowNotice(const std::string& text) override { notices.push_back(text); }
-    std::vector<std::string> errors;
-    std::vector<std::string> notices;
-};
+using testing::RecordingReporter;
 
 void Put(const std::string& name, const std::string& bytes) {
     std::ofstream(name, std::ios::binary) << bytes;
@@ -47,7 +43,7 @@ std::string CrLfLines(const std::vector<std::string>& lines) {
 std::string SkillFile(const std::set<int>& chosen) {
     std::vector<std::string> lines;
     for (int skill = 0; skill < kSkillCount; ++skill) {
-        lines.emplace_back(chosen.count(skill) ? std::string(SkillList[skill]) : "-");
+        lines.emplace_back(chosen.count(skill) ? std::string(kSkillList[skill]) : "-");
     }
     return CrLfLines(lines);
 }
