@@ -195,10 +195,14 @@ schedule="$scratch/usr/sbin/tallyhall-schedule"
 # able to write to. Without a trailing slash the last part starts the page names.
 sites="$work/sites"
 odd='odd dir "quoted" 100% \back'
-mkdir -p "$sites/work/output" "$sites/www/top" "$sites/$odd" "$sites/work with blank"
+# "рейтинг" in code page 1251, as Tallyset writes it; the folder's name is UTF-8.
+rating_1251=$'\xf0\xe5\xe9\xf2\xe8\xed\xe3'
+mkdir -p "$sites/work/output" "$sites/work/рейтинг" "$sites/www/top" "$sites/$odd" \
+  "$sites/work with blank"
 mark
 schedule_cases=(
   "output/|$sites/work/output"
+  "$rating_1251/|$sites/work/рейтинг"
   "|$sites/work"
   "$sites/www/top/|$sites/www/top"
   "$sites/www/top|$sites/www"
