@@ -11,7 +11,7 @@ packages=(
   xvfb xauth
   locales
   debhelper dpkg-dev librsvg2-bin lintian
-  desktop-file-utils appstream systemd man-db
+  desktop-file-utils appstream systemd man-db strace
 )
 
 missing=()

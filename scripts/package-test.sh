@@ -189,6 +189,43 @@ else
   fail "systemd-analyze verify: $report"
 fi
 
+# Every system call of a ranking must pass the service's filter, or the scheduled run would die
+# of SIGSYS where nobody watches. The calls of a run on the examples, against the filter as the
+# packaged unit states it.
+syscalls_of() {  # a group like @system-service, expanded, or a call's own name
+  case $1 in
+    @*)
+      systemd-analyze syscall-filter "$1" | tail -n +2 | sed -e 's/^ *//' -e '/^#/d' -e '/^$/d' \
+        | while read -r entry; do syscalls_of "$entry"; done
+      ;;
+    *) echo "$1" ;;
+  esac
+}
+if strace -f -o /dev/null true 2>/dev/null; then
+  allowed_groups=()
+  denied_groups=()
+  # A leading "~" makes the whole list of its line a deny list.
+  while read -r value; do
+    case $value in
+      ~*) read -r -a entries <<<"${value#\~}" && denied_groups+=("${entries[@]}") ;;
+      *) read -r -a entries <<<"$value" && allowed_groups+=("${entries[@]}") ;;
+    esac
+  done < <(sed -n 's/^SystemCallFilter=//p' "$scratch/lib/systemd/system/tallyhall-run@.service")
+  for group in "${allowed_groups[@]}"; do syscalls_of "$group"; done | sort -u >"$work/allowed"
+  for group in "${denied_groups[@]}"; do syscalls_of "$group"; done | sort -u >"$work/denied"
+  cp -r "$scratch/$docs/examples" "$work/traced"
+  strace -f -qq -o "$work/trace" "$scratch/usr/bin/tallyhall-run" -C "$work/traced" || true
+  sed -n 's/^[0-9]* *\([a-z0-9_]*\)(.*/\1/p' "$work/trace" | sort -u >"$work/made"
+  refused="$( (comm -23 "$work/made" "$work/allowed"; comm -12 "$work/made" "$work/denied") | sort -u)"
+  if [ -z "$refused" ] && [ -s "$work/made" ]; then
+    pass "the service's system-call filter allows every call of a run ($(wc -l <"$work/made") calls)"
+  else
+    fail "the service's system-call filter refuses calls a run makes: $refused"
+  fi
+else
+  echo "skipped: the system-call filter check (strace cannot trace here)"
+fi
+
 echo "== tallyhall-schedule"
 schedule="$scratch/usr/sbin/tallyhall-schedule"
 # Line 5 of setup.txt, relative to the working directory, and the directory the service must be
