@@ -19,7 +19,7 @@
 #include "common/cp1251.h"
 #include "common/vocabulary.h"
 #include "common/widgets/gauge_bar.h"
-#include "setup/gui/plain_text.h"
+#include "common/widgets/plain_text.h"
 
 namespace tally {
 
