@@ -7,19 +7,19 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QStyle>
 #include <QTextDocument>
-#include <QWindow>
 #include <algorithm>
 
 #include "common/cp1251.h"
 #include "common/vocabulary.h"
 #include "common/widgets/gauge_bar.h"
+#include "common/widgets/message_box.h"
 #include "common/widgets/plain_text.h"
+#include "common/widgets/window_style.h"
 
 namespace tally {
 
@@ -27,15 +27,7 @@ namespace {
 
 const QString kApplicationTitle = QStringLiteral("Tallyset");
 
-// The window's own font stands in for "MS Sans Serif" 8 point; "Liberation Serif" has the metrics
-// of "Times New Roman", which the controls and labels use.
-QFont WindowFont() {
-    QFont font(QStringLiteral("Liberation Sans"));
-    font.setStyleHint(QFont::SansSerif);
-    font.setPixelSize(11);
-    return font;
-}
-
+// "Liberation Serif" has the metrics of "Times New Roman", which the controls and labels use.
 QFont ControlFont() {
     QFont font(QStringLiteral("Liberation Serif"));
     font.setStyleHint(QFont::Serif);
@@ -57,25 +49,6 @@ QIcon StockIcon(const QStyle* style, QStyle::StandardPixmap first, QStyle::Stand
     if (icon.isNull() || icon.availableSizes().isEmpty()) icon = style->standardIcon(second);
     return icon;
 }
-
-class MessageBoxReporter : public MessageReporter {
-  public:
-    explicit MessageBoxReporter(QWidget* parent) : parent_(parent) {}
-
-    void ShowError(const std::string& text) override {
-        QMessageBox box(QMessageBox::Critical, kApplicationTitle, DecodeCp1251(text),
-                        QMessageBox::Ok, parent_);
-        box.exec();
-    }
-    void ShowNotice(const std::string& text) override {
-        QMessageBox box(QMessageBox::NoIcon, kApplicationTitle, DecodeCp1251(text), QMessageBox::Ok,
-                        parent_);
-        box.exec();
-    }
-
-  private:
-    QWidget* parent_;
-};
 
 QLabel* MakeLabel(QWidget* parent, const QString& text, const QFont& font) {
     auto* label = new QLabel(text, parent);
@@ -102,7 +75,8 @@ SettingsWindow::SettingsWindow(MessageReporter* reporter, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
                           Qt::MSWindowsFixedSizeDialogHint),
-      messageBoxes_(reporter ? nullptr : std::make_unique<MessageBoxReporter>(this)),
+      messageBoxes_(reporter ? nullptr
+                             : std::make_unique<MessageBoxReporter>(kApplicationTitle, this)),
       reporter_(reporter ? *reporter : *messageBoxes_),
       editor_(*this) {
     setWindowTitle(QStringLiteral("Zodod Ovo v1"));
@@ -112,7 +86,7 @@ SettingsWindow::SettingsWindow(MessageReporter* reporter, QWidget* parent)
     BuildIgnoreListAndPaths();
     ChainFocus();
     Connect();
-    FitOuterSize();
+    FitOuterSize(*this, kOuterSize);
     CentreOnScreen();
 
     editor_.FormCreate();
@@ -438,21 +412,15 @@ void SettingsWindow::keyPressEvent(QKeyEvent* event) {
 bool SettingsWindow::event(QEvent* event) {
     const bool handled = QWidget::event(event);
     // The title bar and borders become known once the window manager has framed the window.
-    if (event->type() == QEvent::Show || event->type() == QEvent::Move) FitOuterSize();
+    if (event->type() == QEvent::Show || event->type() == QEvent::Move) {
+        FitOuterSize(*this, kOuterSize);
+    }
     return handled;
 }
 
 void SettingsWindow::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     label1_->setGeometry(0, 0, width(), 19);
-}
-
-void SettingsWindow::FitOuterSize() {
-    QMargins frame;
-    if (const QWindow* window = windowHandle()) frame = window->frameMargins();
-    const QSize inner(kOuterSize.width() - frame.left() - frame.right(),
-                      kOuterSize.height() - frame.top() - frame.bottom());
-    if (minimumSize() != inner || maximumSize() != inner) setFixedSize(inner);
 }
 
 void SettingsWindow::CentreOnScreen() {

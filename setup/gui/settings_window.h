@@ -50,7 +50,6 @@ class SettingsWindow : public QWidget, private MessageReporter {
     void BuildIgnoreListAndPaths();
     void ChainFocus();
     void Connect();
-    void FitOuterSize();
     void CentreOnScreen();
 
     // Brings every control in line with the editor.
