@@ -292,7 +292,7 @@ void SettingsWindow::Connect() {
             edits_[static_cast<std::size_t>(number)], &QLineEdit::textEdited, this,
             [this, number](const QString& text) { editor_.SetEdit(number, EncodeCp1251(text)); });
     }
-    editor_.OnGauge1Changed([this](int) { gauge1_->SetPercent(editor_.Gauge1Percent()); });
+    editor_.SetObserver(this);
     connect(bitBtns_[1], &QPushButton::clicked, this, [this] {
         editor_.BitBtn1Click();
         ShowEditorState();
@@ -346,18 +346,18 @@ void SettingsWindow::ShowEditorState() {
 
     gauge1_->SetPercent(editor_.Gauge1Percent());
 
-    if (shownMemo3Revision_ != editor_.Memo3Revision()) {
+    if (memo3Replaced_) {
         memo3_->setPlainText(PlainTextFromLines(editor_.Memo3()));
         memo3_->document()->setModified(false);
-        shownMemo3Revision_ = editor_.Memo3Revision();
+        memo3Replaced_ = false;
     }
     memo3_->setVisible(editor_.Memo3Visible());
 
-    if (shownEditsRevision_ != editor_.EditsRevision()) {
+    if (editsFilled_) {
         for (int number = 1; number <= kEditCount; ++number) {
             edits_[static_cast<std::size_t>(number)]->setText(DecodeCp1251(editor_.Edit(number)));
         }
-        shownEditsRevision_ = editor_.EditsRevision();
+        editsFilled_ = false;
     }
     panel2_->setVisible(editor_.Panel2Visible());
     showingState_ = false;
@@ -373,6 +373,13 @@ void SettingsWindow::ShowNotice(const std::string& text) {
     ShowEditorState();
     reporter_.ShowNotice(text);
 }
+
+// A handler blocks the event loop, so the bar paints now rather than when the handler returns.
+void SettingsWindow::GaugeChanged() { gauge1_->SetPercent(editor_.Gauge1Percent()); }
+
+void SettingsWindow::Memo3Replaced() { memo3Replaced_ = true; }
+
+void SettingsWindow::EditsFilled() { editsFilled_ = true; }
 
 bool SettingsWindow::eventFilter(QObject* watched, QEvent* event) {
     if (watched == comboBox1_ && event->type() == QEvent::FocusIn) {
