@@ -361,68 +361,102 @@ void LineListView::scrollContentsBy(int, int) { viewport()->update(); }
 
 void LineListView::keyPressEvent(QKeyEvent* event) {
     ClampToText();
-    const bool select = event->modifiers() & Qt::ShiftModifier;
-    const bool control = event->modifiers() & Qt::ControlModifier;
+    if (ClipboardKey(event) || NavigationKey(event) || EditingKey(event)) return;
+    QAbstractScrollArea::keyPressEvent(event);
+}
+
+bool LineListView::ClipboardKey(QKeyEvent* event) {
     if (event->matches(QKeySequence::SelectAll)) {
         anchor_ = Position{};
         caret_ = EndOfText();
         EnsureCaretVisible();
-        return;
-    }
-    if (event->matches(QKeySequence::Copy)) {
+    } else if (event->matches(QKeySequence::Copy)) {
         CopySelection();
-        return;
-    }
-    if (event->matches(QKeySequence::Cut)) {
+    } else if (event->matches(QKeySequence::Cut)) {
         CopySelection();
         DeleteSelection();
-        return;
-    }
-    if (event->matches(QKeySequence::Paste)) {
+    } else if (event->matches(QKeySequence::Paste)) {
         Paste();
-        return;
+    } else {
+        return false;
     }
+    return true;
+}
+
+bool LineListView::NavigationKey(QKeyEvent* event) {
+    const bool select = event->modifiers() & Qt::ShiftModifier;
+    const bool control = event->modifiers() & Qt::ControlModifier;
     const auto page = static_cast<std::ptrdiff_t>(VisibleLineCount());
     switch (event->key()) {
         case Qt::Key_Left:
-            if (HasSelection() && !select) return MoveCaret(SelectionStart(), false);
-            return MoveCaret(control ? WordBefore(caret_) : Before(caret_), select);
+            if (HasSelection() && !select) {
+                MoveCaret(SelectionStart(), false);
+            } else {
+                MoveCaret(control ? WordBefore(caret_) : Before(caret_), select);
+            }
+            return true;
         case Qt::Key_Right:
-            if (HasSelection() && !select) return MoveCaret(SelectionEnd(), false);
-            return MoveCaret(control ? WordAfter(caret_) : After(caret_), select);
+            if (HasSelection() && !select) {
+                MoveCaret(SelectionEnd(), false);
+            } else {
+                MoveCaret(control ? WordAfter(caret_) : After(caret_), select);
+            }
+            return true;
         case Qt::Key_Up:
-            return MoveVertically(-1, select);
+            MoveVertically(-1, select);
+            return true;
         case Qt::Key_Down:
-            return MoveVertically(1, select);
+            MoveVertically(1, select);
+            return true;
         case Qt::Key_PageUp:
             verticalScrollBar()->setValue(verticalScrollBar()->value() - static_cast<int>(page));
-            return MoveVertically(-page, select);
+            MoveVertically(-page, select);
+            return true;
         case Qt::Key_PageDown:
             verticalScrollBar()->setValue(verticalScrollBar()->value() + static_cast<int>(page));
-            return MoveVertically(page, select);
+            MoveVertically(page, select);
+            return true;
         case Qt::Key_Home:
-            return MoveCaret(control ? Position{} : Position{caret_.line, 0}, select);
+            MoveCaret(control ? Position{} : Position{caret_.line, 0}, select);
+            return true;
         case Qt::Key_End:
-            return MoveCaret(
-                control ? EndOfText() : Position{caret_.line, ShownLineLength(caret_.line)},
-                select);
+            MoveCaret(control ? EndOfText() : Position{caret_.line, ShownLineLength(caret_.line)},
+                      select);
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool LineListView::EditingKey(QKeyEvent* event) {
+    switch (event->key()) {
         case Qt::Key_Return:
         case Qt::Key_Enter:
-            return InsertTyped(QStringLiteral("\n"));
+            InsertTyped(QStringLiteral("\n"));
+            return true;
         case Qt::Key_Backspace:
-            if (HasSelection()) return DeleteSelection();
-            return ReplaceText(Before(caret_), caret_, {});
+            if (HasSelection()) {
+                DeleteSelection();
+            } else {
+                ReplaceText(Before(caret_), caret_, {});
+            }
+            return true;
         case Qt::Key_Delete:
-            if (HasSelection()) return DeleteSelection();
-            return ReplaceText(caret_, After(caret_), {});
+            if (HasSelection()) {
+                DeleteSelection();
+            } else {
+                ReplaceText(caret_, After(caret_), {});
+            }
+            return true;
         default:
             break;
     }
     // Ctrl or Alt alone makes a shortcut; both together are AltGr on Windows, which types.
+    const bool control = event->modifiers() & Qt::ControlModifier;
     const bool alt = event->modifiers() & Qt::AltModifier;
-    const bool shortcut = control != alt;
-    if (!shortcut && IsTypedText(event->text())) return InsertTyped(event->text());
-    QAbstractScrollArea::keyPressEvent(event);
+    if (control != alt || !IsTypedText(event->text())) return false;
+    InsertTyped(event->text());
+    return true;
 }
 
 void LineListView::mousePressEvent(QMouseEvent* event) {

@@ -72,6 +72,11 @@ class LineListView : public QAbstractScrollArea {
 
     // The one edit, made by the core: the text from..to becomes text (8-bit).
     void ReplaceText(Position from, Position to, std::string_view text);
+    // The keys of keyPressEvent by kind; each says whether it took the key.
+    bool ClipboardKey(QKeyEvent* event);
+    bool NavigationKey(QKeyEvent* event);
+    bool EditingKey(QKeyEvent* event);
+
     void InsertTyped(const QString& text);
     void DeleteSelection();
     void CopySelection() const;
