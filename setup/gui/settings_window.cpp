@@ -69,6 +69,49 @@ QString ControlName(const char* kind, int number) {
     return QString::fromLatin1(kind) + QString::number(number);
 }
 
+// The places of the selection side's fixed controls, in the order they are made.
+struct FramePlace {
+    const char* name;
+    QRect geometry;
+};
+constexpr FramePlace kBevelPlaces[] = {
+    {"Bevel1", QRect(0, 40, 201, 185)},
+    {"Bevel3", QRect(0, 232, 201, 65)},
+    {"Bevel2", QRect(0, 304, 201, 89)},
+};
+
+struct CaptionPlace {
+    const char* name;
+    const char16_t* text;
+    Qt::Alignment alignment;
+    bool wrapped;
+    QRect geometry;
+};
+constexpr CaptionPlace kCaptionPlaces[] = {
+    {"Label2", u"Основная таблица", Qt::AlignLeft | Qt::AlignVCenter, false, QRect(0, 24, 101, 15)},
+    {"Label3", u"Поле, по которому будет производиться сортировка", Qt::AlignLeft | Qt::AlignTop,
+     true, QRect(8, 240, 149, 30)},
+};
+
+struct ButtonPlace {
+    int number;
+    const char16_t* caption;
+    QStyle::StandardPixmap glyph;
+    QStyle::StandardPixmap secondGlyph;
+    QRect geometry;
+};
+constexpr ButtonPlace kButtonPlaces[] = {
+    {2, u"Снять всё", QStyle::SP_DialogNoButton, QStyle::SP_DialogCancelButton,
+     QRect(32, 336, 137, 25)},
+    {3, u"Установить всё", QStyle::SP_DialogYesToAllButton, QStyle::SP_DialogApplyButton,
+     QRect(32, 360, 137, 25)},
+    {4, u"Игнор лист", QStyle::SP_DialogIgnoreButton, QStyle::SP_MessageBoxWarning,
+     QRect(-8, 400, 105, 25)},
+    {5, u"Пути", QStyle::SP_DialogRetryButton, QStyle::SP_BrowserReload, QRect(104, 400, 97, 25)},
+    {1, u"Сформировать", QStyle::SP_DialogOkButton, QStyle::SP_DialogApplyButton,
+     QRect(40, 432, 131, 25)},
+};
+
 }  // namespace
 
 SettingsWindow::SettingsWindow(MessageReporter* reporter, QWidget* parent)
@@ -100,9 +143,9 @@ void SettingsWindow::BuildSelectionControls() {
     const QFont controlFont = ControlFont();
 
     // Frames first, so that everything else lies on top of them.
-    MakeFrame(this, "Bevel1", QFrame::Panel | QFrame::Sunken, QRect(0, 40, 201, 185));
-    MakeFrame(this, "Bevel3", QFrame::Panel | QFrame::Sunken, QRect(0, 232, 201, 65));
-    MakeFrame(this, "Bevel2", QFrame::Panel | QFrame::Sunken, QRect(0, 304, 201, 89));
+    for (const FramePlace& place : kBevelPlaces) {
+        MakeFrame(this, place.name, QFrame::Panel | QFrame::Sunken, place.geometry);
+    }
 
     label1_ = MakeLabel(this, QStringLiteral("Выберите то, что хотите видеть в своём рейтинге."),
                         TitleFont());
@@ -110,9 +153,13 @@ void SettingsWindow::BuildSelectionControls() {
     label1_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     label1_->setGeometry(0, 0, width(), 19);
 
-    QLabel* label2 = MakeLabel(this, QStringLiteral("Основная таблица"), controlFont);
-    label2->setObjectName(QStringLiteral("Label2"));
-    label2->setGeometry(0, 24, 101, 15);
+    for (const CaptionPlace& place : kCaptionPlaces) {
+        QLabel* label = MakeLabel(this, QString::fromUtf16(place.text), controlFont);
+        label->setObjectName(QString::fromLatin1(place.name));
+        label->setWordWrap(place.wrapped);
+        label->setAlignment(place.alignment);
+        label->setGeometry(place.geometry);
+    }
 
     for (int column = 0; column < kColumnCount; ++column) {
         const int number = ColumnBox(column);
@@ -130,13 +177,6 @@ void SettingsWindow::BuildSelectionControls() {
         text->setGeometry(196 - textWidth, top, textWidth, 17);
     }
 
-    QLabel* label3 = MakeLabel(
-        this, QStringLiteral("Поле, по которому будет производиться сортировка"), controlFont);
-    label3->setObjectName(QStringLiteral("Label3"));
-    label3->setWordWrap(true);
-    label3->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    label3->setGeometry(8, 240, 149, 30);
-
     comboBox1_ = new QComboBox(this);
     comboBox1_->setObjectName(QStringLiteral("ComboBox1"));
     comboBox1_->setEditable(false);
@@ -149,31 +189,11 @@ void SettingsWindow::BuildSelectionControls() {
     switchBox->setGeometry(8, 312, 137, 17);
     checkBoxes_[kSkillTableBox] = switchBox;
 
-    const QStyle* style = this->style();
-    struct ButtonPlace {
-        int number;
-        const char16_t* caption;
-        QStyle::StandardPixmap glyph;
-        QStyle::StandardPixmap secondGlyph;
-        QRect geometry;
-    };
-    const ButtonPlace buttons[] = {
-        {2, u"Снять всё", QStyle::SP_DialogNoButton, QStyle::SP_DialogCancelButton,
-         QRect(32, 336, 137, 25)},
-        {3, u"Установить всё", QStyle::SP_DialogYesToAllButton, QStyle::SP_DialogApplyButton,
-         QRect(32, 360, 137, 25)},
-        {4, u"Игнор лист", QStyle::SP_DialogIgnoreButton, QStyle::SP_MessageBoxWarning,
-         QRect(-8, 400, 105, 25)},
-        {5, u"Пути", QStyle::SP_DialogRetryButton, QStyle::SP_BrowserReload,
-         QRect(104, 400, 97, 25)},
-        {1, u"Сформировать", QStyle::SP_DialogOkButton, QStyle::SP_DialogApplyButton,
-         QRect(40, 432, 131, 25)},
-    };
-    for (const ButtonPlace& place : buttons) {
+    for (const ButtonPlace& place : kButtonPlaces) {
         auto* button = new QPushButton(QString::fromUtf16(place.caption), this);
         button->setObjectName(ControlName("BitBtn", place.number));
         button->setFont(controlFont);
-        button->setIcon(StockIcon(style, place.glyph, place.secondGlyph));
+        button->setIcon(StockIcon(style(), place.glyph, place.secondGlyph));
         button->setIconSize(QSize(16, 16));
         // Enter on a focused button presses that button; elsewhere the window hands it to
         // "Сформировать" (keyPressEvent), as a dialog's default button would take it.
