@@ -58,7 +58,7 @@ const browser = await puppeteer.launch({
 
 try {
   const page = await browser.newPage();
-  await page.setViewport({ width: 1000, height: 800, deviceScaleFactor: 1 });
+  await page.setViewport({ width: 1000, height: 760, deviceScaleFactor: 1 });
   // Every visit asks the server afresh, so each answer is the file itself (200), not a 304.
   await page.setCacheEnabled(false);
   // Only the pages themselves count; the favicon the browser asks for on its own does not.
