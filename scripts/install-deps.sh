@@ -4,7 +4,6 @@
 # package is already there, and npm when the modules match the lock file, so repeated runs stay
 # fast.
 set -euo pipefail
-root="$(cd "$(dirname "$0")/.." && pwd)"
 
 packages=(
   cmake ninja-build g++ pkg-config
@@ -12,6 +11,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-liberation fonts-dejavu-core
   xvfb xauth
+  locales
   chromium python3
 )
 # Node.js and npm for the browser test. A machine that already has both keeps its own: Debian's
@@ -25,17 +25,24 @@ for package in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" \
     || missing+=("$package")
 done
-if [ ${#missing[@]} -ne 0 ]; then
-  SUDO=""
-  if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
-  export DEBIAN_FRONTEND=noninteractive
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+export DEBIAN_FRONTEND=noninteractive
+if [ ${#missing[@]} -gt 0 ]; then
   $SUDO apt-get update -qq
   $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
-# Exactly the modules the lock file pins; puppeteer-core uses the system's Chromium and
-# downloads no browser.
-browser_test="$root/tests/browser"
+# The tests of the Russian decimal separator run under a Russian locale.
+if ! locale -a 2>/dev/null | grep -qi '^ru_RU\.utf-\?8$'; then
+  $SUDO sed -i 's/^# *\(ru_RU\.UTF-8 UTF-8\)/\1/' /etc/locale.gen
+  grep -q '^ru_RU\.UTF-8 UTF-8' /etc/locale.gen || echo 'ru_RU.UTF-8 UTF-8' | $SUDO tee -a /etc/locale.gen >/dev/null
+  $SUDO locale-gen >/dev/null
+fi
+
+# Exactly the modules the browser test's lock file pins; puppeteer-core uses the system's
+# Chromium and downloads no browser.
+browser_test="$(cd "$(dirname "$0")/../tests/browser" && pwd)"
 installed_lock="$browser_test/node_modules/.installed-package-lock.json"
 if ! cmp -s "$browser_test/package-lock.json" "$installed_lock"; then
   (cd "$browser_test" && npm ci --ignore-scripts --no-audit --no-fund --loglevel=error)

@@ -6,7 +6,5 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/install-deps.sh"
 BUILD_DIR="$root/build" "$root/scripts/build.sh" -DCMAKE_BUILD_TYPE=Release
 
-program="$root/build/bin/tallyhall-run"
-[ -x "$program" ] || program="$root/build/bin/Tallyhall"
-"$root/tests/browser/run.sh" "$program" --screenshot "$root/docs/top-page.png"
+"$root/tests/browser/run.sh" "$root/build/bin/tallyhall-run" --screenshot "$root/docs/top-page.png"
 echo "Wrote $root/docs/top-page.png"

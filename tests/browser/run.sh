@@ -5,7 +5,8 @@
 #   run.sh PROGRAM                      the link check
 #   run.sh PROGRAM --screenshot FILE    a picture of the served TOP.html instead
 #
-# PROGRAM is the generator that makes the pages without a display (Tallyhall or tallyhall-run).
+# PROGRAM is the generator run that makes the pages (tallyhall-run, or Tallyhall, which needs the
+# automatic switch on and no display: both are given).
 # The node modules come from `npm ci` in this folder, which scripts/install-deps.sh runs.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
