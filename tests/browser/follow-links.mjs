@@ -69,8 +69,10 @@ try {
   });
 
   if (options.screenshot) {
-    await openMainPage(page, 'the main page');
-    await page.screenshot({ path: options.screenshot, fullPage: false });
+    // No picture of a page that failed, so the README keeps its old one.
+    if (await openMainPage(page, 'the main page')) {
+      await page.screenshot({ path: options.screenshot, fullPage: false });
+    }
   } else {
     await visitEveryLink(page);
   }
