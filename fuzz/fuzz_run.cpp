@@ -1,4 +1,5 @@
-// A whole generator run over a working directory: start-up, then "Top" › "configure", twice.
+// A whole generator run over a working directory: start-up, then two runs, the first by the timer
+// when the automatic switch is on.
 //
 // Input: parts separated by the byte 0x1E, written as the files of a scratch working directory:
 //   0 control: byte i for the seven files below makes file i missing ("1") or a directory ("2");
@@ -78,12 +79,21 @@ struct RunOutcome {
     std::map<std::string, std::string> pages;
 };
 
+// One run: by the timer's tick when the automatic switch is on and the timer still armed, as a
+// scheduled start runs, else by the menu command.
 RunOutcome Run(tally::GeneratorForm& form, RecordingReporter& reporter,
                const std::map<std::string, std::string>& inputs, const std::string& outputDir) {
     const std::size_t errors = reporter.errors.size();
     RunOutcome outcome;
-    outcome.completed = form.configure1Click();
-    RequireHandlerOutcome("configure1Click", outcome.completed, errors, reporter);
+    if (form.TimerArmed() && form.Label(5) == "0") {
+        outcome.completed = form.Timer1Timer();
+        RequireHandlerOutcome("Timer1Timer", outcome.completed, errors, reporter);
+        Require(form.CloseRequested() == outcome.completed && !form.TimerArmed(),
+                "the automatic run closes the window exactly when it completes");
+    } else {
+        outcome.completed = form.configure1Click();
+        RequireHandlerOutcome("configure1Click", outcome.completed, errors, reporter);
+    }
     if (!outcome.completed) outcome.error = reporter.errors.back();
 
     for (const auto& [name, bytes] : ScratchFolder::Instance().Entries()) {

@@ -24,6 +24,7 @@ export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1}"
 mkdir -p "$build/crashes"
 failed=0
+passed=0
 for target in "${targets[@]}"; do
   binary="$build/bin/$target"
   corpus="$build/corpus/$target"
@@ -40,7 +41,7 @@ for target in "${targets[@]}"; do
     if ! "$binary" "${options[@]}" "${regressions[@]}" >"$log" 2>&1; then
       echo "$target: a saved regression input fails again; see $log"
       tail -n 30 "$log"
-      failed=1
+      failed=$((failed + 1))
       continue
     fi
   fi
@@ -51,10 +52,12 @@ for target in "${targets[@]}"; do
       -print_final_stats=1 "$corpus" "$root/fuzz/corpus/$target" >"$log" 2>&1); then
     runs="$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | awk '{s+=$1} END {print s+0}')"
     echo "$target: $runs inputs in ${seconds} s, every property held"
+    passed=$((passed + 1))
   else
     echo "$target: FAILED; the input is in $build/crashes/, the log in $log"
     tail -n 40 "$log"
-    failed=1
+    failed=$((failed + 1))
   fi
 done
-exit "$failed"
+echo "fuzz: $passed passed, $failed failed"
+[ "$failed" -eq 0 ]
