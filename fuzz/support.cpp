@@ -19,6 +19,8 @@ void PropertyBroken(std::string_view property, std::string_view detail) {
         std::fprintf(stderr, "  %s\n", shown.c_str());
     }
     std::fflush(stderr);
+    // The input reproduces the files; the scratch folder need not outlive the process.
+    ScratchFolder::RemoveIfMade();
     std::abort();
 }
 
@@ -108,12 +110,24 @@ std::vector<std::string> SplitParts(const std::uint8_t* data, std::size_t size, 
     return parts;
 }
 
+namespace {
+ScratchFolder* madeFolder = nullptr;
+}  // namespace
+
 ScratchFolder& ScratchFolder::Instance() {
     static ScratchFolder folder;
     return folder;
 }
 
-ScratchFolder::ScratchFolder() {
+void ScratchFolder::RemoveIfMade() {
+    if (madeFolder == nullptr) return;
+    std::error_code ignored;
+    // Back where the process started, where libFuzzer writes what it was not told to put elsewhere.
+    std::filesystem::current_path(madeFolder->startDirectory_, ignored);
+    std::filesystem::remove_all(madeFolder->root_, ignored);
+}
+
+ScratchFolder::ScratchFolder() : startDirectory_(std::filesystem::current_path()) {
     // Shared memory when there is some: tens of files are made and removed for every input.
     std::error_code error;
     std::filesystem::path base = "/dev/shm";
@@ -124,11 +138,12 @@ ScratchFolder::ScratchFolder() {
     root_ = pattern;
     work_ = root_ / "work";
     std::filesystem::create_directory(work_);
+    madeFolder = this;
 }
 
 ScratchFolder::~ScratchFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(root_, ignored);
+    RemoveIfMade();
+    madeFolder = nullptr;
 }
 
 void ScratchFolder::Reset() {

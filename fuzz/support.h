@@ -67,11 +67,14 @@ class ScratchFolder {
     std::map<std::string, std::string> Entries() const;
     // Requires that nothing was written beside the working directory.
     void RequireNothingOutside() const;
+    // Removes the folder if it was made, as a broken property stops the process.
+    static void RemoveIfMade();
 
     ~ScratchFolder();
 
   private:
     ScratchFolder();
+    std::filesystem::path startDirectory_;
     std::filesystem::path root_;
     std::filesystem::path work_;
 };
