@@ -27,8 +27,8 @@ void GeneratorForm::LoadArea(Area area, const std::string& fileName) {
     if (observer_) observer_->AreaChanged(area);
 }
 
-void GeneratorForm::SaveArea(Area area, const std::string& fileName) {
-    WriteLineFile(fileName, Memo(area));
+void GeneratorForm::SaveArea(Area area, const std::string& fileName, Durability durability) {
+    WriteLineFile(fileName, Memo(area), durability);
 }
 
 void GeneratorForm::SetLabel(int number, std::string_view text) {
@@ -80,7 +80,7 @@ bool GeneratorForm::open1Click() {
 }
 
 bool GeneratorForm::save1Click() {
-    return RunHandler(reporter_, [&] { SaveArea(Area::Memo1, kSetupFile); });
+    return RunHandler(reporter_, [&] { SaveArea(Area::Memo1, kSetupFile, Durability::kDurable); });
 }
 
 bool GeneratorForm::reload1Click() {
@@ -113,7 +113,7 @@ bool GeneratorForm::load1Click() {
 }
 
 bool GeneratorForm::save2Click() {
-    return RunHandler(reporter_, [&] { SaveArea(Area::Memo4, Label(4)); });
+    return RunHandler(reporter_, [&] { SaveArea(Area::Memo4, Label(4), Durability::kDurable); });
 }
 
 bool GeneratorForm::load2Click() {
@@ -121,7 +121,7 @@ bool GeneratorForm::load2Click() {
 }
 
 bool GeneratorForm::save3Click() {
-    return RunHandler(reporter_, [&] { SaveArea(Area::Memo5, Label(6)); });
+    return RunHandler(reporter_, [&] { SaveArea(Area::Memo5, Label(6), Durability::kDurable); });
 }
 
 bool GeneratorForm::Timer1Timer() {

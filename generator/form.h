@@ -7,6 +7,7 @@
 
 #include "common/failure.h"
 #include "common/line_list.h"
+#include "common/text_file.h"
 #include "generator/character_table.h"
 #include "generator/gauge.h"
 
@@ -84,7 +85,8 @@ class GeneratorForm {
 
   private:
     void LoadArea(Area area, const std::string& fileName);
-    void SaveArea(Area area, const std::string& fileName);
+    // What the operator saves must survive a power cut; a page is made again at the next run.
+    void SaveArea(Area area, const std::string& fileName, Durability durability);
     void SetLabel(int number, std::string_view text);
     void SetGaugeMin(std::int32_t value);
     void SetGaugeMax(std::int32_t value);

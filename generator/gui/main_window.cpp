@@ -4,7 +4,7 @@
 #include <QMenu>
 #include <QMenuBar>
 
-#include "common/cp1251.h"
+#include "common/widgets/text_codec.h"
 #include "common/widgets/gauge_bar.h"
 #include "generator/gui/error_box.h"
 #include "generator/gui/line_list_view.h"

@@ -16,7 +16,7 @@
 #include <QWindow>
 #include <algorithm>
 
-#include "common/cp1251.h"
+#include "common/widgets/text_codec.h"
 #include "common/vocabulary.h"
 #include "common/widgets/gauge_bar.h"
 #include "setup/gui/plain_text.h"

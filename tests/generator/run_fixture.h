@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "generator/form.h"
+#include "support/scratch_directory.h"
 
 namespace tally::testing {
 
@@ -66,8 +67,7 @@ class GeneratorTest : public ::testing::Test {
     const CharacterRecord& Row(int index) { return form->Table()[static_cast<std::size_t>(index)]; }
     std::string OnlyError() const;
 
-    std::filesystem::path previous;
-    std::filesystem::path directory;
+    std::unique_ptr<ScratchDirectory> scratch;
     CapturingReporter reporter;
     std::unique_ptr<GeneratorForm> form;
 };

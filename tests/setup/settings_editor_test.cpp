@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QDir>
-#include <QTemporaryDir>
 #include <array>
 #include <filesystem>
 #include <fstream>
@@ -15,6 +13,7 @@
 #include <vector>
 
 #include "common/vocabulary.h"
+#include "support/scratch_directory.h"
 
 namespace tally {
 namespace {
@@ -72,13 +71,6 @@ std::set<int> CheckedSkills(const SettingsEditor& editor) {
 // Every test works in a fresh working directory, where the editor finds its files.
 class EditorTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        ASSERT_TRUE(directory_.isValid());
-        previous_ = QDir::currentPath();
-        ASSERT_TRUE(QDir::setCurrent(directory_.path()));
-    }
-    void TearDown() override { QDir::setCurrent(previous_); }
-
     // Opens the window's core on the given files; a file given as nullopt does not exist.
     void Open(const std::optional<std::string>& top, const std::optional<std::string>& skill) {
         if (top) Put("top.cfg", *top);
@@ -86,8 +78,7 @@ class EditorTest : public ::testing::Test {
         editor_.FormCreate();
     }
 
-    QTemporaryDir directory_;
-    QString previous_;
+    testing::ScratchDirectory directory_;
     RecordingReporter reporter_;
     SettingsEditor editor_{reporter_};
 };
