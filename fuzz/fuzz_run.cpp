@@ -2,17 +2,18 @@
 // when the automatic switch is on.
 //
 // Input: parts separated by the byte 0x1E, written as the files of a scratch working directory:
-//   0 control: byte i for the seven files below makes file i missing ("1") or a directory ("2");
-//     byte 7 picks the output directory: "1" the working directory itself, "2" "out" without
-//     its separator (pages become outTOP.html...), "3" a folder that does not exist, anything
-//     else "out/";
+//   0 control: byte i for the seven files below makes file i missing ("1"), a directory ("2"), a
+//     FIFO ("3") or a link to a file beside it ("4"); byte 7 picks the output directory: "1" the
+//     working directory itself, "2" "out" without its separator (pages become outTOP.html...), "3"
+//     a folder that does not exist, anything else "out/";
 //   1 the lines of setup.txt from line 3 on, except line 4: the automatic switch, then the free
 //     text and whatever follows it;
 //   2 top.cfg, 3 skill.cfg, 4 ignore.txt, 5 html.txt, 6 htmlpl.txt, 7 the account save file,
 //   8 the character save file.
 // The paths in setup.txt are names of ours, so nothing the run writes can lead out of the scratch
 // folder except through the program's own rules for page names. Properties:
-// - no crash, no undefined behaviour, no leak of memory or time (libFuzzer's limits);
+// - no crash, no undefined behaviour, no leak of memory or time (libFuzzer's limits): a FIFO in
+//   the place of a file fails at once instead of waiting for a writer;
 // - each handler that fails shows exactly one error, one of the programs' messages, and a
 //   completed one shows none;
 // - a completed run leaves TOP.html as the main area shows it;
@@ -127,12 +128,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     scratch.Write(tally::kSetupFile, SetupText(parts[1], outputDir));
     scratch.MakeDirectory("out");
     for (std::size_t i = 0; i < kInputCount; ++i) {
-        const char kind = i < control.size() ? control[i] : '0';
-        if (kind == '2') {
-            scratch.MakeDirectory(kInputFiles[i]);
-        } else if (kind != '1') {
-            scratch.Write(kInputFiles[i], parts[2 + i]);
-        }
+        scratch.Lay(kInputFiles[i], KindOf(i < control.size() ? control[i] : '0'), parts[2 + i]);
     }
     const std::map<std::string, std::string> inputs = scratch.Entries();
 

@@ -2,8 +2,9 @@
 // template, as the opening step of a run takes them.
 //
 // Input: parts separated by the byte 0x1E: a control part, then top.cfg, skill.cfg, ignore.txt
-// and html.txt. Control byte i, for those four files in that order, makes the file missing ("1")
-// or a directory ("2"); anything else writes the part as the file. Properties:
+// and html.txt. Control byte i, for those four files in that order, makes the file missing ("1"),
+// a directory ("2"), a FIFO ("3") or a link to a file holding the part ("4"); anything else
+// writes the part as the file. Properties:
 // - the step fails exactly at the first file that cannot be read, with "Cannot open file <name>",
 //   and having taken the files before it;
 // - the switches are lines 0 to 11 of top.cfg and 0 to 49 of skill.cfg, missing lines empty;
@@ -46,13 +47,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const char* empty : {"accounts.scp", "chars.scp", "htmlpl.txt"}) scratch.Write(empty, "");
     std::size_t firstUnreadable = kFileCount;
     for (std::size_t i = 0; i < kFileCount; ++i) {
-        const char kind = i < control.size() ? control[i] : '0';
-        if (kind == '1' || kind == '2') {
-            if (kind == '2') scratch.MakeDirectory(kFiles[i].name);
-            if (firstUnreadable == kFileCount) firstUnreadable = i;
-        } else {
-            scratch.Write(kFiles[i].name, parts[1 + i]);
-        }
+        const FileKind kind = KindOf(i < control.size() ? control[i] : '0');
+        scratch.Lay(kFiles[i].name, kind, parts[1 + i]);
+        if (!IsReadable(kind) && firstUnreadable == kFileCount) firstUnreadable = i;
     }
 
     const InWorkingDirectory inScratch;

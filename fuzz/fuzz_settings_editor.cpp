@@ -3,11 +3,12 @@
 //
 // Input: parts separated by the byte 0x1E: a control part, top.cfg, skill.cfg, setup.txt,
 // ignore.txt, then the texts typed into the paths fields, one a line. Control bytes 0 to 3, for
-// those four files in that order, make the file missing ("1") or a directory ("2"); bytes 4 to 9
-// say which of Edit1 to Edit6 is typed into ("1"); bytes from 10 on flip a box each (its
-// control number is the byte modulo 64). Properties:
-// - start-up fails only on a missing top.cfg or skill.cfg, with one message; it ticks exactly the
-//   boxes whose line is their key text and offers the ticked columns as sort items;
+// those four files in that order, make the file missing ("1"), a directory ("2"), a FIFO ("3") or
+// a link to a file holding the part ("4"); bytes 4 to 9 say which of Edit1 to Edit6 is typed
+// into ("1"); bytes from 10 on flip a box each (its control number is the byte modulo 64).
+// Properties:
+// - start-up fails only on an unreadable top.cfg or skill.cfg, with one message; it ticks exactly
+//   the boxes whose line is their key text and offers the ticked columns as sort items;
 // - the paths panel opens with the lines of setup.txt and, closed again, writes setup.txt with
 //   the typed fields in lines 0 to 5 and every other byte of the text as it was;
 // - the ignore list opened and closed unchanged writes its lines back by the writing rule;
@@ -34,8 +35,7 @@ char ControlByte(const std::string& control, std::size_t i) {
 }
 
 bool Readable(const std::string& control, std::size_t file) {
-    const char kind = ControlByte(control, file);
-    return kind != '1' && kind != '2';
+    return IsReadable(KindOf(ControlByte(control, file)));
 }
 
 void RequireBoxesOf(const SettingsEditor& editor, const std::vector<std::string>& columns,
@@ -162,12 +162,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::vector<std::string> parts = SplitParts(data, size, 2 + kFileCount);
     const std::string& control = parts[0];
     for (std::size_t i = 0; i < kFileCount; ++i) {
-        const char kind = ControlByte(control, i);
-        if (kind == '2') {
-            scratch.MakeDirectory(kFiles[i]);
-        } else if (kind != '1') {
-            scratch.Write(kFiles[i], parts[1 + i]);
-        }
+        scratch.Lay(kFiles[i], KindOf(ControlByte(control, i)), parts[1 + i]);
     }
     const std::vector<std::string> typed = SplitReference(parts[1 + kFileCount]).lines;
 

@@ -1,5 +1,6 @@
 #include "fuzz/support.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -163,6 +164,41 @@ void ScratchFolder::MakeDirectory(const std::string& name) {
     std::filesystem::create_directories(work_ / name);
 }
 
+FileKind KindOf(char control) {
+    switch (control) {
+        case '1':
+            return FileKind::kMissing;
+        case '2':
+            return FileKind::kDirectory;
+        case '3':
+            return FileKind::kFifo;
+        case '4':
+            return FileKind::kLink;
+        default:
+            return FileKind::kRegular;
+    }
+}
+
+void ScratchFolder::Lay(const std::string& name, FileKind kind, std::string_view bytes) {
+    switch (kind) {
+        case FileKind::kRegular:
+            Write(name, bytes);
+            break;
+        case FileKind::kMissing:
+            break;
+        case FileKind::kDirectory:
+            MakeDirectory(name);
+            break;
+        case FileKind::kFifo:
+            Require(mkfifo((work_ / name).c_str(), 0600) == 0, "the target can make a FIFO", name);
+            break;
+        case FileKind::kLink:
+            Write(name + ".linked", bytes);
+            std::filesystem::create_symlink(name + ".linked", work_ / name);
+            break;
+    }
+}
+
 std::string ScratchFolder::Read(const std::string& name) const {
     std::ifstream file(work_ / name, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
@@ -177,10 +213,17 @@ std::map<std::string, std::string> ScratchFolder::Entries() const {
     std::map<std::string, std::string> entries;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(work_)) {
         std::string name = entry.path().lexically_relative(work_).generic_string();
-        if (entry.is_directory()) {
+        const std::filesystem::file_type type = entry.symlink_status().type();
+        if (type == std::filesystem::file_type::directory) {
             entries[name + "/"] = {};
-        } else {
+        } else if (type == std::filesystem::file_type::regular) {
             entries[name] = Read(name);
+        } else if (type == std::filesystem::file_type::symlink) {
+            entries[name] =
+                "(link to " + std::filesystem::read_symlink(entry.path()).string() + ")";
+        } else {
+            // Reading a FIFO would wait for a writer.
+            entries[name] = "(not a regular file)";
         }
     }
     return entries;

@@ -48,8 +48,17 @@ void RequireSameLines(const LineList& list, const std::vector<std::string>& line
 inline constexpr char kPartSeparator = '\x1e';
 std::vector<std::string> SplitParts(const std::uint8_t* data, std::size_t size, std::size_t count);
 
-// A private folder, made on first use under TMPDIR and removed at exit, holding the working
-// directory the programs run in. Everything a target writes goes below it.
+// What a target lays out at an input file's name, chosen by a control byte: "1" nothing, "2" a
+// directory, "3" a FIFO, "4" a symbolic link to a file beside it holding the part, anything else
+// the part as a regular file. Only regular files, linked or not, can be read.
+enum class FileKind { kRegular, kMissing, kDirectory, kFifo, kLink };
+FileKind KindOf(char control);
+inline bool IsReadable(FileKind kind) {
+    return kind == FileKind::kRegular || kind == FileKind::kLink;
+}
+
+// A private folder, made on first use in shared memory (or under TMPDIR) and removed at exit,
+// holding the working directory the programs run in. Everything a target writes goes below it.
 class ScratchFolder {
   public:
     static ScratchFolder& Instance();
@@ -60,10 +69,12 @@ class ScratchFolder {
     // Writes a file, or makes a directory with makeDirectory, at a relative name of ours.
     void Write(const std::string& name, std::string_view bytes);
     void MakeDirectory(const std::string& name);
+    // Lays out kind at name; a link points to name + ".linked", which holds bytes.
+    void Lay(const std::string& name, FileKind kind, std::string_view bytes);
     std::string Read(const std::string& name) const;
     bool Exists(const std::string& name) const;
     // Every entry below the working directory by its relative name ('/' separated), directories
-    // ending in '/', each with its bytes (empty for a directory).
+    // ending in '/', each with its bytes; a directory, a FIFO and a link are told by their kind.
     std::map<std::string, std::string> Entries() const;
     // Requires that nothing was written beside the working directory.
     void RequireNothingOutside() const;

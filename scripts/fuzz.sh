@@ -17,7 +17,8 @@ jobs="${FUZZ_JOBS:-1}"
 targets=(${FUZZ_TARGETS:-fuzz_line_list fuzz_numbers fuzz_run_settings fuzz_settings_editor fuzz_run})
 
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++-14 \
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTALLY_FUZZ=ON -DTALLY_TESTS=OFF -DTALLY_BENCH=OFF >/dev/null
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTALLY_FUZZ=ON -DTALLY_PORTABLE_ONLY=ON -DTALLY_TESTS=OFF \
+  -DTALLY_BENCH=OFF >/dev/null
 cmake --build "$build" --target fuzz_targets --parallel "$(nproc)"
 
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1}"
