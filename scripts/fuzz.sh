@@ -11,6 +11,7 @@
 # run; an input that breaks a target is saved in build-fuzz/crashes/ and the script fails.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
+"$root/scripts/install-deps.sh"
 build="${FUZZ_BUILD_DIR:-$root/build-fuzz}"
 seconds="${FUZZ_SECONDS:-20}"
 jobs="${FUZZ_JOBS:-1}"
@@ -33,7 +34,7 @@ for target in "${targets[@]}"; do
   mkdir -p "$corpus"
   options=(-timeout=10 -rss_limit_mb=2048 -artifact_prefix="$build/crashes/$target-")
   [ -f "$root/fuzz/$target.dict" ] && options+=(-dict="$root/fuzz/$target.dict")
-  [ "$target" = fuzz_run ] && options+=(-max_len=16384)
+  [ "$target" = fuzz_run ] && options+=(-max_len=32768)
   parallel=()
   [ "$jobs" -gt 1 ] && parallel=(-jobs="$jobs" -workers="$jobs")
 
