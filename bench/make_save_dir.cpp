@@ -215,7 +215,7 @@ void WritePlayer(SaveWriter& out, Random& random, const Player& player) {
     for (int k = 0; k < tally::kSkillCount; ++k) {
         if (!chosen[static_cast<std::size_t>(k)]) continue;
         const int value = random.Chance(15) ? 1000 : random.Between(0, 1200);
-        out.Key(tally::SkillList[static_cast<std::size_t>(k)], value);
+        out.Key(tally::kSkillList[static_cast<std::size_t>(k)], value);
     }
     if (out.Lines() - start > kSkillWindow) throw std::logic_error("skills outside their window");
 
@@ -440,12 +440,12 @@ int main(int argc, char** argv) {
                    {"sphereaccu.scp", "spherechars.scp", "html.txt", "0", "out/", "htmlpl.txt",
                     "Benchmark shard, " + std::to_string(megabytes) + " MiB, seed " +
                         std::to_string(seed)});
-        std::vector<std::string> columns(tally::ColumnKeys.begin(), tally::ColumnKeys.end());
+        std::vector<std::string> columns(tally::kColumnKeys.begin(), tally::kColumnKeys.end());
         columns.push_back("SKILL SUM");
         columns.push_back("skill");
         WriteLines(directory / "top.cfg", columns);
         WriteLines(directory / "skill.cfg",
-                   std::vector<std::string>(tally::SkillList.begin(), tally::SkillList.end()));
+                   std::vector<std::string>(tally::kSkillList.begin(), tally::kSkillList.end()));
         WriteLines(directory / "ignore.txt", {});
         WriteLines(directory / "html.txt",
                    {"<!DOCTYPE html>", "<html><head><meta charset=\"windows-1251\">",

@@ -36,6 +36,13 @@ class ErrorReporter {
 // have is an error like any other, not the end of the program.
 inline constexpr const char* kOutOfMemory = "Out of memory";
 
+// A window's reporter also shows notices: a plain message box with one OK button and the
+// program's name as caption. Texts are 8-bit (code page 1251).
+class MessageReporter : public ErrorReporter {
+  public:
+    virtual void ShowNotice(const std::string& text) = 0;
+};
+
 // The boundary of an event handler: runs body, and when a failure ends it, hands the failure's
 // text to the reporter. Returns whether the body completed.
 template <typename Body>

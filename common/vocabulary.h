@@ -8,7 +8,7 @@ namespace tally {
 // The 50 skills in their fixed order. A skill's number is its line in skill.cfg, its slot in a
 // character's skill values, its place on a character page and its key in the save file.
 inline constexpr int kSkillCount = 50;
-inline constexpr std::array<std::string_view, kSkillCount> SkillList = {
+inline constexpr std::array<std::string_view, kSkillCount> kSkillList = {
     "Alchemy",       "Anatomy",         "AnimalLore",    "ItemID",      "ArmsLore",
     "Parrying",      "Begging",         "Blacksmithing", "Bowcraft",    "Peacemaking",
     "Camping",       "Carpentry",       "Cartography",   "Cooking",     "DetectingHidden",
@@ -24,7 +24,7 @@ inline constexpr std::array<std::string_view, kSkillCount> SkillList = {
 // The ten columns of the main page, in the order of their lines in top.cfg. The key text is what
 // top.cfg holds for a chosen column, the column's heading and what the sort line names.
 inline constexpr int kColumnCount = 10;
-inline constexpr std::array<std::string_view, kColumnCount> ColumnKeys = {
+inline constexpr std::array<std::string_view, kColumnCount> kColumnKeys = {
     "STR", "DEX", "INT", "KARMA", "FAME", "DEATHS", "KILLS", "CHAR", "SKILL SUM", "SKILL GM",
 };
 

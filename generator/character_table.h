@@ -22,6 +22,8 @@ struct CharacterRecord {
     std::array<double, kSkillCount> Skills{};  // in tenths of a point; 1000 is the GM level
     double SkillSum = 0;
     double GmCount = 0;
+
+    bool operator==(const CharacterRecord&) const = default;
 };
 
 // The table holds at most this many characters.

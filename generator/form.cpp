@@ -10,7 +10,7 @@ GeneratorForm::GeneratorForm(ErrorReporter& reporter) : reporter_(reporter) {
     // Before start-up fills them, the controls show their own names.
     for (int number = 1; number <= 7; ++number) labels_[number] = "Label" + std::to_string(number);
     labels_[1] = "\xD4\xE0\xE9\xEB \xED\xE0\xF1\xF2\xF0\xEE\xE5\xEA:";  // 1251 bytes
-    labels_[4] = "HTML configs";
+    labels_[kMainTemplatePathLabel] = "HTML configs";
     for (int number = 1; number <= 8; ++number) {
         if (number == 4) continue;
         memos_[number].Add("Memo" + std::to_string(number));
@@ -62,16 +62,16 @@ bool GeneratorForm::FormCreate() {
     return RunHandler(reporter_, [&] {
         LoadArea(Area::Memo1, kSetupFile);
         const LineList& setup = Memo(Area::Memo1);
-        SetLabel(2, setup.Line(kAccountSavePathLine));
-        SetLabel(3, setup.Line(kCharacterSavePathLine));
-        SetLabel(4, setup.Line(kMainTemplatePathLine));
-        SetLabel(5, setup.Line(kAutoFlagLine));
-        SetLabel(6, setup.Line(kCharacterTemplatePathLine));
-        SetLabel(7, setup.Line(kFreeTextLine));
-        LoadArea(Area::Memo2, Label(2));
-        LoadArea(Area::Memo3, Label(3));
-        LoadArea(Area::Memo4, Label(4));
-        LoadArea(Area::Memo5, Label(6));
+        SetLabel(kAccountSavePathLabel, setup.Line(kAccountSavePathLine));
+        SetLabel(kCharacterSavePathLabel, setup.Line(kCharacterSavePathLine));
+        SetLabel(kMainTemplatePathLabel, setup.Line(kMainTemplatePathLine));
+        SetLabel(kAutoFlagLabel, setup.Line(kAutoFlagLine));
+        SetLabel(kCharacterTemplatePathLabel, setup.Line(kCharacterTemplatePathLine));
+        SetLabel(kFreeTextLabel, setup.Line(kFreeTextLine));
+        LoadArea(Area::Memo2, Label(kAccountSavePathLabel));
+        LoadArea(Area::Memo3, Label(kCharacterSavePathLabel));
+        LoadArea(Area::Memo4, Label(kMainTemplatePathLabel));
+        LoadArea(Area::Memo5, Label(kCharacterTemplatePathLabel));
     });
 }
 
@@ -87,10 +87,10 @@ bool GeneratorForm::reload1Click() {
     return RunHandler(reporter_, [&] {
         LoadArea(Area::Memo1, kSetupFile);
         const LineList& setup = Memo(Area::Memo1);
-        SetLabel(2, setup.Line(kAccountSavePathLine));
-        SetLabel(3, setup.Line(kCharacterSavePathLine));
-        LoadArea(Area::Memo2, Label(2));
-        LoadArea(Area::Memo3, Label(3));
+        SetLabel(kAccountSavePathLabel, setup.Line(kAccountSavePathLine));
+        SetLabel(kCharacterSavePathLabel, setup.Line(kCharacterSavePathLine));
+        LoadArea(Area::Memo2, Label(kAccountSavePathLabel));
+        LoadArea(Area::Memo3, Label(kCharacterSavePathLabel));
     });
 }
 
@@ -109,25 +109,27 @@ bool GeneratorForm::configure1Click() {
 }
 
 bool GeneratorForm::load1Click() {
-    return RunHandler(reporter_, [&] { LoadArea(Area::Memo4, Label(4)); });
+    return RunHandler(reporter_, [&] { LoadArea(Area::Memo4, Label(kMainTemplatePathLabel)); });
 }
 
 bool GeneratorForm::save2Click() {
-    return RunHandler(reporter_, [&] { SaveArea(Area::Memo4, Label(4), Durability::kDurable); });
+    return RunHandler(reporter_, [&] { SaveArea(Area::Memo4, Label(kMainTemplatePathLabel), Durability::kDurable); });
 }
 
 bool GeneratorForm::load2Click() {
-    return RunHandler(reporter_, [&] { LoadArea(Area::Memo5, Label(6)); });
+    return RunHandler(reporter_,
+                      [&] { LoadArea(Area::Memo5, Label(kCharacterTemplatePathLabel)); });
 }
 
 bool GeneratorForm::save3Click() {
-    return RunHandler(reporter_, [&] { SaveArea(Area::Memo5, Label(6), Durability::kDurable); });
+    return RunHandler(reporter_,
+                      [&] { SaveArea(Area::Memo5, Label(kCharacterTemplatePathLabel), Durability::kDurable); });
 }
 
 bool GeneratorForm::Timer1Timer() {
     if (!timerArmed_) return true;
     timerArmed_ = false;
-    if (Label(5) != "0") return true;
+    if (Label(kAutoFlagLabel) != "0") return true;
     if (!configure1Click()) return false;
     closeRequested_ = true;
     return true;

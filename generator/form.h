@@ -7,6 +7,8 @@
 
 #include "common/failure.h"
 #include "common/line_list.h"
+#include "common/settings_files.h"
+#include "common/vocabulary.h"
 #include "common/text_file.h"
 #include "generator/character_table.h"
 #include "generator/gauge.h"
@@ -67,8 +69,10 @@ class GeneratorForm {
     // The run's state, for the run steps and for tests.
     CharacterTable& Table() { return table_; }
     std::int32_t LastRow() const { return lastRow_; }
-    const std::array<std::string, 12>& ColumnSwitches() const { return columnSwitches_; }
-    const std::array<std::string, 50>& SkillSwitches() const { return skillSwitches_; }
+    const std::array<std::string, kColumnSwitchCount>& ColumnSwitches() const {
+        return columnSwitches_;
+    }
+    const std::array<std::string, kSkillCount>& SkillSwitches() const { return skillSwitches_; }
 
     // The steps of one run, in their order; each throws Failure.
     void LoadRunSettings();
@@ -103,8 +107,8 @@ class GeneratorForm {
 
     CharacterTable table_;
     std::int32_t lastRow_ = -1;
-    std::array<std::string, 12> columnSwitches_;
-    std::array<std::string, 50> skillSwitches_;
+    std::array<std::string, kColumnSwitchCount> columnSwitches_;
+    std::array<std::string, kSkillCount> skillSwitches_;
 };
 
 }  // namespace tally

@@ -28,7 +28,7 @@ int RunHeadless(const char* programName, HeadlessRun when) {
     GeneratorForm form(reporter);
     form.FormCreate();
     if (when == HeadlessRun::kAlways) return form.configure1Click() ? 0 : 1;
-    if (form.Label(5) != "0") {
+    if (form.Label(kAutoFlagLabel) != "0") {
         reporter.ShowError(
             "there is no display, and without one only the automatic mode runs: the fourth line "
             "of setup.txt must be \"0\"");

@@ -21,7 +21,7 @@ void GeneratorForm::LoadRunSettings() {
     LoadArea(Area::Memo8, kIgnoreFile);
     Memo(Area::Memo4).Clear();
     if (observer_) observer_->AreaChanged(Area::Memo4);
-    LoadArea(Area::Memo4, Label(4));
+    LoadArea(Area::Memo4, Label(kMainTemplatePathLabel));
     lastRow_ = -1;
 }
 

@@ -87,13 +87,13 @@ void GeneratorForm::WritePages() {
     bool shown[kColumnCount];
     for (int c = 0; c < kColumnCount; ++c) {
         shown[c] = IsShown(columnSwitches_[static_cast<std::size_t>(c)],
-                           ColumnKeys[static_cast<std::size_t>(c)]);
+                           kColumnKeys[static_cast<std::size_t>(c)]);
     }
 
     LineList& page = Memo(Area::Memo4);
     page.Add("<tr><td>NAME</td>");
     for (int c = 0; c < kColumnCount; ++c) {
-        if (shown[c]) page.Add(Cell(ColumnKeys[static_cast<std::size_t>(c)]));
+        if (shown[c]) page.Add(Cell(kColumnKeys[static_cast<std::size_t>(c)]));
     }
     page.Add("</tr>");
 
@@ -128,10 +128,10 @@ void GeneratorForm::WriteCharacterPage(int row) {
     LineList& page = Memo(Area::Memo5);
     page.Clear();
     if (observer_) observer_->AreaChanged(Area::Memo5);
-    LoadArea(Area::Memo5, Label(6));
+    LoadArea(Area::Memo5, Label(kCharacterTemplatePathLabel));
 
     for (int k = 0; k < kSkillCount; ++k) {
-        const std::string_view name = SkillList[static_cast<std::size_t>(k)];
+        const std::string_view name = kSkillList[static_cast<std::size_t>(k)];
         if (!IsShown(skillSwitches_[static_cast<std::size_t>(k)], name)) continue;
         page.Add("<tr><td>" + std::string(name) + " </td><td>" +
                  FloatToStr(record.Skills[static_cast<std::size_t>(k)] / 10) + "</td></tr>");

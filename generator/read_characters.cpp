@@ -70,7 +70,7 @@ void GeneratorForm::ReadCharacters() {
     const LineList& ignoreLines = Memo(Area::Memo8);
     std::unordered_set<std::string_view> ignored;
     for (std::size_t i = 0; i < ignoreLines.Count(); ++i) ignored.insert(ignoreLines.Line(i));
-    const bool takeKind = columnSwitches_[7] == ColumnKeys[7];
+    const bool takeKind = columnSwitches_[7] == kColumnKeys[7];
 
     // One accepted header at line h: the ignore test, then a row with its keys and skills.
     const auto readSection = [&](std::size_t h, const AcceptedHeader& header) {

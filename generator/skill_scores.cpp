@@ -33,7 +33,7 @@ void GeneratorForm::ReadSkills(int row, std::size_t headerLine) {
     CharacterRecord& record = table_[static_cast<std::size_t>(row)];
     for (int k = 0; k < kSkillCount; ++k) {
         if (!IsRead(skillSwitches_[static_cast<std::size_t>(k)])) continue;
-        const std::string_view key = SkillList[static_cast<std::size_t>(k)];
+        const std::string_view key = kSkillList[static_cast<std::size_t>(k)];
         for (const std::string_view line : window) {
             // Every key line of a skill starts with the key's first byte; most lines do not.
             if (line.empty() || line[0] != key[0]) continue;

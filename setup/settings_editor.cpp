@@ -15,7 +15,7 @@ constexpr std::array<std::pair<int, int>, 3> kSkillProgress = {{{8, 4}, {21, 5},
 
 }  // namespace
 
-SettingsEditor::SettingsEditor(EditorReporter& reporter) : reporter_(reporter) {
+SettingsEditor::SettingsEditor(MessageReporter& reporter) : reporter_(reporter) {
     checked_[kSkillTableBox] = true;
 }
 
@@ -47,12 +47,12 @@ bool SettingsEditor::FormCreate() {
         columnLines_ = ReadLineFile(kColumnFile);
         skillLines_ = ReadLineFile(kSkillFile);
         for (int skill = 0; skill < kSkillCount; ++skill) {
-            if (IsShown(skillLines_.Line(skill), SkillList[skill])) {
+            if (IsShown(skillLines_.Line(skill), kSkillList[skill])) {
                 SetChecked(SkillBox(skill), true);
             }
         }
         for (int column = 0; column < kColumnCount; ++column) {
-            if (IsShown(columnLines_.Line(column), ColumnKeys[column])) {
+            if (IsShown(columnLines_.Line(column), kColumnKeys[column])) {
                 SetChecked(ColumnBox(column), true);
             }
         }
@@ -65,7 +65,7 @@ void SettingsEditor::ComboBox1Enter() {
     sortItems_.clear();
     PickComboBox1(-1);
     for (int column = 0; column < kColumnCount; ++column) {
-        if (Checked(ColumnBox(column))) sortItems_.emplace_back(ColumnKeys[column]);
+        if (Checked(ColumnBox(column))) sortItems_.emplace_back(kColumnKeys[column]);
     }
 }
 
@@ -83,7 +83,7 @@ bool SettingsEditor::BitBtn1Click() {
         SetGauge1(1);
         columnLines_.Clear();
         for (int column = 0; column < kColumnCount; ++column) {
-            columnLines_.Add(Checked(ColumnBox(column)) ? ColumnKeys[column] : kSwitchOff);
+            columnLines_.Add(Checked(ColumnBox(column)) ? kColumnKeys[column] : kSwitchOff);
         }
         columnLines_.Add(sortText_);
         SetGauge1(2);
@@ -93,7 +93,7 @@ bool SettingsEditor::BitBtn1Click() {
         if (Checked(kSkillTableBox)) {
             skillLines_.Clear();
             for (int skill = 0; skill < kSkillCount; ++skill) {
-                skillLines_.Add(Checked(SkillBox(skill)) ? SkillList[skill] : kSwitchOff);
+                skillLines_.Add(Checked(SkillBox(skill)) ? kSkillList[skill] : kSwitchOff);
                 for (const auto& [after, progress] : kSkillProgress) {
                     if (skill == after) SetGauge1(progress);
                 }

@@ -12,15 +12,6 @@
 
 namespace tally {
 
-// Where the editor's messages go. Texts are 8-bit (code page 1251); an error text already carries
-// its closing full stop.
-class EditorReporter : public ErrorReporter {
-  public:
-    // ShowError is the error box: error icon, one OK button, "Tallyset" as caption.
-    // A plain message box with one OK button and "Tallyset" as caption.
-    virtual void ShowNotice(const std::string& text) = 0;
-};
-
 // Check boxes are known by the number of their control: CheckBox1 to CheckBox9 and CheckBox63
 // hold the ten columns, CheckBox10 the skills-table switch, CheckBox11 to CheckBox60 the skills.
 inline constexpr int kSkillTableBox = 10;
@@ -43,7 +34,7 @@ inline constexpr std::string_view kChooseSortNotice =
 // returns false; it returns true when it completed.
 class SettingsEditor {
   public:
-    explicit SettingsEditor(EditorReporter& reporter);
+    explicit SettingsEditor(MessageReporter& reporter);
 
     // Event handlers, named as the window names them.
     bool FormCreate();
@@ -99,7 +90,7 @@ class SettingsEditor {
   private:
     void SetGauge1(int position);
 
-    EditorReporter& reporter_;
+    MessageReporter& reporter_;
     std::array<bool, kLastColumnBox + 1> checked_{};  // by control number; 0, 61 and 62 unused
     std::vector<std::string> sortItems_;
     int sortIndex_ = -1;

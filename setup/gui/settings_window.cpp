@@ -58,7 +58,7 @@ QIcon StockIcon(const QStyle* style, QStyle::StandardPixmap first, QStyle::Stand
     return icon;
 }
 
-class MessageBoxReporter : public EditorReporter {
+class MessageBoxReporter : public MessageReporter {
   public:
     explicit MessageBoxReporter(QWidget* parent) : parent_(parent) {}
 
@@ -98,7 +98,7 @@ QString ControlName(const char* kind, int number) {
 
 }  // namespace
 
-SettingsWindow::SettingsWindow(EditorReporter* reporter, QWidget* parent)
+SettingsWindow::SettingsWindow(MessageReporter* reporter, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
                           Qt::MSWindowsFixedSizeDialogHint),
@@ -143,7 +143,7 @@ void SettingsWindow::BuildSelectionControls() {
     for (int column = 0; column < kColumnCount; ++column) {
         const int number = ColumnBox(column);
         const int top = 48 + 16 * column;
-        auto* box = new QCheckBox(QString::fromLatin1(ColumnKeys[column]), this);
+        auto* box = new QCheckBox(QString::fromLatin1(kColumnKeys[column]), this);
         box->setObjectName(ControlName("CheckBox", number));
         box->setFont(controlFont);
         box->setGeometry(8, top, 97, 17);
@@ -217,7 +217,7 @@ void SettingsWindow::BuildSkillsPanel() {
     constexpr int kPerColumn = kSkillCount / 2;
     for (int skill = 0; skill < kSkillCount; ++skill) {
         const int number = SkillBox(skill);
-        auto* box = new QCheckBox(QString::fromLatin1(SkillList[skill]), panel1_);
+        auto* box = new QCheckBox(QString::fromLatin1(kSkillList[skill]), panel1_);
         box->setObjectName(ControlName("CheckBox", number));
         box->setFont(controlFont);
         // The longest names need more than the usual 97 pixels beside this style's wider

@@ -22,7 +22,7 @@ class GaugeBar;
 // The settings editor's window: shows the state of a SettingsEditor, hands the operator's changes
 // and events to its handlers, and shows its messages. Every control carries its name as object
 // name ("CheckBox1", "ComboBox1", "BitBtn1", "Memo3", "Panel2", "Edit4", "Gauge1", ...).
-class SettingsWindow : public QWidget, private EditorReporter {
+class SettingsWindow : public QWidget, private MessageReporter {
     Q_OBJECT
   public:
     // The outer size, title bar and borders included.
@@ -30,7 +30,7 @@ class SettingsWindow : public QWidget, private EditorReporter {
 
     // reporter receives the errors and notices; without one they go to message boxes. Runs
     // FormCreate, so the window opens with what top.cfg and skill.cfg hold.
-    explicit SettingsWindow(EditorReporter* reporter = nullptr, QWidget* parent = nullptr);
+    explicit SettingsWindow(MessageReporter* reporter = nullptr, QWidget* parent = nullptr);
     ~SettingsWindow() override;
 
     SettingsEditor& Editor() { return editor_; }
@@ -58,8 +58,8 @@ class SettingsWindow : public QWidget, private EditorReporter {
     // Hands the ignore-list text to the editor when the operator changed it.
     void TakeIgnoreListEdit();
 
-    std::unique_ptr<EditorReporter> messageBoxes_;
-    EditorReporter& reporter_;
+    std::unique_ptr<MessageReporter> messageBoxes_;
+    MessageReporter& reporter_;
     SettingsEditor editor_;
 
     QLabel* label1_ = nullptr;

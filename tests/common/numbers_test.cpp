@@ -8,6 +8,7 @@
 #include <string>
 
 #include "common/failure.h"
+#include "tests/support/gtest_extra.h"
 
 namespace tally {
 namespace {
@@ -40,12 +41,7 @@ TEST_P(StrToIntCases, ConvertsOrFailsWithThePlatformMessage) {
         EXPECT_EQ(StrToInt(c.text), *c.value);
         return;
     }
-    try {
-        const std::int32_t value = StrToInt(c.text);
-        ADD_FAILURE() << "converted to " << value;
-    } catch (const Failure& failure) {
-        EXPECT_EQ(failure.Message(), "'" + c.text + "' is not a valid integer value");
-    }
+    EXPECT_THROW_MSG(StrToInt(c.text), Failure, "'" + c.text + "' is not a valid integer value");
 }
 
 INSTANTIATE_TEST_SUITE_P(

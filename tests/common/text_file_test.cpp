@@ -19,11 +19,13 @@
 #include <vector>
 
 #include "common/failure.h"
+#include "tests/support/gtest_extra.h"
 
 namespace tally {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::FailureOf;
 
 // Each test works in a fresh directory of its own, made the working directory because the
 // programs take relative names from there.
@@ -56,17 +58,6 @@ class TextFiles : public ::testing::Test {
             names.insert(entry.path().filename().string());
         }
         return names;
-    }
-
-    // The failure message of body, or "(none)".
-    template <typename Body>
-    static std::string FailureOf(Body&& body) {
-        try {
-            body();
-        } catch (const Failure& failure) {
-            return failure.Message();
-        }
-        return "(none)";
     }
 
     fs::path previous_;
@@ -148,28 +139,27 @@ TEST_F(TextFiles, AnyNameTheFileSystemTakesCanBeWritten) {
         EXPECT_EQ(Get(name), "again") << name.size();
     }
     EXPECT_EQ(Entries(), (std::set<std::string>{longest, "out"}));
-    EXPECT_EQ(FailureOf([&] { WriteFileBytes(longest + "n", "x"); }),
-              "Cannot create file " + longest + "n");
+    EXPECT_THROW_MSG(WriteFileBytes(longest + "n", "x"), Failure,
+                     "Cannot create file " + longest + "n");
 }
 
 TEST_F(TextFiles, ReadingAMissingFileOrADirectoryCannotOpen) {
-    EXPECT_EQ(FailureOf([] { ReadFileBytes("missing.txt"); }), "Cannot open file missing.txt");
-    EXPECT_EQ(FailureOf([] { ReadLineFile("no dir/missing.txt"); }),
-              "Cannot open file no dir/missing.txt");
-    EXPECT_EQ(FailureOf([] { ReadFileBytes(""); }), "Cannot open file ");
+    EXPECT_THROW_MSG(ReadFileBytes("missing.txt"), Failure, "Cannot open file missing.txt");
+    EXPECT_THROW_MSG(ReadLineFile("no dir/missing.txt"), Failure,
+                     "Cannot open file no dir/missing.txt");
+    EXPECT_THROW_MSG(ReadFileBytes(""), Failure, "Cannot open file ");
     fs::create_directory("folder");
-    EXPECT_EQ(FailureOf([] { ReadLineFile("folder"); }), "Cannot open file folder");
-    EXPECT_EQ(FailureOf([] { ReadLineFile("."); }), "Cannot open file .");
+    EXPECT_THROW_MSG(ReadLineFile("folder"), Failure, "Cannot open file folder");
+    EXPECT_THROW_MSG(ReadLineFile("."), Failure, "Cannot open file .");
 }
 
 TEST_F(TextFiles, WritingWhereNoFileCanBeCreatedFailsAndLeavesNothing) {
     fs::create_directory("folder");
-    EXPECT_EQ(FailureOf([] { WriteFileBytes("no dir/x.html", "x"); }),
-              "Cannot create file no dir/x.html");
-    EXPECT_EQ(FailureOf([] { WriteFileBytes("folder", "x"); }), "Cannot create file folder");
-    EXPECT_EQ(FailureOf([] { WriteLineFile("folder/", LineList()); }),
-              "Cannot create file folder/");
-    EXPECT_EQ(FailureOf([] { WriteFileBytes("", "x"); }), "Cannot create file ");
+    EXPECT_THROW_MSG(WriteFileBytes("no dir/x.html", "x"), Failure,
+                     "Cannot create file no dir/x.html");
+    EXPECT_THROW_MSG(WriteFileBytes("folder", "x"), Failure, "Cannot create file folder");
+    EXPECT_THROW_MSG(WriteLineFile("folder/", LineList()), Failure, "Cannot create file folder/");
+    EXPECT_THROW_MSG(WriteFileBytes("", "x"), Failure, "Cannot create file ");
     EXPECT_TRUE(fs::is_directory("folder"));
     EXPECT_TRUE(fs::is_empty("folder"));
     EXPECT_EQ(Entries(), (std::set<std::string>{"folder"}));
@@ -179,8 +169,8 @@ TEST_F(TextFiles, AReadOnlyFileIsNotReplaced) {
     if (geteuid() == 0) GTEST_SKIP() << "permissions do not bind the superuser";
     Put("locked.html", "former");
     fs::permissions("locked.html", fs::perms::owner_read);
-    EXPECT_EQ(FailureOf([] { WriteFileBytes("locked.html", "new"); }),
-              "Cannot create file locked.html");
+    EXPECT_THROW_MSG(WriteFileBytes("locked.html", "new"), Failure,
+                     "Cannot create file locked.html");
     EXPECT_EQ(Get("locked.html"), "former");
     EXPECT_EQ(Entries(), (std::set<std::string>{"locked.html"}));
 }
@@ -190,8 +180,8 @@ TEST_F(TextFiles, ADirectoryWithoutWriteRightRefusesTheFile) {
     fs::create_directory("closed");
     Put("closed/page.html", "former");
     fs::permissions("closed", fs::perms::owner_read | fs::perms::owner_exec);
-    EXPECT_EQ(FailureOf([] { WriteFileBytes("closed/new.html", "x"); }),
-              "Cannot create file closed/new.html");
+    EXPECT_THROW_MSG(WriteFileBytes("closed/new.html", "x"), Failure,
+                     "Cannot create file closed/new.html");
     EXPECT_FALSE(fs::exists("closed/new.html"));
 }
 
@@ -348,12 +338,12 @@ TEST_F(TextFiles, OnlyRegularFilesAreReadAndAFifoDoesNotBlock) {
     ASSERT_EQ(mkfifo("pipe", 0600), 0);
     Put("real.txt", "a\r\nb");
     fs::create_symlink("real.txt", "link.txt");
-    EXPECT_EQ(FailureOf([] { ReadLineFile("pipe"); }), "Cannot open file pipe");
-    EXPECT_EQ(FailureOf([] { ReadFileBytes("pipe"); }), "Cannot open file pipe");
-    EXPECT_EQ(FailureOf([] { ReadLineFile("/dev/zero"); }), "Cannot open file /dev/zero");
+    EXPECT_THROW_MSG(ReadLineFile("pipe"), Failure, "Cannot open file pipe");
+    EXPECT_THROW_MSG(ReadFileBytes("pipe"), Failure, "Cannot open file pipe");
+    EXPECT_THROW_MSG(ReadLineFile("/dev/zero"), Failure, "Cannot open file /dev/zero");
     EXPECT_EQ(ReadLineFile("link.txt").Line(1), "b");  // a link is followed to its file
     // A FIFO in the place of a page is refused too, rather than waited on or replaced.
-    EXPECT_EQ(FailureOf([] { WriteFileBytes("pipe", "x"); }), "Cannot create file pipe");
+    EXPECT_THROW_MSG(WriteFileBytes("pipe", "x"), Failure, "Cannot create file pipe");
     EXPECT_TRUE(fs::is_fifo("pipe"));
 }
 
@@ -375,7 +365,7 @@ TEST_F(TextFiles, NamesAreWrittenInUtf8AndReadBackByTheir1251Text) {
     EXPECT_EQ(Entries(), (std::set<std::string>{"Светлана.html", "a\xC2\x98z.html", "Old Tom.html",
                                                 "plain.html", "Вывод"}));
     // Messages keep the name as it was given.
-    EXPECT_EQ(FailureOf([] { ReadFileBytes("\xD4.txt"); }), "Cannot open file \xD4.txt");
+    EXPECT_THROW_MSG(ReadFileBytes("\xD4.txt"), Failure, "Cannot open file \xD4.txt");
 }
 
 std::vector<std::pair<DiskEvent, std::string>>& DiskEvents() {

@@ -11,6 +11,8 @@
 namespace tally::testing {
 namespace {
 
+using PageWriter = GeneratorTest;
+
 const std::string kCredit(GeneratorForm::kCredit);
 const std::string kTemplate = "<html><body>\r\n<table>\r\n";
 const std::string kMainClosing = "</table><p>" + kCredit + "</p>\r\n</body></html>\r\n";
@@ -35,7 +37,7 @@ std::vector<std::string> NoColumns(const std::string& skillPages) {
     return lines;
 }
 
-TEST_F(GeneratorTest, WithNoColumnShownARowIsItsNameCell) {
+TEST_F(PageWriter, WithNoColumnShownARowIsItsNameCell) {
     auto columns = NoColumns("");
     columns.pop_back();  // the editor writes no line 11 when the skill pages are off
     PutColumns(columns);
@@ -52,7 +54,7 @@ TEST_F(GeneratorTest, WithNoColumnShownARowIsItsNameCell) {
         << "the character area keeps what it showed";
 }
 
-TEST_F(GeneratorTest, OnlyTheExactSkillLineSwitchesOnTheCharacterPages) {
+TEST_F(PageWriter, OnlyTheExactSkillLineSwitchesOnTheCharacterPages) {
     PutSave(Ranked({"Ann"}));
     Start();
     for (const char* line : {"Skill", "SKILL", "skills", "skill ", " skill", "", "-"}) {
@@ -69,7 +71,7 @@ TEST_F(GeneratorTest, OnlyTheExactSkillLineSwitchesOnTheCharacterPages) {
     EXPECT_EQ(Entries("out"), (std::set<std::string>{"TOP.html", "Ann.html"}));
 }
 
-TEST_F(GeneratorTest, OnlyTheExactKeyShowsAColumn) {
+TEST_F(PageWriter, OnlyTheExactKeyShowsAColumn) {
     // Every column line but STR's in another case or with a blank; the values are still read.
     PutColumns({"STR", "dex", "Int", "KARMA ", " FAME", "-", "", "char", "SKILL  SUM", "skill gm",
                 "-", ""});
@@ -82,7 +84,7 @@ TEST_F(GeneratorTest, OnlyTheExactKeyShowsAColumn) {
                                        kMainClosing);
 }
 
-TEST_F(GeneratorTest, TheNameCellEscapesMarkupButThePageFileKeepsTheRawName) {
+TEST_F(PageWriter, TheNameCellEscapesMarkupButThePageFileKeepsTheRawName) {
     PutColumns(NoColumns("skill"));
     PutSave(Ranked({"A&<>\"b", "Old Tom", "x'y"}));
     Start();
@@ -105,7 +107,7 @@ TEST_F(GeneratorTest, TheNameCellEscapesMarkupButThePageFileKeepsTheRawName) {
               std::string::npos);
 }
 
-TEST_F(GeneratorTest, AnEmptyNameWritesTheDotHtmlPage) {
+TEST_F(PageWriter, AnEmptyNameWritesTheDotHtmlPage) {
     PutColumns(NoColumns("skill"));
     PutSave({kMan, "SERIAL=1"});
     Start();
@@ -115,7 +117,7 @@ TEST_F(GeneratorTest, AnEmptyNameWritesTheDotHtmlPage) {
     EXPECT_EQ(Entries("out"), (std::set<std::string>{"TOP.html", ".html"}));
 }
 
-TEST_F(GeneratorTest, WithNoSkillShownACharacterPageIsTheTemplateAndTheClosingLines) {
+TEST_F(PageWriter, WithNoSkillShownACharacterPageIsTheTemplateAndTheClosingLines) {
     Put("skill.cfg", CrLf(std::vector<std::string>(kSkillCount, "-")));
     PutSave(Ranked({"Ann"}));
     Start();
@@ -123,7 +125,7 @@ TEST_F(GeneratorTest, WithNoSkillShownACharacterPageIsTheTemplateAndTheClosingLi
     EXPECT_EQ(Get("out/Ann.html"), "<html><body><table>\r\n" + kPageClosing);
 }
 
-TEST_F(GeneratorTest, EveryShownSkillHasItsRowInListOrder) {
+TEST_F(PageWriter, EveryShownSkillHasItsRowInListOrder) {
     PutSave(Join({Section(kMan, "Ann", {"Necromancy=10", "Alchemy=20"})}));
     Start();
     ASSERT_TRUE(Run()) << OnlyError();
@@ -136,7 +138,7 @@ TEST_F(GeneratorTest, EveryShownSkillHasItsRowInListOrder) {
     EXPECT_EQ(Get("out/Ann.html"), expected + kPageClosing);
 }
 
-TEST_F(GeneratorTest, TwoRowsOfOneNameShareAPageThatTheLowerRankedWrites) {
+TEST_F(PageWriter, TwoRowsOfOneNameShareAPageThatTheLowerRankedWrites) {
     PutSave(Join({Section(kMan, "Twin", {"STR=1", "Magery=200"}), Filler(81),
                   Section(kMan, "Twin", {"STR=9", "Magery=100"})}));
     Put("skill.cfg", CrLf([] {
@@ -180,7 +182,7 @@ TEST_P(RefusedNames, StopTheRunBeforeTheMainPageAfterTheHigherRankedPages) {
 INSTANTIATE_TEST_SUITE_P(Names, RefusedNames,
                          ::testing::Values("a/b", "a\\b", "c:d", "/", "..\\up", "x:"));
 
-TEST_F(GeneratorTest, TheOutputDirIsPutBeforeTheFileNameUnchanged) {
+TEST_F(PageWriter, TheOutputDirIsPutBeforeTheFileNameUnchanged) {
     PutSave(Ranked({"Ann"}));
     PutSetup("1", "out");
     Start();
@@ -202,7 +204,7 @@ TEST_F(GeneratorTest, TheOutputDirIsPutBeforeTheFileNameUnchanged) {
     EXPECT_EQ(Entries("typed"), (std::set<std::string>{"TOP.html", "Ann.html"}));
 }
 
-TEST_F(GeneratorTest, ASettingsTextWithoutLineFourWritesIntoTheWorkingDirectory) {
+TEST_F(PageWriter, ASettingsTextWithoutLineFourWritesIntoTheWorkingDirectory) {
     PutSave(Ranked({"Ann"}));
     Start();
     form->Memo(Area::Memo1) = LineList::FromBytes("accu.scp\r\nchars.scp\r\nhtml.txt\r\n1");
@@ -211,7 +213,7 @@ TEST_F(GeneratorTest, ASettingsTextWithoutLineFourWritesIntoTheWorkingDirectory)
     EXPECT_TRUE(Exists("Ann.html"));
 }
 
-TEST_F(GeneratorTest, APageThatCannotBeCreatedStopsTheRun) {
+TEST_F(PageWriter, APageThatCannotBeCreatedStopsTheRun) {
     PutSave(Ranked({"Ann", "Bob"}));
     PutSetup("1", "missing/");
     Start();
@@ -225,7 +227,7 @@ TEST_F(GeneratorTest, APageThatCannotBeCreatedStopsTheRun) {
     EXPECT_FALSE(Exists("missing"));
 }
 
-TEST_F(GeneratorTest, AMissingCharacterTemplateStopsTheRunAfterTheFirstRowsMainLines) {
+TEST_F(PageWriter, AMissingCharacterTemplateStopsTheRunAfterTheFirstRowsMainLines) {
     PutColumns(NoColumns("skill"));
     PutSave(Ranked({"Ann", "Bob"}));
     Start();
@@ -240,7 +242,7 @@ TEST_F(GeneratorTest, AMissingCharacterTemplateStopsTheRunAfterTheFirstRowsMainL
     EXPECT_TRUE(Entries("out").empty());
 }
 
-TEST_F(GeneratorTest, TheCharacterTemplateIsReadAgainForEveryPage) {
+TEST_F(PageWriter, TheCharacterTemplateIsReadAgainForEveryPage) {
     PutColumns(NoColumns("skill"));
     Put("skill.cfg", CrLf(std::vector<std::string>(kSkillCount, "-")));
     PutSave(Ranked({"Ann"}));

@@ -51,13 +51,6 @@ void BubblePasses(const std::string& key, std::vector<CharacterRecord>& rows) {
     }
 }
 
-bool SameRecord(const CharacterRecord& a, const CharacterRecord& b) {
-    return a.Name == b.Name && a.Str == b.Str && a.Dex == b.Dex && a.Int == b.Int &&
-           a.Karma == b.Karma && a.Fame == b.Fame && a.Deaths == b.Deaths && a.Kills == b.Kills &&
-           a.Kind == b.Kind && a.Skills == b.Skills && a.SkillSum == b.SkillSum &&
-           a.GmCount == b.GmCount;
-}
-
 class Ranking : public GeneratorTest {
   protected:
     // Takes count rows through a scan sorted by key, then puts the given rows in their place.
@@ -167,7 +160,7 @@ TEST_F(Ranking, EmptyAndOneRowTablesStayAsTheyAre) {
     Load("STR", {Named("only")});
     form->SortTable();
     EXPECT_EQ(Names(), (std::vector<std::string>{"only"}));
-    EXPECT_TRUE(SameRecord(Row(kCharacterCapacity), CharacterRecord{}));
+    EXPECT_TRUE(Row(kCharacterCapacity) == CharacterRecord{});
 }
 
 TEST_F(Ranking, AgreesWithNeighbourPassesOnRandomTables) {
@@ -199,11 +192,11 @@ TEST_F(Ranking, AgreesWithNeighbourPassesOnRandomTables) {
             std::vector<CharacterRecord> expected = rows;
             BubblePasses(std::string(key), expected);
             for (int i = 0; i < count; ++i) {
-                EXPECT_TRUE(SameRecord(Row(i), expected[static_cast<std::size_t>(i)]))
+                EXPECT_TRUE(Row(i) == expected[static_cast<std::size_t>(i)])
                     << key << " trial " << trial << " row " << i << ": " << Row(i).Name
                     << " instead of " << expected[static_cast<std::size_t>(i)].Name;
             }
-            EXPECT_TRUE(SameRecord(Row(kCharacterCapacity), CharacterRecord{}))
+            EXPECT_TRUE(Row(kCharacterCapacity) == CharacterRecord{})
                 << "the spare row holds a character";
         }
     }

@@ -13,6 +13,8 @@
 namespace tally::testing {
 namespace {
 
+using CharacterScan = GeneratorTest;
+
 // A header and, at the given offsets from it, the given lines; the gaps hold filler lines.
 std::vector<std::string> Window(const std::string& header,
                                 const std::map<std::size_t, std::string>& linesAt) {
@@ -37,26 +39,16 @@ std::string FieldText(const CharacterRecord& row, const std::string& field) {
     return "(no field " + field + ")";
 }
 
+// One save text and what the scan makes of it. Members left out keep the defaults: the table
+// filled from row 0, no failure, top.cfg and ignore.txt as the fixture writes them.
 struct ScanCase {
-    ScanCase(const char* name, std::vector<std::string> save,
-             std::map<std::string, std::string> row0, int lastRow = 0, std::string error = "",
-             std::vector<std::pair<int, std::string>> columns = {},
-             std::optional<std::string> ignore = std::nullopt)
-        : name(name),
-          save(std::move(save)),
-          row0(std::move(row0)),
-          lastRow(lastRow),
-          error(std::move(error)),
-          columns(std::move(columns)),
-          ignore(std::move(ignore)) {}
-
-    const char* name;
-    std::vector<std::string> save;
-    std::map<std::string, std::string> row0;  // fields of row 0 after the scan
-    int lastRow;
-    std::string error;                                 // the scan's failure, if any
-    std::vector<std::pair<int, std::string>> columns;  // top.cfg lines changed
-    std::optional<std::string> ignore;                 // ignore.txt
+    const char* name = "";
+    std::vector<std::string> save{};
+    std::map<std::string, std::string> row0{};  // fields of row 0 after the scan
+    int lastRow = 0;
+    std::string error{};                                 // the scan's failure, if any
+    std::vector<std::pair<int, std::string>> columns{};  // top.cfg lines changed
+    std::optional<std::string> ignore{};                 // ignore.txt
 };
 
 void PrintTo(const ScanCase& c, std::ostream* out) { *out << c.name; }
@@ -78,14 +70,11 @@ TEST_P(ScanCases, FillsTheRowsAsTheKeyLinesSay) {
         TypeSave(c.save);
         LineList& save = form->Memo(Area::Memo3);
         if (edited && save.Count() > 0) save.Replace(0, std::string(save.Line(0)));
-        std::string error;
-        try {
-            form->LoadRunSettings();
-            form->ReadCharacters();
-        } catch (const Failure& failure) {
-            error = failure.Message();
+        if (c.error.empty()) {
+            EXPECT_NO_THROW(form->LoadRunSettings(); form->ReadCharacters());
+        } else {
+            EXPECT_THROW_MSG(form->LoadRunSettings(); form->ReadCharacters(), Failure, c.error);
         }
-        EXPECT_EQ(error, c.error);
         EXPECT_EQ(form->LastRow(), c.lastRow);
         for (const auto& [field, value] : c.row0) {
             EXPECT_EQ(FieldText(Row(0), field), value) << field;
@@ -98,245 +87,213 @@ const std::string k20(20, 'n');
 
 INSTANTIATE_TEST_SUITE_P(
     Names, ScanCases,
-    ::testing::Values(ScanCase{"name on any line of the window",
-                               Window(kMan, {{5, "NAME=Bob"}}),
-                               {{"Name", "Bob"}}},
-                      ScanCase{"name of 19 characters taken whole",
-                               Window(kMan, {{3, "NAME=" + k19}}),
-                               {{"Name", k19}}},
-                      ScanCase{"name of 20 characters is no key line",
-                               Window(kMan, {{3, "NAME=Bob"}, {4, "NAME=" + k20}}),
-                               {{"Name", "Bob"}}},
-                      ScanCase{"NAME alone empties the name",
-                               Window(kMan, {{3, "NAME=Bob"}, {4, "NAME"}}),
-                               {{"Name", ""}}},
-                      ScanCase{"NAME= empties the name",
-                               Window(kMan, {{3, "NAME=Bob"}, {4, "NAME="}}),
-                               {{"Name", ""}}},
-                      ScanCase{"the character after the key is not examined",
-                               Window(kMan, {{3, "NAME:Bob Old"}}),
-                               {{"Name", "Bob Old"}}},
-                      ScanCase{"a longer key word is a key line too",
-                               Window(kMan, {{3, "NAMES=Al"}}),
-                               {{"Name", "=Al"}}},
-                      ScanCase{"case and leading blanks make no key line",
-                               Window(kMan, {{3, "NAME=Bob"}, {4, "name=Eve"}, {5, " NAME=Eve"}}),
-                               {{"Name", "Bob"}}},
-                      ScanCase{"the last name line of the window wins",
-                               Window(kMan, {{3, "NAME=Bob"}, {50, "NAME=Eve"}}),
-                               {{"Name", "Eve"}}},
-                      ScanCase{"a name line at offset 51 is not read",
-                               Window(kMan, {{3, "NAME=Bob"}, {51, "NAME=Eve"}}),
-                               {{"Name", "Bob"}}},
-                      ScanCase{"no name line leaves the name empty",
-                               Window(kMan, {{2, "STR=5"}}),
-                               {{"Name", ""}, {"Str", "5"}}}));
+    ::testing::Values(ScanCase{.name = "name on any line of the window",
+                               .save = Window(kMan, {{5, "NAME=Bob"}}),
+                               .row0 = {{"Name", "Bob"}}},
+                      ScanCase{.name = "name of 19 characters taken whole",
+                               .save = Window(kMan, {{3, "NAME=" + k19}}),
+                               .row0 = {{"Name", k19}}},
+                      ScanCase{.name = "name of 20 characters is no key line",
+                               .save = Window(kMan, {{3, "NAME=Bob"}, {4, "NAME=" + k20}}),
+                               .row0 = {{"Name", "Bob"}}},
+                      ScanCase{.name = "NAME alone empties the name",
+                               .save = Window(kMan, {{3, "NAME=Bob"}, {4, "NAME"}}),
+                               .row0 = {{"Name", ""}}},
+                      ScanCase{.name = "NAME= empties the name",
+                               .save = Window(kMan, {{3, "NAME=Bob"}, {4, "NAME="}}),
+                               .row0 = {{"Name", ""}}},
+                      ScanCase{.name = "the character after the key is not examined",
+                               .save = Window(kMan, {{3, "NAME:Bob Old"}}),
+                               .row0 = {{"Name", "Bob Old"}}},
+                      ScanCase{.name = "a longer key word is a key line too",
+                               .save = Window(kMan, {{3, "NAMES=Al"}}),
+                               .row0 = {{"Name", "=Al"}}},
+                      ScanCase{.name = "case and leading blanks make no key line",
+                               .save = Window(kMan,
+                                              {{3, "NAME=Bob"}, {4, "name=Eve"}, {5, " NAME=Eve"}}),
+                               .row0 = {{"Name", "Bob"}}},
+                      ScanCase{.name = "the last name line of the window wins",
+                               .save = Window(kMan, {{3, "NAME=Bob"}, {50, "NAME=Eve"}}),
+                               .row0 = {{"Name", "Eve"}}},
+                      ScanCase{.name = "a name line at offset 51 is not read",
+                               .save = Window(kMan, {{3, "NAME=Bob"}, {51, "NAME=Eve"}}),
+                               .row0 = {{"Name", "Bob"}}},
+                      ScanCase{.name = "no name line leaves the name empty",
+                               .save = Window(kMan, {{2, "STR=5"}}),
+                               .row0 = {{"Name", ""}, {"Str", "5"}}}));
 
 INSTANTIATE_TEST_SUITE_P(
     Numbers, ScanCases,
-    ::testing::Values(
-        ScanCase{"every key into its own field",
-                 Window(kMan, {{1, "DEATHS=1"},
-                               {2, "KILLS=2"},
-                               {3, "NAME=Bob"},
-                               {4, "STR=3"},
-                               {5, "INT=4"},
-                               {6, "DEX=5"},
-                               {7, "KARMA=6"},
-                               {8, "FAME=7"}}),
-                 {{"Deaths", "1"},
-                  {"Kills", "2"},
-                  {"Str", "3"},
-                  {"Int", "4"},
-                  {"Dex", "5"},
-                  {"Karma", "6"},
-                  {"Fame", "7"}}},
-        ScanCase{"number forms",
-                 Window(kMan, {{1, "STR=$1F"},
-                               {2, "DEX=0050"},
-                               {3, "INT=-5"},
-                               {4, "KARMA=  7"},
-                               {5, "FAME 8"},
-                               {6, "KILLS=x10"}}),
-                 {{"Str", "31"},
-                  {"Dex", "50"},
-                  {"Int", "-5"},
-                  {"Karma", "7"},
-                  {"Fame", "8"},
-                  {"Kills", "16"}}},
-        ScanCase{
-            "a tail of 10 is read", Window(kMan, {{1, "STR=123456789"}}), {{"Str", "123456789"}}},
-        ScanCase{"a tail of 11 is no key line",
-                 Window(kMan, {{1, "STR=5"}, {2, "STR=1234567890"}}),
-                 {{"Str", "5"}}},
-        ScanCase{"a key line at offset 50 is read", Window(kMan, {{50, "STR=7"}}), {{"Str", "7"}}},
-        ScanCase{"a key line at offset 51 is not", Window(kMan, {{51, "STR=7"}}), {{"Str", "0"}}},
-        ScanCase{"the last key line of the window wins",
-                 Window(kMan, {{1, "KARMA=5"}, {30, "KARMA=-9"}}),
-                 {{"Karma", "-9"}}},
-        ScanCase{"case and leading blanks make no key line",
-                 Window(kMan, {{1, "str=5"}, {2, " STR=6"}, {3, "Str=7"}}),
-                 {{"Str", "0"}}},
-        ScanCase{"an empty value fails",
-                 Window(kMan, {{1, "STR="}}),
-                 {},
-                 0,
-                 "'' is not a valid integer value"},
-        ScanCase{"the key alone fails",
-                 Window(kMan, {{1, "KILLS"}}),
-                 {},
-                 0,
-                 "'' is not a valid integer value"},
-        ScanCase{"a trailing blank fails",
-                 Window(kMan, {{1, "STR=5 "}}),
-                 {},
-                 0,
-                 "'5 ' is not a valid integer value"},
-        ScanCase{"letters fail",
-                 Window(kMan, {{1, "FAME=abc"}}),
-                 {},
-                 0,
-                 "'abc' is not a valid integer value"},
-        ScanCase{"a longer key word gives its separator as value",
-                 Window(kMan, {{1, "STRX=5"}}),
-                 {},
-                 0,
-                 "'=5' is not a valid integer value"},
-        ScanCase{"a key switched off is not read, so a bad value raises nothing",
-                 Window(kMan, {{1, "STR=abc"}}),
-                 {{"Str", "0"}},
-                 0,
-                 "",
-                 {{0, "-"}}},
-        ScanCase{"an empty switch line reads the key",
-                 Window(kMan, {{1, "STR=abc"}}),
-                 {},
-                 0,
-                 "'abc' is not a valid integer value",
-                 {{0, ""}}},
-        ScanCase{"a switch line in other case reads the key",
-                 Window(kMan, {{1, "STR=abc"}}),
-                 {},
-                 0,
-                 "'abc' is not a valid integer value",
-                 {{0, "str"}}}));
+    ::testing::Values(ScanCase{.name = "every key into its own field",
+                               .save = Window(kMan, {{1, "DEATHS=1"},
+                                                     {2, "KILLS=2"},
+                                                     {3, "NAME=Bob"},
+                                                     {4, "STR=3"},
+                                                     {5, "INT=4"},
+                                                     {6, "DEX=5"},
+                                                     {7, "KARMA=6"},
+                                                     {8, "FAME=7"}}),
+                               .row0 = {{"Deaths", "1"},
+                                        {"Kills", "2"},
+                                        {"Str", "3"},
+                                        {"Int", "4"},
+                                        {"Dex", "5"},
+                                        {"Karma", "6"},
+                                        {"Fame", "7"}}},
+                      ScanCase{.name = "number forms",
+                               .save = Window(kMan, {{1, "STR=$1F"},
+                                                     {2, "DEX=0050"},
+                                                     {3, "INT=-5"},
+                                                     {4, "KARMA= 7"},
+                                                     {5, "FAME 8"},
+                                                     {6, "KILLS=x10"}}),
+                               .row0 = {{"Str", "31"},
+                                        {"Dex", "50"},
+                                        {"Int", "-5"},
+                                        {"Karma", "7"},
+                                        {"Fame", "8"},
+                                        {"Kills", "16"}}},
+                      ScanCase{.name = "a tail of 10 is read",
+                               .save = Window(kMan, {{1, "STR=123456789"}}),
+                               .row0 = {{"Str", "123456789"}}},
+                      ScanCase{.name = "a tail of 11 is no key line",
+                               .save = Window(kMan, {{1, "STR=5"}, {2, "STR=1234567890"}}),
+                               .row0 = {{"Str", "5"}}},
+                      ScanCase{.name = "a key line at offset 50 is read",
+                               .save = Window(kMan, {{50, "STR=7"}}),
+                               .row0 = {{"Str", "7"}}},
+                      ScanCase{.name = "a key line at offset 51 is not",
+                               .save = Window(kMan, {{51, "STR=7"}}),
+                               .row0 = {{"Str", "0"}}},
+                      ScanCase{.name = "the last key line of the window wins",
+                               .save = Window(kMan, {{1, "KARMA=5"}, {30, "KARMA=-9"}}),
+                               .row0 = {{"Karma", "-9"}}},
+                      ScanCase{.name = "case and leading blanks make no key line",
+                               .save = Window(kMan, {{1, "str=5"}, {2, " STR=6"}, {3, "Str=7"}}),
+                               .row0 = {{"Str", "0"}}},
+                      ScanCase{.name = "an empty value fails",
+                               .save = Window(kMan, {{1, "STR="}}),
+                               .error = "'' is not a valid integer value"},
+                      ScanCase{.name = "the key alone fails",
+                               .save = Window(kMan, {{1, "KILLS"}}),
+                               .error = "'' is not a valid integer value"},
+                      ScanCase{.name = "a trailing blank fails",
+                               .save = Window(kMan, {{1, "STR=5 "}}),
+                               .error = "'5 ' is not a valid integer value"},
+                      ScanCase{.name = "letters fail",
+                               .save = Window(kMan, {{1, "FAME=abc"}}),
+                               .error = "'abc' is not a valid integer value"},
+                      ScanCase{.name = "a longer key word gives its separator as value",
+                               .save = Window(kMan, {{1, "STRX=5"}}),
+                               .error = "'=5' is not a valid integer value"},
+                      ScanCase{
+                          .name = "a key switched off is not read, so a bad value raises nothing",
+                          .save = Window(kMan, {{1, "STR=abc"}}),
+                          .row0 = {{"Str", "0"}},
+                          .columns = {{0, "-"}}},
+                      ScanCase{.name = "an empty switch line reads the key",
+                               .save = Window(kMan, {{1, "STR=abc"}}),
+                               .error = "'abc' is not a valid integer value",
+                               .columns = {{0, ""}}},
+                      ScanCase{.name = "a switch line in other case reads the key",
+                               .save = Window(kMan, {{1, "STR=abc"}}),
+                               .error = "'abc' is not a valid integer value",
+                               .columns = {{0, "str"}}}));
 
 INSTANTIATE_TEST_SUITE_P(
     Headers, ScanCases,
     ::testing::Values(
-        ScanCase{"man", Window(kMan, {{3, "NAME=A"}}), {{"Kind", "man"}}},
-        ScanCase{"woman", Window(kWoman, {{3, "NAME=A"}}), {{"Kind", "woman"}}},
-        ScanCase{"ghost", Window(kGhost, {{3, "NAME=A"}}), {{"Kind", "ghost"}}},
-        ScanCase{"no kind with the CHAR line off",
-                 Window(kWoman, {{3, "NAME=A"}}),
-                 {{"Kind", ""}, {"Name", "A"}},
-                 0,
-                 "",
-                 {{7, "-"}}},
-        ScanCase{"no kind with the CHAR line in other case",
-                 Window(kWoman, {{3, "NAME=A"}}),
-                 {{"Kind", ""}},
-                 0,
-                 "",
-                 {{7, "char"}}},
-        ScanCase{"a trailing blank opens no section", Window("[WORLDCHAR c_man] ", {}), {}, -1},
-        ScanCase{"a leading blank opens no section", Window(" [WORLDCHAR c_man]", {}), {}, -1},
-        ScanCase{"other case opens no section", Window("[worldchar c_man]", {}), {}, -1},
-        ScanCase{"other kinds open no section",
-                 Join({Window("[WORLDCHAR c_ghost_woman]", {}), Window("[WORLDCHAR c_ghost]", {}),
-                       Window("[WORLDCHAR c_horse]", {}), Window("[WORLDITEM c_man]", {})}),
-                 {},
-                 -1},
-        ScanCase{"a header on the last line takes an empty row",
-                 {"COLOR=0", kMan},
-                 {{"Name", ""}, {"Kind", "man"}, {"Str", "0"}}},
-        ScanCase{"a header on the last line is left out by an empty ignore line",
-                 {"COLOR=0", kMan},
-                 {},
-                 -1,
-                 "",
-                 {},
-                 "\r\n"},
-        ScanCase{"a header inside an earlier window is found; its name overwrites the earlier",
-                 Join({Section(kMan, "Ann"), Section(kWoman, "Bob")}),
-                 {{"Name", "Bob"}, {"Kind", "man"}},
-                 1},
-        ScanCase{"a window running past the end reads what there is",
-                 {kWoman, "SERIAL=1", "P=1", "NAME=Bob", "STR=9"},
-                 {{"Name", "Bob"}, {"Str", "9"}}},
-        ScanCase{"lone CR and LF breaks",
-                 {"[WORLDCHAR c_man]\nSERIAL=1\rP=1\nNAME=Bob\r\nSTR=4"},
-                 {{"Name", "Bob"}, {"Str", "4"}}}));
+        ScanCase{.name = "man", .save = Window(kMan, {{3, "NAME=A"}}), .row0 = {{"Kind", "man"}}},
+        ScanCase{
+            .name = "woman", .save = Window(kWoman, {{3, "NAME=A"}}), .row0 = {{"Kind", "woman"}}},
+        ScanCase{
+            .name = "ghost", .save = Window(kGhost, {{3, "NAME=A"}}), .row0 = {{"Kind", "ghost"}}},
+        ScanCase{.name = "no kind with the CHAR line off",
+                 .save = Window(kWoman, {{3, "NAME=A"}}),
+                 .row0 = {{"Kind", ""}, {"Name", "A"}},
+                 .columns = {{7, "-"}}},
+        ScanCase{.name = "no kind with the CHAR line in other case",
+                 .save = Window(kWoman, {{3, "NAME=A"}}),
+                 .row0 = {{"Kind", ""}},
+                 .columns = {{7, "char"}}},
+        ScanCase{.name = "a trailing blank opens no section",
+                 .save = Window("[WORLDCHAR c_man] ", {}),
+                 .lastRow = -1},
+        ScanCase{.name = "a leading blank opens no section",
+                 .save = Window(" [WORLDCHAR c_man]", {}),
+                 .lastRow = -1},
+        ScanCase{.name = "other case opens no section",
+                 .save = Window("[worldchar c_man]", {}),
+                 .lastRow = -1},
+        ScanCase{.name = "other kinds open no section",
+                 .save = Join({Window("[WORLDCHAR c_ghost_woman]", {}),
+                               Window("[WORLDCHAR c_ghost]", {}), Window("[WORLDCHAR c_horse]", {}),
+                               Window("[WORLDITEM c_man]", {})}),
+                 .lastRow = -1},
+        ScanCase{.name = "a header on the last line takes an empty row",
+                 .save = {"COLOR=0", kMan},
+                 .row0 = {{"Name", ""}, {"Kind", "man"}, {"Str", "0"}}},
+        ScanCase{.name = "a header on the last line is left out by an empty ignore line",
+                 .save = {"COLOR=0", kMan},
+                 .lastRow = -1,
+                 .ignore = "\r\n"},
+        ScanCase{
+            .name = "a header inside an earlier window is found; its name overwrites the earlier",
+            .save = Join({Section(kMan, "Ann"), Section(kWoman, "Bob")}),
+            .row0 = {{"Name", "Bob"}, {"Kind", "man"}},
+            .lastRow = 1},
+        ScanCase{.name = "a window running past the end reads what there is",
+                 .save = {kWoman, "SERIAL=1", "P=1", "NAME=Bob", "STR=9"},
+                 .row0 = {{"Name", "Bob"}, {"Str", "9"}}},
+        ScanCase{.name = "lone CR and LF breaks",
+                 .save = {"[WORLDCHAR c_man]\nSERIAL=1\rP=1\nNAME=Bob\r\nSTR=4"},
+                 .row0 = {{"Name", "Bob"}, {"Str", "4"}}}));
 
 INSTANTIATE_TEST_SUITE_P(
     IgnoreList, ScanCases,
-    ::testing::Values(
-        ScanCase{"a listed name on line h+3 leaves the section out",
-                 Section(kMan, "Bob"),
-                 {},
-                 -1,
-                 "",
-                 {},
-                 "Eve\r\nBob\r\n"},
-        ScanCase{"the last list line without a break counts",
-                 Section(kMan, "Bob"),
-                 {},
-                 -1,
-                 "",
-                 {},
-                 "Eve\r\nBob"},
-        ScanCase{"case counts", Section(kMan, "Bob"), {{"Name", "Bob"}}, 0, "", {}, "bob\r\n"},
-        ScanCase{"a trailing blank on the name line counts",
-                 Section(kMan, "Bob "),
-                 {{"Name", "Bob "}},
-                 0,
-                 "",
-                 {},
-                 "Bob\r\n"},
-        ScanCase{"a trailing blank on the list line counts",
-                 Section(kMan, "Bob"),
-                 {{"Name", "Bob"}},
-                 0,
-                 "",
-                 {},
-                 "Bob \r\n"},
-        ScanCase{"only line h+3 is tested, whatever it holds",
-                 Window(kMan, {{1, "NAME=Bob"}, {3, "SERIAL=04a1"}}),
-                 {{"Name", "Bob"}},
-                 0,
-                 "",
-                 {},
-                 "Bob\r\n"},
-        ScanCase{"line h+3 past its first five characters is the name text",
-                 Window(kMan, {{1, "NAME=Bob"}, {3, "SERIAL=04a1"}}),
-                 {},
-                 -1,
-                 "",
-                 {},
-                 "L=04a1\r\n"},
-        ScanCase{"a short line h+3 matches only an empty list line",
-                 Window(kMan, {{3, "NAME="}, {4, "NAME=Bob"}}),
-                 {{"Name", "Bob"}},
-                 0,
-                 "",
-                 {},
-                 "Bob\r\nNAME=\r\n"},
-        ScanCase{"a short line h+3 is left out by an empty list line",
-                 Window(kMan, {{3, "NAME="}, {4, "NAME=Bob"}}),
-                 {},
-                 -1,
-                 "",
-                 {},
-                 "Bob\r\n\r\n"},
-        ScanCase{"a left-out section takes no row",
-                 Join({Section(kMan, "Bob"), Filler(81), Section(kWoman, "Eve")}),
-                 {{"Name", "Eve"}, {"Kind", "woman"}},
-                 0,
-                 "",
-                 {},
-                 "Bob\r\n"}));
+    ::testing::Values(ScanCase{.name = "a listed name on line h+3 leaves the section out",
+                               .save = Section(kMan, "Bob"),
+                               .lastRow = -1,
+                               .ignore = "Eve\r\nBob\r\n"},
+                      ScanCase{.name = "the last list line without a break counts",
+                               .save = Section(kMan, "Bob"),
+                               .lastRow = -1,
+                               .ignore = "Eve\r\nBob"},
+                      ScanCase{.name = "case counts",
+                               .save = Section(kMan, "Bob"),
+                               .row0 = {{"Name", "Bob"}},
+                               .ignore = "bob\r\n"},
+                      ScanCase{.name = "a trailing blank on the name line counts",
+                               .save = Section(kMan, "Bob "),
+                               .row0 = {{"Name", "Bob "}},
+                               .ignore = "Bob\r\n"},
+                      ScanCase{.name = "a trailing blank on the list line counts",
+                               .save = Section(kMan, "Bob"),
+                               .row0 = {{"Name", "Bob"}},
+                               .ignore = "Bob \r\n"},
+                      ScanCase{.name = "only line h+3 is tested, whatever it holds",
+                               .save = Window(kMan, {{1, "NAME=Bob"}, {3, "SERIAL=04a1"}}),
+                               .row0 = {{"Name", "Bob"}},
+                               .ignore = "Bob\r\n"},
+                      ScanCase{.name = "line h+3 past its first five characters is the name text",
+                               .save = Window(kMan, {{1, "NAME=Bob"}, {3, "SERIAL=04a1"}}),
+                               .lastRow = -1,
+                               .ignore = "L=04a1\r\n"},
+                      ScanCase{.name = "a short line h+3 matches only an empty list line",
+                               .save = Window(kMan, {{3, "NAME="}, {4, "NAME=Bob"}}),
+                               .row0 = {{"Name", "Bob"}},
+                               .ignore = "Bob\r\nNAME=\r\n"},
+                      ScanCase{.name = "a short line h+3 is left out by an empty list line",
+                               .save = Window(kMan, {{3, "NAME="}, {4, "NAME=Bob"}}),
+                               .lastRow = -1,
+                               .ignore = "Bob\r\n\r\n"},
+                      ScanCase{
+                          .name = "a left-out section takes no row",
+                          .save = Join({Section(kMan, "Bob"), Filler(81), Section(kWoman, "Eve")}),
+                          .row0 = {{"Name", "Eve"}, {"Kind", "woman"}},
+                          .ignore = "Bob\r\n"}));
 
-TEST_F(GeneratorTest, EachNumberKeyHasItsOwnSwitchLine) {
+TEST_F(CharacterScan, EachNumberKeyHasItsOwnSwitchLine) {
     // top.cfg line -> the key it switches off.
     const std::pair<int, const char*> switches[] = {
         {0, "STR"}, {1, "DEX"}, {2, "INT"}, {3, "KARMA"}, {4, "FAME"}, {5, "DEATHS"}, {6, "KILLS"}};
@@ -361,7 +318,7 @@ TEST_F(GeneratorTest, EachNumberKeyHasItsOwnSwitchLine) {
     }
 }
 
-TEST_F(GeneratorTest, KeysAreReadInTheirOrderEachOverTheWholeWindow) {
+TEST_F(CharacterScan, KeysAreReadInTheirOrderEachOverTheWholeWindow) {
     // Bad values in reverse reading order: the first key in reading order reports, whatever its
     // place in the window, and the scalar keys come before the skills.
     std::vector<std::string> save = {kMan,    "Magery=m", "FAME=f",  "KARMA=k", "DEX=d",
@@ -369,30 +326,21 @@ TEST_F(GeneratorTest, KeysAreReadInTheirOrderEachOverTheWholeWindow) {
     const char* expectedOrder[] = {"e", "l", "s", "i", "d", "k", "f", "m"};
     Start();
     for (const char* value : expectedOrder) {
-        std::string error = "(none)";
-        try {
-            Scan(save);
-        } catch (const Failure& failure) {
-            error = failure.Message();
-        }
-        EXPECT_EQ(error, std::string("'").append(value).append("' is not a valid integer value"));
+        EXPECT_THROW_MSG(Scan(save), Failure,
+                         std::string("'").append(value).append("' is not a valid integer value"));
         save.pop_back();
     }
     EXPECT_NO_THROW(Scan(save));
 }
 
-TEST_F(GeneratorTest, SectionsAreReadInFileOrder) {
+TEST_F(CharacterScan, SectionsAreReadInFileOrder) {
     Start();
-    try {
-        Scan(Join({Section(kMan, "Ann", {"STR=first"}), Filler(60),
-                   Section(kMan, "Bob", {"STR=second"})}));
-        ADD_FAILURE() << "no failure";
-    } catch (const Failure& failure) {
-        EXPECT_EQ(failure.Message(), "'first' is not a valid integer value");
-    }
+    const auto save = Join(
+        {Section(kMan, "Ann", {"STR=first"}), Filler(60), Section(kMan, "Bob", {"STR=second"})});
+    EXPECT_THROW_MSG(Scan(save), Failure, "'first' is not a valid integer value");
 }
 
-TEST_F(GeneratorTest, ABadValueEndsTheRunInTheScanWithoutPages) {
+TEST_F(CharacterScan, ABadValueEndsTheRunInTheScanWithoutPages) {
     PutSave(
         Join({Section(kMan, "Ann", {"STR=50"}), Filler(81), Section(kMan, "Bob", {"KARMA=12a"})}));
     Start();
@@ -402,7 +350,7 @@ TEST_F(GeneratorTest, ABadValueEndsTheRunInTheScanWithoutPages) {
     EXPECT_EQ(form->Memo(Area::Memo4).Bytes(), "<html><body>\r\n<table>\r\n");
 }
 
-TEST_F(GeneratorTest, ThousandSectionsFillTheTable) {
+TEST_F(CharacterScan, ThousandSectionsFillTheTable) {
     std::vector<std::string> save;
     for (int i = 0; i < 1000; ++i) {
         const auto section = Section(kMan, Numbered("C", i), {Numbered("STR=", i)});

@@ -2,20 +2,30 @@
 // mode.
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/failure.h"
 #include "common/line_list.h"
+#include "common/text_file.h"
 #include "generator/gauge.h"
 #include "run_fixture.h"
 
 namespace tally::testing {
 namespace {
+
+using RunControl = GeneratorTest;
 
 const std::string kTemplate = "<html><body>\r\n<table>\r\n";
 
@@ -47,7 +57,7 @@ std::map<std::string, std::string> Pages(const std::string& where) {
     return pages;
 }
 
-TEST_F(GeneratorTest, StartUpFillsTheLabelsAndAreasFromSetup) {
+TEST_F(RunControl, StartUpFillsTheLabelsAndAreasFromSetup) {
     PutSave({"save line"});
     Start();
     EXPECT_EQ(form->Label(2), "accu.scp");
@@ -63,7 +73,7 @@ TEST_F(GeneratorTest, StartUpFillsTheLabelsAndAreasFromSetup) {
     EXPECT_TRUE(form->TimerArmed());
 }
 
-TEST_F(GeneratorTest, ASetupOfSixLinesLeavesTheFreeTextLabelEmpty) {
+TEST_F(RunControl, ASetupOfSixLinesLeavesTheFreeTextLabelEmpty) {
     Put("setup.txt", "accu.scp\r\nchars.scp\r\nhtml.txt\r\n0\r\nout/\r\nhtmlpl.txt");
     Start();
     EXPECT_EQ(form->Label(5), "0");
@@ -71,7 +81,7 @@ TEST_F(GeneratorTest, ASetupOfSixLinesLeavesTheFreeTextLabelEmpty) {
     EXPECT_EQ(form->Label(7), "");
 }
 
-TEST_F(GeneratorTest, WithoutSetupStartUpKeepsTheInitialTexts) {
+TEST_F(RunControl, WithoutSetupStartUpKeepsTheInitialTexts) {
     std::filesystem::remove("setup.txt");
     EXPECT_FALSE(form->FormCreate());
     EXPECT_EQ(reporter.errors, (std::vector<std::string>{"Cannot open file setup.txt."}));
@@ -91,7 +101,7 @@ TEST_F(GeneratorTest, WithoutSetupStartUpKeepsTheInitialTexts) {
     EXPECT_EQ(reporter.errors, (std::vector<std::string>{"Cannot open file HTML configs."}));
 }
 
-TEST_F(GeneratorTest, AMissingAccountFileStopsStartUpBeforeTheOtherAreas) {
+TEST_F(RunControl, AMissingAccountFileStopsStartUpBeforeTheOtherAreas) {
     std::filesystem::remove("accu.scp");
     EXPECT_FALSE(form->FormCreate());
     EXPECT_EQ(reporter.errors, (std::vector<std::string>{"Cannot open file accu.scp."}));
@@ -102,7 +112,7 @@ TEST_F(GeneratorTest, AMissingAccountFileStopsStartUpBeforeTheOtherAreas) {
     EXPECT_EQ(form->Memo(Area::Memo5).Bytes(), "Memo5\r\n");
 }
 
-TEST_F(GeneratorTest, MenuCommandsLoadAndSaveWholeAreas) {
+TEST_F(RunControl, MenuCommandsLoadAndSaveWholeAreas) {
     Put("html.txt", "<html>\n<table>");
     Start();
     // A failed load leaves the area as it was; a failed save leaves the file.
@@ -177,7 +187,7 @@ INSTANTIATE_TEST_SUITE_P(Files, MissingRunInputs,
                              return name;
                          });
 
-TEST_F(GeneratorTest, ARunWithoutCharactersWritesNoPage) {
+TEST_F(RunControl, ARunWithoutCharactersWritesNoPage) {
     PutSave({"[WORLDCHAR c_man] ", "NAME=nobody"});
     Start();
     EXPECT_FALSE(Run());
@@ -188,7 +198,7 @@ TEST_F(GeneratorTest, ARunWithoutCharactersWritesNoPage) {
     EXPECT_EQ(form->Gauge1().Max(), 100);
 }
 
-TEST_F(GeneratorTest, MoreThanAThousandCharactersStopTheScanBeforeAnyPage) {
+TEST_F(RunControl, MoreThanAThousandCharactersStopTheScanBeforeAnyPage) {
     std::vector<std::string> save;
     for (int i = 0; i < 1001; ++i) {
         const auto section = Section(kMan, Numbered("C", i));
@@ -213,14 +223,14 @@ TEST_F(GeneratorTest, MoreThanAThousandCharactersStopTheScanBeforeAnyPage) {
     EXPECT_EQ(form->LastRow(), 999);
 }
 
-TEST_F(GeneratorTest, ACompletedRunEmptiesItsRows) {
+TEST_F(RunControl, ACompletedRunEmptiesItsRows) {
     PutSave(Characters(3));
     Start();
     ASSERT_TRUE(Run()) << OnlyError();
     for (int i = 0; i <= kCharacterCapacity; ++i) ASSERT_TRUE(Empty(Row(i))) << "row " << i;
 }
 
-TEST_F(GeneratorTest, AFailedRunEmptiesTheRowsItTook) {
+TEST_F(RunControl, AFailedRunEmptiesTheRowsItTook) {
     PutSave(Join({Section(kWoman, "Ann", {"STR=50", "Magery=300"}), Filler(81),
                   Section(kMan, "Bob", {"DEX=7", "FAME=bad"})}));
     Start();
@@ -230,7 +240,7 @@ TEST_F(GeneratorTest, AFailedRunEmptiesTheRowsItTook) {
     EXPECT_TRUE(Empty(Row(1)));
 }
 
-TEST_F(GeneratorTest, ARunAfterACompletedRunStartsFromEmptyRows) {
+TEST_F(RunControl, ARunAfterACompletedRunStartsFromEmptyRows) {
     // The kind and the skipped fields of the first run must not show in the second.
     PutSave(Join({Section(kWoman, "Ann", {"STR=50", "Magery=300"})}));
     Start();
@@ -246,7 +256,7 @@ TEST_F(GeneratorTest, ARunAfterACompletedRunStartsFromEmptyRows) {
     EXPECT_EQ(Row(0).Skills[25], 0);
 }
 
-TEST_F(GeneratorTest, TwoRunsInARowWriteTheSamePages) {
+TEST_F(RunControl, TwoRunsInARowWriteTheSamePages) {
     PutSave(Characters(5));
     Start();
     ASSERT_TRUE(Run()) << OnlyError();
@@ -263,7 +273,7 @@ TEST_F(GeneratorTest, TwoRunsInARowWriteTheSamePages) {
     EXPECT_TRUE(reporter.errors.empty());
 }
 
-TEST_F(GeneratorTest, TheProgressBarEndsOnTheLastRow) {
+TEST_F(RunControl, TheProgressBarEndsOnTheLastRow) {
     EXPECT_EQ(form->Gauge1().Min(), 0);
     EXPECT_EQ(form->Gauge1().Max(), 100);
     EXPECT_EQ(form->Gauge1().Progress(), 0);
@@ -285,7 +295,7 @@ TEST_F(GeneratorTest, TheProgressBarEndsOnTheLastRow) {
     EXPECT_TRUE(Exists("out/TOP.html"));
 }
 
-TEST_F(GeneratorTest, TheProgressBarRepaintsAsEachRowIsBegun) {
+TEST_F(RunControl, TheProgressBarRepaintsAsEachRowIsBegun) {
     // At each change: the percentage, and how many lines the main page has then.
     struct Recorder : FormObserver {
         explicit Recorder(GeneratorForm& form) : form(form) {}
@@ -313,12 +323,7 @@ TEST(Gauge, RefusesAMaximumBelowTheMinimumAndClampsThePosition) {
     EXPECT_EQ(gauge.Progress(), 10);
     gauge.SetProgress(-3);
     EXPECT_EQ(gauge.Progress(), 0);
-    try {
-        gauge.SetMax(-1);
-        ADD_FAILURE() << "accepted";
-    } catch (const Failure& failure) {
-        EXPECT_EQ(failure.Message(), "Value must be between 1 and 2147483647");
-    }
+    EXPECT_THROW_MSG(gauge.SetMax(-1), Failure, "Value must be between 1 and 2147483647");
     EXPECT_EQ(gauge.Max(), 10);
     gauge.SetProgress(3);
     EXPECT_EQ(gauge.Percent(), 30);
@@ -352,7 +357,7 @@ TEST_P(AutomaticMode, RunsAndClosesOnlyForExactlyZero) {
 INSTANTIATE_TEST_SUITE_P(Flags, AutomaticMode,
                          ::testing::Values("0", "1", " 0", "0 ", "", "00", "O", "-"));
 
-TEST_F(GeneratorTest, AFailedAutomaticRunDoesNotClose) {
+TEST_F(RunControl, AFailedAutomaticRunDoesNotClose) {
     PutSetup("0", "out/");
     Start();  // the save file holds no character
     EXPECT_FALSE(form->Timer1Timer());
@@ -360,6 +365,63 @@ TEST_F(GeneratorTest, AFailedAutomaticRunDoesNotClose) {
     EXPECT_EQ(reporter.errors,
               (std::vector<std::string>{"Value must be between 1 and 2147483647."}));
 }
+
+}  // namespace
+}  // namespace tally::testing
+
+namespace tally::testing {
+namespace {
+
+std::vector<std::pair<DiskEvent, std::string>>& DiskEvents() {
+    static std::vector<std::pair<DiskEvent, std::string>> events;
+    return events;
+}
+
+// The files a step made durable: synced and replaced, their folder synced after.
+std::vector<std::string> DurablyWritten() {
+    std::vector<std::string> names;
+    for (const auto& [event, name] : DiskEvents()) {
+        if (event == DiskEvent::kDirectorySynced) names.push_back(name);
+    }
+    return names;
+}
+
+TEST_F(RunControl, WhatTheOperatorSavesIsDurableAndPagesAreNot) {
+    PutSave(Characters(2));
+    Start();
+    DiskEvents().clear();
+    WatchDiskEvents(
+        [](DiskEvent event, const std::string& name) { DiskEvents().emplace_back(event, name); });
+    ASSERT_TRUE(Run());
+    EXPECT_TRUE(DurablyWritten().empty()) << "pages are made again at the next run";
+    EXPECT_TRUE(form->save1Click());
+    EXPECT_TRUE(form->save2Click());
+    EXPECT_TRUE(form->save3Click());
+    WatchDiskEvents(nullptr);
+    EXPECT_EQ(DurablyWritten(), (std::vector<std::string>{"setup.txt", "html.txt", "htmlpl.txt"}));
+}
+
+#if !defined(_WIN32) && !defined(__SANITIZE_ADDRESS__)
+// A save file larger than the memory the process may have: the handler reports "Out of memory"
+// and the program goes on. Run in a child whose address space is limited.
+TEST_F(RunControl, RunningOutOfMemoryIsAnErrorAndTheFormGoesOn) {
+    { std::ofstream("chars.scp", std::ios::binary); }
+    std::filesystem::resize_file("chars.scp", std::uintmax_t{4} << 30);  // sparse: no disk used
+    const pid_t child = fork();
+    if (child == 0) {
+        const rlimit limit{rlim_t{1} << 30, rlim_t{1} << 30};
+        setrlimit(RLIMIT_AS, &limit);
+        const bool started = form->FormCreate();
+        const bool goesOn = form->open1Click() && form->Memo(Area::Memo3).Bytes() == "Memo3\r\n";
+        const bool reported = reporter.errors == std::vector<std::string>{"Out of memory."};
+        _exit(!started && goesOn && reported ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "the child ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+#endif
 
 }  // namespace
 }  // namespace tally::testing

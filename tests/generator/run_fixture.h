@@ -11,7 +11,8 @@
 #include <vector>
 
 #include "generator/form.h"
-#include "support/scratch_directory.h"
+#include "tests/support/gtest_extra.h"
+#include "tests/support/scratch_directory.h"
 
 namespace tally::testing {
 
@@ -20,12 +21,6 @@ std::string Numbered(std::string prefix, long long number);
 
 // Every line followed by CR LF, as a list built line by line is written.
 std::string CrLf(const std::vector<std::string>& lines);
-
-class CapturingReporter : public ErrorReporter {
-  public:
-    void ShowError(const std::string& text) override { errors.push_back(text); }
-    std::vector<std::string> errors;
-};
 
 // A fresh working directory holding a complete, valid set of inputs, and a generator form started
 // in it. Tests change the files they are about, then call Start() (start-up) and run.
@@ -68,7 +63,7 @@ class GeneratorTest : public ::testing::Test {
     std::string OnlyError() const;
 
     std::unique_ptr<ScratchDirectory> scratch;
-    CapturingReporter reporter;
+    RecordingReporter reporter;
     std::unique_ptr<GeneratorForm> form;
 };
 

@@ -33,15 +33,6 @@ class Skills : public GeneratorTest {
         form->SumSkills();
         return Row(0);
     }
-    std::string FailureOf(const std::vector<std::string>& save) {
-        Start();
-        try {
-            Scan(save);
-        } catch (const Failure& failure) {
-            return failure.Message();
-        }
-        return "(none)";
-    }
 };
 
 TEST_F(Skills, EachSkillAcceptsATailUpToItsOwnLimit) {
@@ -159,15 +150,20 @@ TEST_F(Skills, AnySwitchLineButAMinusReadsTheSkill) {
 }
 
 TEST_F(Skills, BadValuesEndTheScan) {
-    EXPECT_EQ(FailureOf(SkillWindow({{1, "Magery"}})), "'' is not a valid integer value");
-    EXPECT_EQ(FailureOf(SkillWindow({{1, "Magery="}})), "'' is not a valid integer value");
-    EXPECT_EQ(FailureOf(SkillWindow({{1, "Magery=12a"}})), "'12a' is not a valid integer value");
-    EXPECT_EQ(FailureOf(SkillWindow({{1, "MageryX=5"}})), "'=5' is not a valid integer value");
-    EXPECT_EQ(FailureOf(SkillWindow({{1, "Magery=2147483648"}})),
-              "'2147483648' is not a valid integer value");
+    Start();
+    EXPECT_THROW_MSG(Scan(SkillWindow({{1, "Magery"}})), Failure,
+                     "'' is not a valid integer value");
+    EXPECT_THROW_MSG(Scan(SkillWindow({{1, "Magery="}})), Failure,
+                     "'' is not a valid integer value");
+    EXPECT_THROW_MSG(Scan(SkillWindow({{1, "Magery=12a"}})), Failure,
+                     "'12a' is not a valid integer value");
+    EXPECT_THROW_MSG(Scan(SkillWindow({{1, "MageryX=5"}})), Failure,
+                     "'=5' is not a valid integer value");
+    EXPECT_THROW_MSG(Scan(SkillWindow({{1, "Magery=2147483648"}})), Failure,
+                     "'2147483648' is not a valid integer value");
     // Skills in slot order, whatever their lines' order.
-    EXPECT_EQ(FailureOf(SkillWindow({{1, "Necromancy=n"}, {2, "Tactics=t"}, {3, "Magery=m"}})),
-              "'m' is not a valid integer value");
+    EXPECT_THROW_MSG(Scan(SkillWindow({{1, "Necromancy=n"}, {2, "Tactics=t"}, {3, "Magery=m"}})),
+                     Failure, "'m' is not a valid integer value");
 }
 
 TEST_F(Skills, NoRowLeavesNothingToSum) {

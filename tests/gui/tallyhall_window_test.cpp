@@ -17,15 +17,12 @@
 #include "generator/form.h"
 #include "generator/gui/line_list_view.h"
 #include "generator/gui/main_window.h"
+#include "tests/support/recording_reporter.h"
 
 namespace tally {
 namespace {
 
-class CapturingReporter : public ErrorReporter {
-  public:
-    void ShowError(const std::string& text) override { errors.push_back(text); }
-    std::vector<std::string> errors;
-};
+using testing::RecordingReporter;
 
 void WriteFile(const QString& name, const QByteArray& bytes) {
     QFile file(name);
@@ -91,7 +88,7 @@ class TallyhallWindowTest : public QObject {
   private:
     std::unique_ptr<QTemporaryDir> directory_;
     QString startDirectory_;
-    CapturingReporter reporter_;
+    RecordingReporter reporter_;
 };
 
 void TallyhallWindowTest::init() {

@@ -16,17 +16,13 @@
 
 #include "common/vocabulary.h"
 #include "common/widgets/gauge_bar.h"
+#include "tests/support/recording_reporter.h"
 
 namespace {
 
 using tally::SettingsWindow;
 
-struct RecordingReporter : tally::EditorReporter {
-    void ShowError(const std::string& text) override { errors.push_back(text); }
-    void ShowNotice(const std::string& text) override { notices.push_back(text); }
-    std::vector<std::string> errors;
-    std::vector<std::string> notices;
-};
+using tally::testing::RecordingReporter;
 
 void Put(const QString& name, const QByteArray& bytes) {
     QFile file(name);
@@ -54,7 +50,7 @@ void TypeText(QWidget* widget, const QString& text) {
 QByteArray SkillFile(int chosenEvery) {
     QByteArray bytes;
     for (int skill = 0; skill < tally::kSkillCount; ++skill) {
-        bytes += skill % chosenEvery == 0 ? QByteArray(tally::SkillList[skill].data()) : "-";
+        bytes += skill % chosenEvery == 0 ? QByteArray(tally::kSkillList[skill].data()) : "-";
         bytes += "\r\n";
     }
     return bytes;

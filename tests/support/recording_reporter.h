@@ -1,0 +1,22 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "common/failure.h"
+
+namespace tally::testing {
+
+// Keeps, in order, what a program would show in its message boxes or on standard error, so a test
+// can say which errors and notices an operation gave. Kept apart from gtest_extra.h so that the
+// window tests, which run under Qt Test, can use it without GoogleTest.
+class RecordingReporter : public MessageReporter {
+  public:
+    void ShowError(const std::string& text) override { errors.push_back(text); }
+    void ShowNotice(const std::string& text) override { notices.push_back(text); }
+
+    std::vector<std::string> errors;
+    std::vector<std::string> notices;
+};
+
+}  // namespace tally::testing
