@@ -86,7 +86,7 @@ RunOutcome Run(tally::GeneratorForm& form, RecordingReporter& reporter,
                const std::map<std::string, std::string>& inputs, const std::string& outputDir) {
     const std::size_t errors = reporter.errors.size();
     RunOutcome outcome;
-    if (form.TimerArmed() && form.Label(5) == "0") {
+    if (form.TimerArmed() && form.Label(tally::kAutoFlagLabel) == "0") {
         outcome.completed = form.Timer1Timer();
         RequireHandlerOutcome("Timer1Timer", outcome.completed, errors, reporter);
         Require(form.CloseRequested() == outcome.completed && !form.TimerArmed(),

@@ -43,14 +43,14 @@ void RequireBoxesOf(const SettingsEditor& editor, const std::vector<std::string>
     std::vector<std::string> sortItems;
     for (int column = 0; column < tally::kColumnCount; ++column) {
         const bool shown = LineOf(columns, static_cast<std::size_t>(column)) ==
-                           tally::ColumnKeys[static_cast<std::size_t>(column)];
+                           tally::kColumnKeys[static_cast<std::size_t>(column)];
         Require(editor.Checked(tally::ColumnBox(column)) == shown, property,
                 "column " + std::to_string(column));
-        if (shown) sortItems.emplace_back(tally::ColumnKeys[static_cast<std::size_t>(column)]);
+        if (shown) sortItems.emplace_back(tally::kColumnKeys[static_cast<std::size_t>(column)]);
     }
     for (int skill = 0; skill < tally::kSkillCount; ++skill) {
         const bool shown = LineOf(skills, static_cast<std::size_t>(skill)) ==
-                           tally::SkillList[static_cast<std::size_t>(skill)];
+                           tally::kSkillList[static_cast<std::size_t>(skill)];
         Require(editor.Checked(tally::SkillBox(skill)) == shown, property,
                 "skill " + std::to_string(skill));
     }

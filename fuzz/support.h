@@ -14,7 +14,7 @@
 
 #include "common/failure.h"
 #include "common/line_list.h"
-#include "setup/settings_editor.h"
+#include "tests/support/recording_reporter.h"
 
 namespace tally::fuzz {
 
@@ -103,14 +103,8 @@ class InWorkingDirectory {
     std::filesystem::path former_;
 };
 
-// Both programs' reporters, recording every text they are shown.
-class RecordingReporter : public EditorReporter {
-  public:
-    void ShowError(const std::string& text) override { errors.push_back(text); }
-    void ShowNotice(const std::string& text) override { notices.push_back(text); }
-    std::vector<std::string> errors;
-    std::vector<std::string> notices;
-};
+// Both programs' reporters, recording every text they are shown, as the tests use them.
+using RecordingReporter = tally::testing::RecordingReporter;
 
 // Requires a handler's outcome and its messages to agree: a completed handler shows nothing, a
 // failed one exactly one error, and that error is one of the programs' own messages.
