@@ -13,6 +13,7 @@ packages=(
   xvfb xauth
   locales
   chromium python3
+  clang-14 libclang-rt-14-dev
 )
 # Node.js and npm for the browser test. A machine that already has both keeps its own: Debian's
 # npm cannot be installed beside a Node.js package that brings its own npm.
