@@ -13,6 +13,7 @@ packages=(
   xvfb xauth
   locales
   chromium python3
+  clang-14 libclang-rt-14-dev
   debhelper dpkg-dev librsvg2-bin lintian
   desktop-file-utils appstream systemd man-db strace
 )
