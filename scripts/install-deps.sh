@@ -10,6 +10,7 @@ packages=(
   fonts-liberation fonts-dejavu-core
   xvfb xauth
   locales
+  g++-mingw-w64-x86-64-posix googletest wine wine64
 )
 
 missing=()

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is needed, builds, and runs every test: once in a plain build and once under
-# AddressSanitizer and UndefinedBehaviorSanitizer.
+# Installs what is needed, builds, and runs every test: once in a plain build, once cross-built for
+# Windows under Wine, and once under AddressSanitizer and UndefinedBehaviorSanitizer.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/install-deps.sh"
@@ -9,6 +9,9 @@ export QT_QPA_PLATFORM=offscreen
 
 BUILD_DIR="$root/build" "$root/scripts/build.sh" -DCMAKE_BUILD_TYPE=Release
 ctest --test-dir "$root/build" --output-on-failure --parallel "$(nproc)"
+
+# The portable parts cross-built for Windows and run under Wine.
+"$root/scripts/test-windows.sh" "$root/build/bin/tallyhall-run"
 
 if [ "${TALLY_SKIP_SANITIZERS:-0}" != "1" ]; then
   BUILD_DIR="$root/build-sanitize" "$root/scripts/build.sh" \
