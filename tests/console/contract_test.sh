@@ -167,15 +167,20 @@ expect_eq "unknown option: standard output" "$out" ""
     || fail "unknown option: printed [$err]"
 expect_eq "unknown option: one line" "$(printf '%s\n' "$err" | wc -l)" 1
 
-# 8. The window program without a display writes the same bytes in the same folder.
+# 8. The window program without a display writes the same bytes in the same folder, under English
+#    and under Russian settings alike.
 if [ -n "${TALLYHALL:-}" ]; then
-    make_folder "$scratch/window"
-    sed -i '4s/^1\r$/0\r/' "$scratch/window/setup.txt"
-    (cd "$scratch/window" && env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$TALLYHALL")
-    mv "$scratch/window/out" "$scratch/window/out-window" && mkdir "$scratch/window/out"
-    run_in "$scratch/window"
-    diff -r "$scratch/window/out-window" "$scratch/window/out" > /dev/null \
-        || fail "tallyhall-run and Tallyhall wrote different pages"
+    for locale in C ru_RU.UTF-8; do
+        make_folder "$scratch/window-$locale"
+        sed -i '4s/^1\r$/0\r/' "$scratch/window-$locale/setup.txt"
+        (cd "$scratch/window-$locale" &&
+            env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM LC_ALL="$locale" "$TALLYHALL")
+        mv "$scratch/window-$locale/out" "$scratch/window-$locale/out-window"
+        mkdir "$scratch/window-$locale/out"
+        LC_ALL="$locale" run_in "$scratch/window-$locale"
+        diff -r "$scratch/window-$locale/out-window" "$scratch/window-$locale/out" > /dev/null \
+            || fail "$locale: tallyhall-run and Tallyhall wrote different pages"
+    done
 fi
 
 if [ "$failures" -ne 0 ]; then

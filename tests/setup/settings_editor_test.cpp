@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "common/text_file.h"
 #include "common/vocabulary.h"
 #include "tests/support/gtest_extra.h"
 #include "tests/support/scratch_directory.h"
@@ -541,6 +542,36 @@ TEST_F(EditorTest, UnwritableSetupKeepsThePanelShownUntilTheWriteSucceeds) {
     EXPECT_TRUE(editor_.BitBtn5Click());
     EXPECT_FALSE(editor_.Panel2Visible());
     EXPECT_EQ(LineList::FromBytes(Get("setup.txt")).Line(2), "main.txt");
+}
+
+}  // namespace
+}  // namespace tally
+
+namespace tally {
+namespace {
+
+std::vector<std::string>& DurableFiles() {
+    static std::vector<std::string> names;
+    return names;
+}
+
+TEST_F(EditorTest, EveryFileTheEditorWritesIsDurable) {
+    Open(kStrKarmaTop, SkillFile({}));
+    Put("setup.txt", kSevenLines);
+    Put("ignore.txt", "Bob\r\n");
+    DurableFiles().clear();
+    WatchDiskEvents([](DiskEvent event, const std::string& name) {
+        // A folder is synced last, once its file is in place.
+        if (event == DiskEvent::kDirectorySynced) DurableFiles().push_back(name);
+    });
+    EXPECT_TRUE(editor_.BitBtn1Click());
+    EXPECT_TRUE(editor_.BitBtn4Click());
+    EXPECT_TRUE(editor_.BitBtn4Click());
+    EXPECT_TRUE(editor_.BitBtn5Click());
+    EXPECT_TRUE(editor_.BitBtn5Click());
+    WatchDiskEvents(nullptr);
+    EXPECT_EQ(DurableFiles(),
+              (std::vector<std::string>{"top.cfg", "skill.cfg", "ignore.txt", "setup.txt"}));
 }
 
 }  // namespace
