@@ -105,6 +105,10 @@ make_folder "$scratch/elsewhere"
 run -C "$scratch/elsewhere"
 expect_eq "-C: status" "$status" 0
 [ -f "$scratch/elsewhere/out/TOP.html" ] || fail "-C: no TOP.html in DIR"
+make_folder "$scratch/Рейтинг сервера"
+run -C "$scratch/Рейтинг сервера"
+expect_eq "-C to a Cyrillic folder: status" "$status" 0
+[ -f "$scratch/Рейтинг сервера/out/TOP.html" ] || fail "-C to a Cyrillic folder: no TOP.html"
 run -C "$scratch/no such folder"
 expect_eq "-C to a missing folder: status" "$status" 1
 expect_eq "-C to a missing folder: one line" "$(printf '%s\n' "$err" | wc -l)" 1
