@@ -227,6 +227,80 @@ void LineList::Remove(std::size_t i) {
     longestKnown_ = false;
 }
 
+namespace {
+
+// Beyond this many entry moves per line, an edit rebuilds the list from its bytes in one pass
+// instead of shifting the line index once per line removed or inserted.
+constexpr std::size_t kShiftsBeforeRebuild = 16;
+
+// text split at its line breaks by the reading rules; a break at the end leaves an empty piece.
+std::vector<std::string_view> SplitAtBreaks(std::string_view text) {
+    std::vector<std::string_view> pieces;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\r' && text[i] != '\n') continue;
+        pieces.push_back(text.substr(start, i - start));
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+        start = i + 1;
+    }
+    pieces.push_back(text.substr(start));
+    return pieces;
+}
+
+}  // namespace
+
+LineList::Place LineList::ReplaceRange(Place from, Place to, std::string_view text) {
+    if (from == to && text.empty()) return from;
+    // The text may be a view into this list's own lines, which the edit moves.
+    const std::string inserted(text);
+    const std::vector<std::string_view> pieces = SplitAtBreaks(inserted);
+    const Place end{from.line + pieces.size() - 1,
+                    (pieces.size() == 1 ? from.column : 0) + pieces.back().size()};
+
+    const std::size_t shifts = (to.line - from.line) + (pieces.size() - 1);
+    const std::size_t entriesAfter = Count() > from.line ? Count() - from.line : 0;
+    if (shifts > 1 && shifts * entriesAfter > kShiftsBeforeRebuild * Count()) {
+        std::string bytes;
+        for (std::size_t line = 0; line < from.line; ++line) {
+            bytes.append(Line(line));
+            bytes.append("\r\n");
+        }
+        bytes.append(Line(from.line).substr(0, from.column));
+        bytes.append(inserted);
+        bytes.append(Line(to.line).substr(to.column));
+        for (std::size_t line = to.line + 1; line < Count(); ++line) {
+            bytes.append("\r\n");
+            bytes.append(Line(line));
+        }
+        if (to.line < Count() && endsWithBreak_) bytes.append("\r\n");
+        *this = FromBytes(std::move(bytes));
+        return end;
+    }
+
+    // The empty line after a final break becomes a real one for the edit; the last step below
+    // turns an empty last line back into a final break.
+    if (to.line >= Count()) {
+        Add("");
+        endsWithBreak_ = false;
+    }
+    const std::string head(Line(from.line).substr(0, from.column));
+    const std::string tail(Line(to.line).substr(to.column));
+    for (std::size_t removed = from.line; removed < to.line; ++removed) Remove(from.line + 1);
+    if (pieces.size() == 1) {
+        Replace(from.line, head + std::string(pieces.front()) + tail);
+    } else {
+        Replace(from.line, head + std::string(pieces.front()));
+        for (std::size_t i = 1; i + 1 < pieces.size(); ++i) Insert(from.line + i, pieces[i]);
+        Insert(from.line + pieces.size() - 1, std::string(pieces.back()) + tail);
+    }
+    if (!endsWithBreak_ && LineLength(Count() - 1) == 0) {
+        Remove(Count() - 1);
+        endsWithBreak_ = true;
+    }
+    if (Empty()) endsWithBreak_ = true;
+    return end;
+}
+
 void LineList::AppendBytesTo(std::string& out) const {
     std::size_t total = out.size();
     for (std::size_t i = 0; i < entries_.size(); ++i) total += LineLength(i) + 2;

@@ -57,6 +57,19 @@ class LineList {
     void Insert(std::size_t i, std::string_view text);   // i <= Count()
     void Remove(std::size_t i);                          // i < Count()
 
+    // A place between two bytes of the text as an editor shows it: a line and a byte within it.
+    // Line Count() is the empty line an editor shows after a final break or for an empty text.
+    struct Place {
+        std::size_t line = 0;
+        std::size_t column = 0;
+        auto operator<=>(const Place&) const = default;
+    };
+    // The one edit of a text area: the bytes from..to (from <= to, both places of the shown text)
+    // become text, whose line breaks split it by the reading rules. The list is left as a load of
+    // the edited bytes would leave it, so a last line is empty only when a break follows it.
+    // Returns the place just after the inserted text.
+    Place ReplaceRange(Place from, Place to, std::string_view text);
+
     // The lines that start with "[", the lines that open a section in a save file, in order, each
     // with its length and its first eight bytes; noted while the text is split, so a reader looking
     // for sections need neither visit millions of other lines nor fetch the text of most section

@@ -1,5 +1,7 @@
 #include "generator/form.h"
 
+#include <iterator>
+
 #include "common/failure.h"
 #include "common/settings_files.h"
 #include "common/text_file.h"
@@ -36,21 +38,10 @@ void GeneratorForm::SetLabel(int number, std::string_view text) {
     if (observer_) observer_->LabelChanged(number);
 }
 
-void GeneratorForm::SetGaugeMin(std::int32_t value) {
+void GeneratorForm::SetGauge(void (Gauge::*set)(std::int32_t), std::int32_t value) {
+    // The bar repaints at once, so only a change of what it shows is told.
     const int before = gauge_.Percent();
-    gauge_.SetMin(value);
-    if (observer_ && gauge_.Percent() != before) observer_->GaugeChanged();
-}
-
-void GeneratorForm::SetGaugeMax(std::int32_t value) {
-    const int before = gauge_.Percent();
-    gauge_.SetMax(value);
-    if (observer_ && gauge_.Percent() != before) observer_->GaugeChanged();
-}
-
-void GeneratorForm::SetGaugeProgress(std::int32_t value) {
-    const int before = gauge_.Percent();
-    gauge_.SetProgress(value);
+    (gauge_.*set)(value);
     if (observer_ && gauge_.Percent() != before) observer_->GaugeChanged();
 }
 
@@ -58,18 +49,40 @@ std::string GeneratorForm::OutputDir() const {
     return std::string(Memo(Area::Memo1).Line(kOutputDirLine));
 }
 
+namespace {
+
+// The labels that show a line of setup.txt, the two save-file paths first.
+struct LabelLine {
+    int label;
+    int line;
+};
+constexpr LabelLine kLabelLines[] = {
+    {kAccountSavePathLabel, kAccountSavePathLine},
+    {kCharacterSavePathLabel, kCharacterSavePathLine},
+    {kMainTemplatePathLabel, kMainTemplatePathLine},
+    {kAutoFlagLabel, kAutoFlagLine},
+    {kCharacterTemplatePathLabel, kCharacterTemplatePathLine},
+    {kFreeTextLabel, kFreeTextLine},
+};
+constexpr std::size_t kSavePathLabelCount = 2;
+
+}  // namespace
+
+void GeneratorForm::LoadSetupAndSaves(SetupLabels labels) {
+    LoadArea(Area::Memo1, kSetupFile);
+    const LineList& setup = Memo(Area::Memo1);
+    const std::size_t count =
+        labels == SetupLabels::All ? std::size(kLabelLines) : kSavePathLabelCount;
+    for (std::size_t i = 0; i < count; ++i) {
+        SetLabel(kLabelLines[i].label, setup.Line(static_cast<std::size_t>(kLabelLines[i].line)));
+    }
+    LoadArea(Area::Memo2, Label(kAccountSavePathLabel));
+    LoadArea(Area::Memo3, Label(kCharacterSavePathLabel));
+}
+
 bool GeneratorForm::FormCreate() {
     return RunHandler(reporter_, [&] {
-        LoadArea(Area::Memo1, kSetupFile);
-        const LineList& setup = Memo(Area::Memo1);
-        SetLabel(kAccountSavePathLabel, setup.Line(kAccountSavePathLine));
-        SetLabel(kCharacterSavePathLabel, setup.Line(kCharacterSavePathLine));
-        SetLabel(kMainTemplatePathLabel, setup.Line(kMainTemplatePathLine));
-        SetLabel(kAutoFlagLabel, setup.Line(kAutoFlagLine));
-        SetLabel(kCharacterTemplatePathLabel, setup.Line(kCharacterTemplatePathLine));
-        SetLabel(kFreeTextLabel, setup.Line(kFreeTextLine));
-        LoadArea(Area::Memo2, Label(kAccountSavePathLabel));
-        LoadArea(Area::Memo3, Label(kCharacterSavePathLabel));
+        LoadSetupAndSaves(SetupLabels::All);
         LoadArea(Area::Memo4, Label(kMainTemplatePathLabel));
         LoadArea(Area::Memo5, Label(kCharacterTemplatePathLabel));
     });
@@ -84,14 +97,7 @@ bool GeneratorForm::save1Click() {
 }
 
 bool GeneratorForm::reload1Click() {
-    return RunHandler(reporter_, [&] {
-        LoadArea(Area::Memo1, kSetupFile);
-        const LineList& setup = Memo(Area::Memo1);
-        SetLabel(kAccountSavePathLabel, setup.Line(kAccountSavePathLine));
-        SetLabel(kCharacterSavePathLabel, setup.Line(kCharacterSavePathLine));
-        LoadArea(Area::Memo2, Label(kAccountSavePathLabel));
-        LoadArea(Area::Memo3, Label(kCharacterSavePathLabel));
-    });
+    return RunHandler(reporter_, [&] { LoadSetupAndSaves(SetupLabels::SavePathsOnly); });
 }
 
 bool GeneratorForm::configure1Click() {

@@ -92,9 +92,14 @@ class GeneratorForm {
     // What the operator saves must survive a power cut; a page is made again at the next run.
     void SaveArea(Area area, const std::string& fileName, Durability durability);
     void SetLabel(int number, std::string_view text);
-    void SetGaugeMin(std::int32_t value);
-    void SetGaugeMax(std::int32_t value);
-    void SetGaugeProgress(std::int32_t value);
+    // The shared start of start-up and "reload all": the settings text, the labels that show its
+    // lines (all of them, or only the two save-file paths) and the two save files they name.
+    enum class SetupLabels { All, SavePathsOnly };
+    void LoadSetupAndSaves(SetupLabels labels);
+    void SetGauge(void (Gauge::*set)(std::int32_t), std::int32_t value);
+    void SetGaugeMin(std::int32_t value) { SetGauge(&Gauge::SetMin, value); }
+    void SetGaugeMax(std::int32_t value) { SetGauge(&Gauge::SetMax, value); }
+    void SetGaugeProgress(std::int32_t value) { SetGauge(&Gauge::SetProgress, value); }
     std::string OutputDir() const;
 
     ErrorReporter& reporter_;

@@ -19,3 +19,8 @@ if [ "${TALLY_SKIP_SANITIZERS:-0}" != "1" ]; then
   ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
     ctest --test-dir "$root/build-sanitize" --output-on-failure --parallel "$(nproc)"
 fi
+
+# Every fuzz target for a short, fixed time under both sanitizers; longer runs: see the README.
+if [ "${TALLY_SKIP_FUZZ:-0}" != "1" ]; then
+  "$root/scripts/fuzz.sh"
+fi

@@ -21,7 +21,7 @@ SettingsEditor::SettingsEditor(MessageReporter& reporter) : reporter_(reporter) 
 
 void SettingsEditor::SetGauge1(int position) {
     gauge_ = position;
-    if (gaugeChanged_) gaugeChanged_(position);
+    if (observer_) observer_->GaugeChanged();
 }
 
 bool SettingsEditor::Checked(int box) const { return checked_.at(static_cast<std::size_t>(box)); }
@@ -116,9 +116,9 @@ bool SettingsEditor::BitBtn4Click() {
     return RunHandler(reporter_, [&] {
         if (!memo3Visible_) {
             memo3_.Clear();
-            ++memo3Revision_;
+            if (observer_) observer_->Memo3Replaced();
             memo3_ = ReadLineFile(kIgnoreFile);
-            ++memo3Revision_;
+            if (observer_) observer_->Memo3Replaced();
             memo3Visible_ = true;
         } else {
             WriteLineFile(kIgnoreFile, memo3_, Durability::kDurable);
@@ -135,7 +135,7 @@ bool SettingsEditor::BitBtn5Click() {
             for (int number = 1; number <= kEditCount; ++number) {
                 SetEdit(number, std::string(setupText_.Line(static_cast<std::size_t>(number - 1))));
             }
-            ++editsRevision_;
+            if (observer_) observer_->EditsFilled();
             panel2Visible_ = true;
         } else {
             // A short file is lengthened so that no typed field is dropped.

@@ -1,8 +1,6 @@
 #pragma once
 
 #include <array>
-#include <cstdint>
-#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,6 +24,17 @@ inline constexpr int kEditCount = 6;
 inline constexpr std::string_view kChooseSortNotice =
     "\xC2\xFB\xE1\xE5\xF0\xE8\xF2\xE5 \xF1\xEE\xF0\xF2\xE8\xF0\xEE\xE2\xEA\xF3";
 
+// Told of the changes the editor makes that the window must show: the progress bar, which must
+// repaint at once, in the middle of a handler, and the texts the editor itself replaces (the
+// window leaves alone what the operator typed there).
+class EditorObserver {
+  public:
+    virtual ~EditorObserver() = default;
+    virtual void GaugeChanged() {}
+    virtual void Memo3Replaced() {}
+    virtual void EditsFilled() {}
+};
+
 // The settings editor's whole state and behaviour without widgets: the boxes, the sort field,
 // the progress bar, the two panels with their texts, and the window's event handlers. The window
 // shows this state and forwards the operator's changes and events to it.
@@ -35,6 +44,8 @@ inline constexpr std::string_view kChooseSortNotice =
 class SettingsEditor {
   public:
     explicit SettingsEditor(MessageReporter& reporter);
+
+    void SetObserver(EditorObserver* observer) { observer_ = observer; }
 
     // Event handlers, named as the window names them.
     bool FormCreate();
@@ -61,8 +72,6 @@ class SettingsEditor {
     // The progress bar, 0 to kGaugeMax, and the whole percentage it shows.
     int Gauge1() const { return gauge_; }
     int Gauge1Percent() const { return gauge_ * 100 / kGaugeMax; }
-    // Called with every new position while a handler runs, so that the bar can move at once.
-    void OnGauge1Changed(std::function<void(int)> listener) { gaugeChanged_ = std::move(listener); }
 
     bool Panel1Visible() const { return panel1Visible_; }
     // BitBtn2 ("Снять всё") and BitBtn3 ("Установить всё").
@@ -70,16 +79,13 @@ class SettingsEditor {
     bool Memo3Visible() const { return memo3Visible_; }
     bool Panel2Visible() const { return panel2Visible_; }
 
-    // The ignore-list text. The revision changes whenever the editor itself replaces the text,
-    // so the window knows when to show it anew.
+    // The ignore-list text; SetMemo3 takes the operator's edit.
     const LineList& Memo3() const { return memo3_; }
     void SetMemo3(LineList text) { memo3_ = std::move(text); }
-    std::uint64_t Memo3Revision() const { return memo3Revision_; }
 
-    // Edit1 to Edit6; the revision changes whenever the editor fills them.
+    // Edit1 to Edit6; SetEdit takes the operator's typing.
     const std::string& Edit(int number) const { return edits_.at(number - 1); }
     void SetEdit(int number, std::string text) { edits_.at(number - 1) = std::move(text); }
-    std::uint64_t EditsRevision() const { return editsRevision_; }
 
     // The texts not shown: the column list (top.cfg), the skill list (skill.cfg) and the setup
     // text (setup.txt).
@@ -91,20 +97,18 @@ class SettingsEditor {
     void SetGauge1(int position);
 
     MessageReporter& reporter_;
+    EditorObserver* observer_ = nullptr;
     std::array<bool, kLastColumnBox + 1> checked_{};  // by control number; 0, 61 and 62 unused
     std::vector<std::string> sortItems_;
     int sortIndex_ = -1;
     std::string sortText_;
     int gauge_ = 0;
-    std::function<void(int)> gaugeChanged_;
     bool panel1Visible_ = true;
     bool skillButtonsEnabled_ = true;
     bool memo3Visible_ = false;
     bool panel2Visible_ = false;
     LineList memo3_;
-    std::uint64_t memo3Revision_ = 0;
     std::array<std::string, kEditCount> edits_;
-    std::uint64_t editsRevision_ = 0;
     LineList columnLines_;
     LineList skillLines_;
     LineList setupText_;

@@ -24,9 +24,6 @@ constexpr int kLeftMargin = 2;
 constexpr int kTopMargin = 1;
 // Wide enough for any line a memo shows, small enough for the layout's fixed-point arithmetic.
 constexpr qreal kUnboundedLineWidth = 1 << 24;
-// Beyond this many entry moves, an edit rebuilds the list from its bytes in one pass instead of
-// shifting the line index once per line removed or inserted.
-constexpr std::size_t kShiftsBeforeRebuild = 16;
 
 int ClampToInt(std::size_t value) {
     return value > static_cast<std::size_t>(INT_MAX) ? INT_MAX : static_cast<int>(value);
@@ -42,21 +39,6 @@ bool IsTypedText(const QString& text) {
 }
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
-
-// Text split at its line breaks (CR LF, lone CR, lone LF) into 8-bit pieces.
-std::vector<std::string> EncodedPieces(const QString& text) {
-    std::vector<std::string> pieces;
-    qsizetype start = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        if (c != u'\r' && c != u'\n') continue;
-        pieces.push_back(EncodeCp1251(text.mid(start, i - start)));
-        if (c == u'\r' && i + 1 < text.size() && text.at(i + 1) == u'\n') ++i;
-        start = i + 1;
-    }
-    pieces.push_back(EncodeCp1251(text.mid(start)));
-    return pieces;
-}
 
 }  // namespace
 
@@ -158,71 +140,13 @@ LineListView::Position LineListView::WordAfter(Position at) const {
     return {at.line, column};
 }
 
-void LineListView::ReplaceText(Position from, Position to, const std::vector<std::string>& pieces) {
-    if (from == to && pieces.size() == 1 && pieces.front().empty()) return;
-    LineList& lines = Lines();
-    const std::size_t shifts = (to.line - from.line) + (pieces.size() - 1);
-    const std::size_t entriesAfter = lines.Count() > from.line ? lines.Count() - from.line : 0;
-    if (shifts > 1 && shifts * entriesAfter > kShiftsBeforeRebuild * lines.Count()) {
-        RebuildText(from, to, pieces);
-        return;
-    }
-
-    // The empty line after a final break becomes a real one for the edit; the last step below
-    // turns an empty last line back into a final break.
-    if (to.line >= lines.Count()) {
-        lines.Add("");
-        lines.SetEndsWithBreak(false);
-    }
-    const std::string head(lines.Line(from.line).substr(0, from.column));
-    const std::string tail(lines.Line(to.line).substr(to.column));
-    for (std::size_t removed = from.line; removed < to.line; ++removed) lines.Remove(from.line + 1);
-    if (pieces.size() == 1) {
-        lines.Replace(from.line, head + pieces.front() + tail);
-        caret_ = {from.line, head.size() + pieces.front().size()};
-    } else {
-        lines.Replace(from.line, head + pieces.front());
-        for (std::size_t i = 1; i + 1 < pieces.size(); ++i) lines.Insert(from.line + i, pieces[i]);
-        lines.Insert(from.line + pieces.size() - 1, pieces.back() + tail);
-        caret_ = {from.line + pieces.size() - 1, pieces.back().size()};
-    }
-    if (!lines.EndsWithBreak() && lines.LineLength(lines.Count() - 1) == 0) {
-        lines.Remove(lines.Count() - 1);
-        lines.SetEndsWithBreak(true);
-    }
-    if (lines.Empty()) lines.SetEndsWithBreak(true);
-
+void LineListView::ReplaceText(Position from, Position to, std::string_view text) {
+    if (from == to && text.empty()) return;
+    caret_ = Lines().ReplaceRange(from, to, text);
     for (std::size_t line = from.line; line <= caret_.line; ++line) {
-        widestLine_ = std::max(widestLine_, lines.LineLength(line));
+        widestLine_ = std::max(widestLine_, Lines().LineLength(line));
     }
     anchor_ = caret_;
-    Edited();
-}
-
-void LineListView::RebuildText(Position from, Position to, const std::vector<std::string>& pieces) {
-    const LineList& lines = Lines();
-    std::string bytes;
-    for (std::size_t line = 0; line < from.line; ++line) {
-        bytes.append(lines.Line(line));
-        bytes.append("\r\n");
-    }
-    bytes.append(lines.Line(from.line).substr(0, from.column));
-    for (std::size_t i = 0; i < pieces.size(); ++i) {
-        if (i > 0) bytes.append("\r\n");
-        bytes.append(pieces[i]);
-    }
-    bytes.append(lines.Line(to.line).substr(to.column));
-    for (std::size_t line = to.line + 1; line < lines.Count(); ++line) {
-        bytes.append("\r\n");
-        bytes.append(lines.Line(line));
-    }
-    if (to.line < lines.Count() && lines.EndsWithBreak()) bytes.append("\r\n");
-
-    caret_ = {from.line + pieces.size() - 1,
-              (pieces.size() == 1 ? from.column : 0) + pieces.back().size()};
-    anchor_ = caret_;
-    Lines() = LineList::FromBytes(std::move(bytes));
-    widestLine_ = Lines().LongestLine();
     Edited();
 }
 
@@ -237,12 +161,10 @@ void LineListView::Edited() {
 }
 
 void LineListView::InsertTyped(const QString& text) {
-    ReplaceText(SelectionStart(), SelectionEnd(), EncodedPieces(text));
+    ReplaceText(SelectionStart(), SelectionEnd(), EncodeCp1251(text));
 }
 
-void LineListView::DeleteSelection() {
-    ReplaceText(SelectionStart(), SelectionEnd(), {std::string()});
-}
+void LineListView::DeleteSelection() { ReplaceText(SelectionStart(), SelectionEnd(), {}); }
 
 void LineListView::CopySelection() const {
     if (!HasSelection()) return;
@@ -439,68 +361,102 @@ void LineListView::scrollContentsBy(int, int) { viewport()->update(); }
 
 void LineListView::keyPressEvent(QKeyEvent* event) {
     ClampToText();
-    const bool select = event->modifiers() & Qt::ShiftModifier;
-    const bool control = event->modifiers() & Qt::ControlModifier;
+    if (ClipboardKey(event) || NavigationKey(event) || EditingKey(event)) return;
+    QAbstractScrollArea::keyPressEvent(event);
+}
+
+bool LineListView::ClipboardKey(QKeyEvent* event) {
     if (event->matches(QKeySequence::SelectAll)) {
         anchor_ = Position{};
         caret_ = EndOfText();
         EnsureCaretVisible();
-        return;
-    }
-    if (event->matches(QKeySequence::Copy)) {
+    } else if (event->matches(QKeySequence::Copy)) {
         CopySelection();
-        return;
-    }
-    if (event->matches(QKeySequence::Cut)) {
+    } else if (event->matches(QKeySequence::Cut)) {
         CopySelection();
         DeleteSelection();
-        return;
-    }
-    if (event->matches(QKeySequence::Paste)) {
+    } else if (event->matches(QKeySequence::Paste)) {
         Paste();
-        return;
+    } else {
+        return false;
     }
+    return true;
+}
+
+bool LineListView::NavigationKey(QKeyEvent* event) {
+    const bool select = event->modifiers() & Qt::ShiftModifier;
+    const bool control = event->modifiers() & Qt::ControlModifier;
     const auto page = static_cast<std::ptrdiff_t>(VisibleLineCount());
     switch (event->key()) {
         case Qt::Key_Left:
-            if (HasSelection() && !select) return MoveCaret(SelectionStart(), false);
-            return MoveCaret(control ? WordBefore(caret_) : Before(caret_), select);
+            if (HasSelection() && !select) {
+                MoveCaret(SelectionStart(), false);
+            } else {
+                MoveCaret(control ? WordBefore(caret_) : Before(caret_), select);
+            }
+            return true;
         case Qt::Key_Right:
-            if (HasSelection() && !select) return MoveCaret(SelectionEnd(), false);
-            return MoveCaret(control ? WordAfter(caret_) : After(caret_), select);
+            if (HasSelection() && !select) {
+                MoveCaret(SelectionEnd(), false);
+            } else {
+                MoveCaret(control ? WordAfter(caret_) : After(caret_), select);
+            }
+            return true;
         case Qt::Key_Up:
-            return MoveVertically(-1, select);
+            MoveVertically(-1, select);
+            return true;
         case Qt::Key_Down:
-            return MoveVertically(1, select);
+            MoveVertically(1, select);
+            return true;
         case Qt::Key_PageUp:
             verticalScrollBar()->setValue(verticalScrollBar()->value() - static_cast<int>(page));
-            return MoveVertically(-page, select);
+            MoveVertically(-page, select);
+            return true;
         case Qt::Key_PageDown:
             verticalScrollBar()->setValue(verticalScrollBar()->value() + static_cast<int>(page));
-            return MoveVertically(page, select);
+            MoveVertically(page, select);
+            return true;
         case Qt::Key_Home:
-            return MoveCaret(control ? Position{} : Position{caret_.line, 0}, select);
+            MoveCaret(control ? Position{} : Position{caret_.line, 0}, select);
+            return true;
         case Qt::Key_End:
-            return MoveCaret(
-                control ? EndOfText() : Position{caret_.line, ShownLineLength(caret_.line)},
-                select);
+            MoveCaret(control ? EndOfText() : Position{caret_.line, ShownLineLength(caret_.line)},
+                      select);
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool LineListView::EditingKey(QKeyEvent* event) {
+    switch (event->key()) {
         case Qt::Key_Return:
         case Qt::Key_Enter:
-            return InsertTyped(QStringLiteral("\n"));
+            InsertTyped(QStringLiteral("\n"));
+            return true;
         case Qt::Key_Backspace:
-            if (HasSelection()) return DeleteSelection();
-            return ReplaceText(Before(caret_), caret_, {std::string()});
+            if (HasSelection()) {
+                DeleteSelection();
+            } else {
+                ReplaceText(Before(caret_), caret_, {});
+            }
+            return true;
         case Qt::Key_Delete:
-            if (HasSelection()) return DeleteSelection();
-            return ReplaceText(caret_, After(caret_), {std::string()});
+            if (HasSelection()) {
+                DeleteSelection();
+            } else {
+                ReplaceText(caret_, After(caret_), {});
+            }
+            return true;
         default:
             break;
     }
     // Ctrl or Alt alone makes a shortcut; both together are AltGr on Windows, which types.
+    const bool control = event->modifiers() & Qt::ControlModifier;
     const bool alt = event->modifiers() & Qt::AltModifier;
-    const bool shortcut = control != alt;
-    if (!shortcut && IsTypedText(event->text())) return InsertTyped(event->text());
-    QAbstractScrollArea::keyPressEvent(event);
+    if (control != alt || !IsTypedText(event->text())) return false;
+    InsertTyped(event->text());
+    return true;
 }
 
 void LineListView::mousePressEvent(QMouseEvent* event) {

@@ -4,7 +4,7 @@
 #include <QTimer>
 #include <cstddef>
 #include <string>
-#include <vector>
+#include <string_view>
 
 #include "generator/form.h"
 
@@ -57,11 +57,7 @@ class LineListView : public QAbstractScrollArea {
 
   private:
     // A place between characters: a shown line and a byte within it (one byte is one character).
-    struct Position {
-        std::size_t line = 0;
-        std::size_t column = 0;
-        auto operator<=>(const Position&) const = default;
-    };
+    using Position = LineList::Place;
 
     LineList& Lines() const { return form_.Memo(area_); }
     std::size_t ShownLineLength(std::size_t line) const;
@@ -74,9 +70,13 @@ class LineListView : public QAbstractScrollArea {
     Position SelectionStart() const { return std::min(anchor_, caret_); }
     Position SelectionEnd() const { return std::max(anchor_, caret_); }
 
-    // The one edit: the text from..to becomes the pieces joined by line breaks.
-    void ReplaceText(Position from, Position to, const std::vector<std::string>& pieces);
-    void RebuildText(Position from, Position to, const std::vector<std::string>& pieces);
+    // The one edit, made by the core: the text from..to becomes text (8-bit).
+    void ReplaceText(Position from, Position to, std::string_view text);
+    // The keys of keyPressEvent by kind; each says whether it took the key.
+    bool ClipboardKey(QKeyEvent* event);
+    bool NavigationKey(QKeyEvent* event);
+    bool EditingKey(QKeyEvent* event);
+
     void InsertTyped(const QString& text);
     void DeleteSelection();
     void CopySelection() const;

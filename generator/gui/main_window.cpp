@@ -6,7 +6,8 @@
 
 #include "common/widgets/text_codec.h"
 #include "common/widgets/gauge_bar.h"
-#include "generator/gui/error_box.h"
+#include "common/widgets/message_box.h"
+#include "common/widgets/window_style.h"
 #include "generator/gui/line_list_view.h"
 
 namespace tally {
@@ -34,30 +35,18 @@ constexpr Place kMemoPlaces[] = {
 };
 constexpr QRect kGaugePlace(280, 204, 249, 17);
 
-QFont PixelFont(const QString& family, const QString& standIn, QFont::StyleHint hint) {
-    QFont font;
-    font.setFamilies({family, standIn});
-    font.setStyleHint(hint);
-    font.setPixelSize(11);
-    return font;
-}
-
-QFont WindowFont() {
-    return PixelFont(QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"),
-                     QFont::SansSerif);
-}
-
 // Liberation Serif has the metrics of Times New Roman where that font is missing.
 QFont MemoFont() {
     return PixelFont(QStringLiteral("Times New Roman"), QStringLiteral("Liberation Serif"),
-                     QFont::Serif);
+                     QFont::Serif, 11);
 }
 
 }  // namespace
 
 TForm1::TForm1(ErrorReporter* reporter, QWidget* parent)
     : QMainWindow(parent),
-      errorBox_(reporter ? nullptr : std::make_unique<ErrorBox>(this)),
+      errorBox_(reporter ? nullptr
+                         : std::make_unique<MessageBoxReporter>(QStringLiteral("Tallyhall"), this)),
       form_(reporter ? *reporter : *errorBox_) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Zaz e3.0"));
@@ -67,7 +56,7 @@ TForm1::TForm1(ErrorReporter* reporter, QWidget* parent)
     setFont(WindowFont());
     BuildMenu();
     BuildControls();
-    FitOuterSize();
+    FitOuterSize(*this, kOuterSize, SmallestInside());
     move(kOpenAt);
 
     form_.SetObserver(this);
@@ -98,7 +87,8 @@ void TForm1::BuildMenu() {
                              bool (GeneratorForm::*handler)()) {
         QAction* action = menu->addAction(QString::fromLatin1(caption));
         action->setObjectName(QString::fromLatin1(name));
-        connect(action, &QAction::triggered, this, [this, handler] { RunHandler(handler); });
+        connect(action, &QAction::triggered, this,
+                [this, handler] { RunDeferringRepaints(handler); });
     };
 
     QMenu* file1 = submenu(bar, "File", "File1");
@@ -168,26 +158,22 @@ void TForm1::ShowLabel(int number) {
     label->adjustSize();
 }
 
-void TForm1::FitOuterSize() {
-    const QSize frame = frameGeometry().size() - geometry().size();
-    const QSize controls(kControlsExtent.width(),
-                         kControlsExtent.height() + menuBar()->sizeHint().height());
-    const QSize size = (kOuterSize - frame).expandedTo(controls);
-    if (minimumSize() != size || maximumSize() != size) setFixedSize(size);
+QSize TForm1::SmallestInside() const {
+    return {kControlsExtent.width(), kControlsExtent.height() + menuBar()->sizeHint().height()};
 }
 
 // A window manager tells the frame's size only once the window is on screen.
 void TForm1::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
-    FitOuterSize();
+    FitOuterSize(*this, kOuterSize, SmallestInside());
 }
 
 void TForm1::moveEvent(QMoveEvent* event) {
     QMainWindow::moveEvent(event);
-    FitOuterSize();
+    FitOuterSize(*this, kOuterSize, SmallestInside());
 }
 
-void TForm1::RunHandler(bool (GeneratorForm::*handler)()) {
+void TForm1::RunDeferringRepaints(bool (GeneratorForm::*handler)()) {
     // Text areas changed by a handler are brought up to date once it returns: a run changes the
     // page areas for every character, and each repaint of the progress bar would otherwise lay
     // out and paint them again.
@@ -217,7 +203,7 @@ void TForm1::GaugeChanged() { gauge1_->SetPercent(form_.Gauge1().Percent()); }
 
 void TForm1::Timer1Timer() {
     timer1_->stop();
-    RunHandler(&GeneratorForm::Timer1Timer);
+    RunDeferringRepaints(&GeneratorForm::Timer1Timer);
     if (form_.CloseRequested()) close();
 }
 

@@ -39,9 +39,10 @@ class TForm1 : public QMainWindow, private FormObserver {
     void BuildMenu();
     void BuildControls();
     void ShowLabel(int number);
-    void FitOuterSize();
+    QSize SmallestInside() const;
     void Timer1Timer();
-    void RunHandler(bool (GeneratorForm::*handler)());
+    // Runs a handler of the core, bringing the text areas it changed up to date once it returns.
+    void RunDeferringRepaints(bool (GeneratorForm::*handler)());
 
     std::unique_ptr<ErrorReporter> errorBox_;
     GeneratorForm form_;

@@ -7,19 +7,19 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QStyle>
 #include <QTextDocument>
-#include <QWindow>
 #include <algorithm>
 
 #include "common/widgets/text_codec.h"
 #include "common/vocabulary.h"
 #include "common/widgets/gauge_bar.h"
-#include "setup/gui/plain_text.h"
+#include "common/widgets/message_box.h"
+#include "common/widgets/plain_text.h"
+#include "common/widgets/window_style.h"
 
 namespace tally {
 
@@ -27,15 +27,7 @@ namespace {
 
 const QString kApplicationTitle = QStringLiteral("Tallyset");
 
-// The window's own font stands in for "MS Sans Serif" 8 point; "Liberation Serif" has the metrics
-// of "Times New Roman", which the controls and labels use.
-QFont WindowFont() {
-    QFont font(QStringLiteral("Liberation Sans"));
-    font.setStyleHint(QFont::SansSerif);
-    font.setPixelSize(11);
-    return font;
-}
-
+// "Liberation Serif" has the metrics of "Times New Roman", which the controls and labels use.
 QFont ControlFont() {
     QFont font(QStringLiteral("Liberation Serif"));
     font.setStyleHint(QFont::Serif);
@@ -58,25 +50,6 @@ QIcon StockIcon(const QStyle* style, QStyle::StandardPixmap first, QStyle::Stand
     return icon;
 }
 
-class MessageBoxReporter : public MessageReporter {
-  public:
-    explicit MessageBoxReporter(QWidget* parent) : parent_(parent) {}
-
-    void ShowError(const std::string& text) override {
-        QMessageBox box(QMessageBox::Critical, kApplicationTitle, DecodeCp1251(text),
-                        QMessageBox::Ok, parent_);
-        box.exec();
-    }
-    void ShowNotice(const std::string& text) override {
-        QMessageBox box(QMessageBox::NoIcon, kApplicationTitle, DecodeCp1251(text), QMessageBox::Ok,
-                        parent_);
-        box.exec();
-    }
-
-  private:
-    QWidget* parent_;
-};
-
 QLabel* MakeLabel(QWidget* parent, const QString& text, const QFont& font) {
     auto* label = new QLabel(text, parent);
     label->setFont(font);
@@ -96,13 +69,57 @@ QString ControlName(const char* kind, int number) {
     return QString::fromLatin1(kind) + QString::number(number);
 }
 
+// The places of the selection side's fixed controls, in the order they are made.
+struct FramePlace {
+    const char* name;
+    QRect geometry;
+};
+constexpr FramePlace kBevelPlaces[] = {
+    {"Bevel1", QRect(0, 40, 201, 185)},
+    {"Bevel3", QRect(0, 232, 201, 65)},
+    {"Bevel2", QRect(0, 304, 201, 89)},
+};
+
+struct CaptionPlace {
+    const char* name;
+    const char16_t* text;
+    Qt::Alignment alignment;
+    bool wrapped;
+    QRect geometry;
+};
+constexpr CaptionPlace kCaptionPlaces[] = {
+    {"Label2", u"Основная таблица", Qt::AlignLeft | Qt::AlignVCenter, false, QRect(0, 24, 101, 15)},
+    {"Label3", u"Поле, по которому будет производиться сортировка", Qt::AlignLeft | Qt::AlignTop,
+     true, QRect(8, 240, 149, 30)},
+};
+
+struct ButtonPlace {
+    int number;
+    const char16_t* caption;
+    QStyle::StandardPixmap glyph;
+    QStyle::StandardPixmap secondGlyph;
+    QRect geometry;
+};
+constexpr ButtonPlace kButtonPlaces[] = {
+    {2, u"Снять всё", QStyle::SP_DialogNoButton, QStyle::SP_DialogCancelButton,
+     QRect(32, 336, 137, 25)},
+    {3, u"Установить всё", QStyle::SP_DialogYesToAllButton, QStyle::SP_DialogApplyButton,
+     QRect(32, 360, 137, 25)},
+    {4, u"Игнор лист", QStyle::SP_DialogIgnoreButton, QStyle::SP_MessageBoxWarning,
+     QRect(-8, 400, 105, 25)},
+    {5, u"Пути", QStyle::SP_DialogRetryButton, QStyle::SP_BrowserReload, QRect(104, 400, 97, 25)},
+    {1, u"Сформировать", QStyle::SP_DialogOkButton, QStyle::SP_DialogApplyButton,
+     QRect(40, 432, 131, 25)},
+};
+
 }  // namespace
 
 SettingsWindow::SettingsWindow(MessageReporter* reporter, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
                           Qt::MSWindowsFixedSizeDialogHint),
-      messageBoxes_(reporter ? nullptr : std::make_unique<MessageBoxReporter>(this)),
+      messageBoxes_(reporter ? nullptr
+                             : std::make_unique<MessageBoxReporter>(kApplicationTitle, this)),
       reporter_(reporter ? *reporter : *messageBoxes_),
       editor_(*this) {
     setWindowTitle(QStringLiteral("Zodod Ovo v1"));
@@ -112,7 +129,7 @@ SettingsWindow::SettingsWindow(MessageReporter* reporter, QWidget* parent)
     BuildIgnoreListAndPaths();
     ChainFocus();
     Connect();
-    FitOuterSize();
+    FitOuterSize(*this, kOuterSize);
     CentreOnScreen();
 
     editor_.FormCreate();
@@ -126,9 +143,9 @@ void SettingsWindow::BuildSelectionControls() {
     const QFont controlFont = ControlFont();
 
     // Frames first, so that everything else lies on top of them.
-    MakeFrame(this, "Bevel1", QFrame::Panel | QFrame::Sunken, QRect(0, 40, 201, 185));
-    MakeFrame(this, "Bevel3", QFrame::Panel | QFrame::Sunken, QRect(0, 232, 201, 65));
-    MakeFrame(this, "Bevel2", QFrame::Panel | QFrame::Sunken, QRect(0, 304, 201, 89));
+    for (const FramePlace& place : kBevelPlaces) {
+        MakeFrame(this, place.name, QFrame::Panel | QFrame::Sunken, place.geometry);
+    }
 
     label1_ = MakeLabel(this, QStringLiteral("Выберите то, что хотите видеть в своём рейтинге."),
                         TitleFont());
@@ -136,9 +153,13 @@ void SettingsWindow::BuildSelectionControls() {
     label1_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     label1_->setGeometry(0, 0, width(), 19);
 
-    QLabel* label2 = MakeLabel(this, QStringLiteral("Основная таблица"), controlFont);
-    label2->setObjectName(QStringLiteral("Label2"));
-    label2->setGeometry(0, 24, 101, 15);
+    for (const CaptionPlace& place : kCaptionPlaces) {
+        QLabel* label = MakeLabel(this, QString::fromUtf16(place.text), controlFont);
+        label->setObjectName(QString::fromLatin1(place.name));
+        label->setWordWrap(place.wrapped);
+        label->setAlignment(place.alignment);
+        label->setGeometry(place.geometry);
+    }
 
     for (int column = 0; column < kColumnCount; ++column) {
         const int number = ColumnBox(column);
@@ -156,13 +177,6 @@ void SettingsWindow::BuildSelectionControls() {
         text->setGeometry(196 - textWidth, top, textWidth, 17);
     }
 
-    QLabel* label3 = MakeLabel(
-        this, QStringLiteral("Поле, по которому будет производиться сортировка"), controlFont);
-    label3->setObjectName(QStringLiteral("Label3"));
-    label3->setWordWrap(true);
-    label3->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    label3->setGeometry(8, 240, 149, 30);
-
     comboBox1_ = new QComboBox(this);
     comboBox1_->setObjectName(QStringLiteral("ComboBox1"));
     comboBox1_->setEditable(false);
@@ -175,31 +189,11 @@ void SettingsWindow::BuildSelectionControls() {
     switchBox->setGeometry(8, 312, 137, 17);
     checkBoxes_[kSkillTableBox] = switchBox;
 
-    const QStyle* style = this->style();
-    struct ButtonPlace {
-        int number;
-        const char16_t* caption;
-        QStyle::StandardPixmap glyph;
-        QStyle::StandardPixmap secondGlyph;
-        QRect geometry;
-    };
-    const ButtonPlace buttons[] = {
-        {2, u"Снять всё", QStyle::SP_DialogNoButton, QStyle::SP_DialogCancelButton,
-         QRect(32, 336, 137, 25)},
-        {3, u"Установить всё", QStyle::SP_DialogYesToAllButton, QStyle::SP_DialogApplyButton,
-         QRect(32, 360, 137, 25)},
-        {4, u"Игнор лист", QStyle::SP_DialogIgnoreButton, QStyle::SP_MessageBoxWarning,
-         QRect(-8, 400, 105, 25)},
-        {5, u"Пути", QStyle::SP_DialogRetryButton, QStyle::SP_BrowserReload,
-         QRect(104, 400, 97, 25)},
-        {1, u"Сформировать", QStyle::SP_DialogOkButton, QStyle::SP_DialogApplyButton,
-         QRect(40, 432, 131, 25)},
-    };
-    for (const ButtonPlace& place : buttons) {
+    for (const ButtonPlace& place : kButtonPlaces) {
         auto* button = new QPushButton(QString::fromUtf16(place.caption), this);
         button->setObjectName(ControlName("BitBtn", place.number));
         button->setFont(controlFont);
-        button->setIcon(StockIcon(style, place.glyph, place.secondGlyph));
+        button->setIcon(StockIcon(style(), place.glyph, place.secondGlyph));
         button->setIconSize(QSize(16, 16));
         // Enter on a focused button presses that button; elsewhere the window hands it to
         // "Сформировать" (keyPressEvent), as a dialog's default button would take it.
@@ -318,7 +312,7 @@ void SettingsWindow::Connect() {
             edits_[static_cast<std::size_t>(number)], &QLineEdit::textEdited, this,
             [this, number](const QString& text) { editor_.SetEdit(number, EncodeCp1251(text)); });
     }
-    editor_.OnGauge1Changed([this](int) { gauge1_->SetPercent(editor_.Gauge1Percent()); });
+    editor_.SetObserver(this);
     connect(bitBtns_[1], &QPushButton::clicked, this, [this] {
         editor_.BitBtn1Click();
         ShowEditorState();
@@ -372,18 +366,18 @@ void SettingsWindow::ShowEditorState() {
 
     gauge1_->SetPercent(editor_.Gauge1Percent());
 
-    if (shownMemo3Revision_ != editor_.Memo3Revision()) {
+    if (memo3Replaced_) {
         memo3_->setPlainText(PlainTextFromLines(editor_.Memo3()));
         memo3_->document()->setModified(false);
-        shownMemo3Revision_ = editor_.Memo3Revision();
+        memo3Replaced_ = false;
     }
     memo3_->setVisible(editor_.Memo3Visible());
 
-    if (shownEditsRevision_ != editor_.EditsRevision()) {
+    if (editsFilled_) {
         for (int number = 1; number <= kEditCount; ++number) {
             edits_[static_cast<std::size_t>(number)]->setText(DecodeCp1251(editor_.Edit(number)));
         }
-        shownEditsRevision_ = editor_.EditsRevision();
+        editsFilled_ = false;
     }
     panel2_->setVisible(editor_.Panel2Visible());
     showingState_ = false;
@@ -399,6 +393,13 @@ void SettingsWindow::ShowNotice(const std::string& text) {
     ShowEditorState();
     reporter_.ShowNotice(text);
 }
+
+// A handler blocks the event loop, so the bar paints now rather than when the handler returns.
+void SettingsWindow::GaugeChanged() { gauge1_->SetPercent(editor_.Gauge1Percent()); }
+
+void SettingsWindow::Memo3Replaced() { memo3Replaced_ = true; }
+
+void SettingsWindow::EditsFilled() { editsFilled_ = true; }
 
 bool SettingsWindow::eventFilter(QObject* watched, QEvent* event) {
     if (watched == comboBox1_ && event->type() == QEvent::FocusIn) {
@@ -438,21 +439,15 @@ void SettingsWindow::keyPressEvent(QKeyEvent* event) {
 bool SettingsWindow::event(QEvent* event) {
     const bool handled = QWidget::event(event);
     // The title bar and borders become known once the window manager has framed the window.
-    if (event->type() == QEvent::Show || event->type() == QEvent::Move) FitOuterSize();
+    if (event->type() == QEvent::Show || event->type() == QEvent::Move) {
+        FitOuterSize(*this, kOuterSize);
+    }
     return handled;
 }
 
 void SettingsWindow::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     label1_->setGeometry(0, 0, width(), 19);
-}
-
-void SettingsWindow::FitOuterSize() {
-    QMargins frame;
-    if (const QWindow* window = windowHandle()) frame = window->frameMargins();
-    const QSize inner(kOuterSize.width() - frame.left() - frame.right(),
-                      kOuterSize.height() - frame.top() - frame.bottom());
-    if (minimumSize() != inner || maximumSize() != inner) setFixedSize(inner);
 }
 
 void SettingsWindow::CentreOnScreen() {

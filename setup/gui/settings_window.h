@@ -2,7 +2,6 @@
 
 #include <QWidget>
 #include <array>
-#include <cstdint>
 #include <memory>
 
 #include "setup/settings_editor.h"
@@ -22,7 +21,7 @@ class GaugeBar;
 // The settings editor's window: shows the state of a SettingsEditor, hands the operator's changes
 // and events to its handlers, and shows its messages. Every control carries its name as object
 // name ("CheckBox1", "ComboBox1", "BitBtn1", "Memo3", "Panel2", "Edit4", "Gauge1", ...).
-class SettingsWindow : public QWidget, private MessageReporter {
+class SettingsWindow : public QWidget, private MessageReporter, private EditorObserver {
     Q_OBJECT
   public:
     // The outer size, title bar and borders included.
@@ -44,13 +43,15 @@ class SettingsWindow : public QWidget, private MessageReporter {
   private:
     void ShowError(const std::string& text) override;
     void ShowNotice(const std::string& text) override;
+    void GaugeChanged() override;
+    void Memo3Replaced() override;
+    void EditsFilled() override;
 
     void BuildSelectionControls();
     void BuildSkillsPanel();
     void BuildIgnoreListAndPaths();
     void ChainFocus();
     void Connect();
-    void FitOuterSize();
     void CentreOnScreen();
 
     // Brings every control in line with the editor.
@@ -71,8 +72,9 @@ class SettingsWindow : public QWidget, private MessageReporter {
     QPlainTextEdit* memo3_ = nullptr;
     QFrame* panel2_ = nullptr;
     std::array<QLineEdit*, kEditCount + 1> edits_{};  // Edit1 to Edit6; slot 0 unused
-    std::uint64_t shownMemo3Revision_ = 0;
-    std::uint64_t shownEditsRevision_ = 0;
+    // The editor replaced these texts since they were last shown.
+    bool memo3Replaced_ = false;
+    bool editsFilled_ = false;
     bool showingState_ = false;
 };
 

@@ -212,6 +212,170 @@ TEST(LineListEditing, RemovingEveryLineLeavesAnEmptyText) {
     EXPECT_EQ(list.LongestLine(), 0u);
 }
 
+// The byte offset of a place in the text a list writes.
+std::size_t OffsetOf(const LineList& list, LineList::Place place) {
+    std::size_t offset = 0;
+    for (std::size_t line = 0; line < place.line; ++line) offset += list.LineLength(line) + 2;
+    return offset + place.column;
+}
+
+// The edit done on the bytes: what a load of the edited text gives is what the edit must leave.
+LineList EditedByLoading(const LineList& list, LineList::Place from, LineList::Place to,
+                         const std::string& text) {
+    const std::string bytes = list.Bytes();
+    return LineList::FromBytes(bytes.substr(0, OffsetOf(list, from)) + text +
+                               bytes.substr(std::min(bytes.size(), OffsetOf(list, to))));
+}
+
+void ExpectSameText(const LineList& edited, const LineList& loaded) {
+    EXPECT_EQ(LinesOf(edited), LinesOf(loaded));
+    EXPECT_EQ(edited.EndsWithBreak(), loaded.EndsWithBreak());
+    EXPECT_EQ(edited.Bytes(), loaded.Bytes());
+    EXPECT_EQ(edited.LongestLine(), loaded.LongestLine());
+}
+
+// The size of text with each of its line breaks written as CR LF.
+std::size_t CrLfSize(const std::string& text) {
+    std::size_t size = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+        size += text[i] == '\r' || text[i] == '\n' ? 2 : 1;
+    }
+    return size;
+}
+
+struct RangeCase {
+    const char* description;
+    std::string bytes;
+    LineList::Place from;
+    LineList::Place to;
+    std::string text;
+    LineList::Place end;  // the place after the inserted text
+};
+
+void PrintTo(const RangeCase& c, std::ostream* out) { *out << c.description; }
+
+class LineListRangeReplace : public ::testing::TestWithParam<RangeCase> {};
+
+TEST_P(LineListRangeReplace, LeavesTheListALoadOfTheEditedBytesWouldGive) {
+    const RangeCase& c = GetParam();
+    LineList list = LineList::FromBytes(c.bytes);
+    const LineList loaded = EditedByLoading(list, c.from, c.to, c.text);
+    EXPECT_EQ(list.ReplaceRange(c.from, c.to, c.text), c.end);
+    ExpectSameText(list, loaded);
+}
+
+std::string ManyLines(int count) {
+    std::string bytes;
+    for (int i = 0; i < count; ++i) bytes += "line " + std::to_string(i) + "\r\n";
+    return bytes;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LineListRangeReplace,
+    ::testing::Values(
+        RangeCase{"typing on the line after a final break makes it real",
+                  "a\r\n",
+                  {1, 0},
+                  {1, 0},
+                  "x",
+                  {1, 1}},
+        RangeCase{"a break typed at the end of a last line becomes a final break",
+                  "a\r\nb",
+                  {1, 1},
+                  {1, 1},
+                  "\r\n",
+                  {2, 0}},
+        RangeCase{"a break typed after a final break adds an empty line",
+                  "a\r\n",
+                  {1, 0},
+                  {1, 0},
+                  "\n",
+                  {2, 0}},
+        RangeCase{"deleting the final break leaves the last line without one",
+                  "a\r\n",
+                  {0, 1},
+                  {1, 0},
+                  "",
+                  {0, 1}},
+        RangeCase{"deleting the break before a last line joins them",
+                  "ab\r\ncd",
+                  {0, 2},
+                  {1, 0},
+                  "",
+                  {0, 2}},
+        RangeCase{"a break typed inside a line splits it", "abcd", {0, 2}, {0, 2}, "\r\n", {1, 0}},
+        RangeCase{"typing into an empty text", "", {0, 0}, {0, 0}, "xy\r\n", {1, 0}},
+        RangeCase{
+            "deleting everything leaves the empty text", "a\r\nb\r\n", {0, 0}, {2, 0}, "", {0, 0}},
+        RangeCase{"text replaces a selection across lines",
+                  "abc\r\nabc\r\n",
+                  {0, 1},
+                  {1, 1},
+                  "X",
+                  {0, 2}},
+        RangeCase{
+            "lone CR and LF in the text break lines too", "ab", {0, 1}, {0, 1}, "1\r2\n3", {2, 1}},
+        RangeCase{"a CR at the end of the text before a line's end",
+                  "ab\r\ncd",
+                  {0, 2},
+                  {0, 2},
+                  "\r",
+                  {1, 0}},
+        RangeCase{"bytes of every value are kept",
+                  "a",
+                  {0, 1},
+                  {0, 1},
+                  std::string("\0\x98\xFF", 3),
+                  {0, 4}},
+        RangeCase{"deleting most of many lines rebuilds the list",
+                  ManyLines(40),
+                  {1, 2},
+                  {39, 3},
+                  "",
+                  {1, 2}},
+        RangeCase{"pasting many lines into a short text rebuilds the list",
+                  "ab\r\ncd",
+                  {0, 1},
+                  {1, 1},
+                  ManyLines(40),
+                  {40, 0}}));
+
+TEST(LineListRangeReplace, EveryRangeOfSmallTextsAgreesWithLoadingTheEditedBytes) {
+    const std::string texts[] = {"",        "a", "\r\n", "a\r\n", "ab\r\ncd", "ab\r\n\r\ncd\r\n",
+                                 "\r\n\r\n"};
+    const std::string inserted[] = {"", "x", "\r\n", "\r", "\n", "x\r\ny", "\r\nx\r\n", "\n\r"};
+    for (const std::string& bytes : texts) {
+        const LineList original = LineList::FromBytes(bytes);
+        // Every place of the text as an editor shows it, in order.
+        std::vector<LineList::Place> places;
+        const bool emptyLineShown = original.Empty() || original.EndsWithBreak();
+        const std::size_t shownLines = original.Count() + (emptyLineShown ? 1 : 0);
+        for (std::size_t line = 0; line < shownLines; ++line) {
+            for (std::size_t column = 0; column <= original.LineLength(line); ++column) {
+                places.push_back({line, column});
+            }
+        }
+        for (std::size_t f = 0; f < places.size(); ++f) {
+            for (std::size_t t = f; t < places.size(); ++t) {
+                for (const std::string& text : inserted) {
+                    SCOPED_TRACE(::testing::PrintToString(bytes) + " from " +
+                                 std::to_string(places[f].line) + ":" +
+                                 std::to_string(places[f].column) + " to " +
+                                 std::to_string(places[t].line) + ":" +
+                                 std::to_string(places[t].column) + " with " +
+                                 ::testing::PrintToString(text));
+                    LineList list = original;
+                    const LineList loaded = EditedByLoading(original, places[f], places[t], text);
+                    const LineList::Place end = list.ReplaceRange(places[f], places[t], text);
+                    ExpectSameText(list, loaded);
+                    EXPECT_EQ(OffsetOf(list, end), OffsetOf(original, places[f]) + CrLfSize(text));
+                }
+            }
+        }
+    }
+}
+
 TEST(LineListCopies, AreIndependentOfTheirSource) {
     LineList source = LineList::FromBytes("a\r\nb\r\nc");
     source.Add("owned");

@@ -166,66 +166,46 @@ TEST_F(TextFiles, WritingWhereNoFileCanBeCreatedFailsAndLeavesNothing) {
     EXPECT_EQ(Entries(), (std::set<std::string>{"folder"}));
 }
 
-TEST_F(TextFiles, AReadOnlyFileIsNotReplaced) {
-#ifndef _WIN32
-    if (geteuid() == 0) GTEST_SKIP() << "permissions do not bind the superuser";
-#endif
-    Put("locked.html", "former");
-    fs::permissions("locked.html", fs::perms::owner_read);
-    EXPECT_THROW_MSG(WriteFileBytes("locked.html", "new"), Failure,
-                     "Cannot create file locked.html");
-    EXPECT_EQ(Get("locked.html"), "former");
-    EXPECT_EQ(Entries(), (std::set<std::string>{"locked.html"}));
-}
-
 #ifndef _WIN32
 // Permissions, processes, FIFOs and names on disk as POSIX has them.
 
-TEST_F(TextFiles, ADirectoryWithoutWriteRightRefusesTheFile) {
-    if (geteuid() == 0) GTEST_SKIP() << "permissions do not bind the superuser";
-    fs::create_directory("closed");
-    Put("closed/page.html", "former");
-    fs::permissions("closed", fs::perms::owner_read | fs::perms::owner_exec);
-    EXPECT_THROW_MSG(WriteFileBytes("closed/new.html", "x"), Failure,
-                     "Cannot create file closed/new.html");
-    EXPECT_FALSE(fs::exists("closed/new.html"));
+// Runs body in a child process and returns the text it returned, or a note of how the child
+// failed: for what a test must not do to its own process (limits, another user).
+template <typename Body>
+std::string InChildProcess(Body&& body) {
+    int pipeEnds[2];
+    if (pipe(pipeEnds) != 0) return "pipe failed";
+    const pid_t child = fork();
+    if (child == 0) {
+        close(pipeEnds[0]);
+        const std::string result = body();
+        const ssize_t written = write(pipeEnds[1], result.data(), result.size());
+        _exit(written == static_cast<ssize_t>(result.size()) ? 0 : 3);
+    }
+    close(pipeEnds[1]);
+    std::string result;
+    char buffer[256];
+    ssize_t got;
+    while ((got = read(pipeEnds[0], buffer, sizeof buffer)) > 0) {
+        result.append(buffer, static_cast<std::size_t>(got));
+    }
+    close(pipeEnds[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return "child ended abnormally";
+    return result;
 }
 
 // Writes bytes to name in a child process whose files may not grow past limit bytes, so that the
 // write falls short the way a full disk makes it. Returns the failure message the child met.
 std::string WriteWithFileSizeLimit(const std::string& name, const std::string& bytes,
                                    rlim_t limit) {
-    int pipeEnds[2];
-    if (pipe(pipeEnds) != 0) return "pipe failed";
-    const pid_t child = fork();
-    if (child == 0) {
-        close(pipeEnds[0]);
+    return InChildProcess([&] {
         std::signal(SIGXFSZ, SIG_IGN);
         const rlimit fileSize{limit, limit};
         setrlimit(RLIMIT_FSIZE, &fileSize);
-        std::string message = "(none)";
-        try {
-            WriteFileBytes(name, bytes);
-        } catch (const Failure& failure) {
-            message = failure.Message();
-        } catch (...) {
-            message = "(another exception)";
-        }
-        const ssize_t written = write(pipeEnds[1], message.data(), message.size());
-        _exit(written == static_cast<ssize_t>(message.size()) ? 0 : 3);
-    }
-    close(pipeEnds[1]);
-    std::string message;
-    char buffer[256];
-    ssize_t got;
-    while ((got = read(pipeEnds[0], buffer, sizeof buffer)) > 0) {
-        message.append(buffer, static_cast<std::size_t>(got));
-    }
-    close(pipeEnds[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return "child ended abnormally";
-    return message;
+        return FailureOf([&] { WriteFileBytes(name, bytes); });
+    });
 }
 
 TEST_F(TextFiles, AShortWriteFailsAndLeavesTheFormerFileWhole) {
@@ -272,39 +252,21 @@ std::string AsUnprivilegedUser(Body&& body, const std::vector<std::string>& owne
             if (chown(name.c_str(), kNobody, kNobody) != 0) return "chown failed";
         }
     }
-    int pipeEnds[2];
-    if (pipe(pipeEnds) != 0) return "pipe failed";
-    const pid_t child = fork();
-    if (child == 0) {
-        close(pipeEnds[0]);
+    return InChildProcess([&] {
         if (geteuid() == 0 &&
             (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0)) {
-            _exit(4);
+            return std::string("could not become another user");
         }
-        const std::string result = body();
-        const ssize_t written = write(pipeEnds[1], result.data(), result.size());
-        _exit(written == static_cast<ssize_t>(result.size()) ? 0 : 3);
-    }
-    close(pipeEnds[1]);
-    std::string result;
-    char buffer[256];
-    ssize_t got;
-    while ((got = read(pipeEnds[0], buffer, sizeof buffer)) > 0) {
-        result.append(buffer, static_cast<std::size_t>(got));
-    }
-    close(pipeEnds[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return "child ended abnormally";
-    return result;
+        return body();
+    });
 }
 
-TEST_F(TextFiles, AReadOnlyPageIsNotReplacedByAnUnprivilegedUser) {
+TEST_F(TextFiles, AReadOnlyFileIsNotReplaced) {
     Put("locked.html", "former");
     fs::permissions("locked.html",
                     fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
     EXPECT_EQ(
-        AsUnprivilegedUser([] { return FailureOf([] { WriteFileBytes("locked.html", "x"); }); },
+        AsUnprivilegedUser([] { return FailureOf([] { WriteFileBytes("locked.html", "new"); }); },
                            {"locked.html"}),
         "Cannot create file locked.html");
     EXPECT_EQ(Get("locked.html"), "former");
@@ -393,6 +355,16 @@ class HeldOpen {
   private:
     HANDLE handle_;
 };
+
+TEST_F(TextFiles, AReadOnlyFileIsNotReplaced) {
+    Put("locked.html", "former");
+    fs::permissions("locked.html", fs::perms::owner_read);  // the read-only attribute
+    EXPECT_THROW_MSG(WriteFileBytes("locked.html", "new"), Failure,
+                     "Cannot create file locked.html");
+    EXPECT_EQ(Get("locked.html"), "former");
+    EXPECT_EQ(Entries(), (std::set<std::string>{"locked.html"}));
+    fs::permissions("locked.html", fs::perms::owner_write, fs::perm_options::add);
+}
 
 TEST_F(TextFiles, APageAnotherProgramHoldsOpenIsNotReplacedAndStaysWhole) {
     fs::create_directory("out");

@@ -24,6 +24,27 @@ namespace fs = std::filesystem;
 
 using testing::RecordingReporter;
 
+// What the editor tells its window while the recorder lives: the progress bar's positions, and
+// how often it replaced the ignore list and filled the path fields.
+class ChangeRecorder : public EditorObserver {
+  public:
+    explicit ChangeRecorder(SettingsEditor& editor) : editor_(editor) { editor.SetObserver(this); }
+    ~ChangeRecorder() override { editor_.SetObserver(nullptr); }
+    ChangeRecorder(const ChangeRecorder&) = delete;
+    ChangeRecorder& operator=(const ChangeRecorder&) = delete;
+
+    void GaugeChanged() override { positions.push_back(editor_.Gauge1()); }
+    void Memo3Replaced() override { ++memo3Replaced; }
+    void EditsFilled() override { ++editsFilled; }
+
+    std::vector<int> positions;
+    int memo3Replaced = 0;
+    int editsFilled = 0;
+
+  private:
+    SettingsEditor& editor_;
+};
+
 void Put(const std::string& name, const std::string& bytes) {
     std::ofstream(name, std::ios::binary) << bytes;
 }
@@ -265,14 +286,13 @@ TEST_P(Form, WritesEveryByteOfBothFiles) {
     editor_.CheckBox10Click();
     editor_.ComboBox1Enter();
     editor_.PickComboBox1(c.pick);
-    std::vector<int> progress;
-    editor_.OnGauge1Changed([&](int position) { progress.push_back(position); });
+    ChangeRecorder progress(editor_);
 
     EXPECT_TRUE(editor_.BitBtn1Click());
     EXPECT_TRUE(reporter_.errors.empty());
     EXPECT_EQ(Get("top.cfg"), c.top);
     EXPECT_EQ(Get("skill.cfg"), c.skill.value_or("left alone"));
-    EXPECT_EQ(progress, c.progress);
+    EXPECT_EQ(progress.positions, c.progress);
     EXPECT_EQ(editor_.Gauge1(), 7);
     EXPECT_EQ(editor_.Gauge1Percent(), 100);
 }
@@ -410,9 +430,9 @@ TEST_F(EditorTest, IgnoreListWritesTheEditedTextAndReloadsOnEveryOpening) {
     EXPECT_EQ(Get("ignore.txt"), "Old Tom\r\n\xC1\xEE\xF0\xE8\xF1");
 
     Put("ignore.txt", "changed by hand\n");
-    const auto revision = editor_.Memo3Revision();
+    ChangeRecorder recorder(editor_);
     editor_.BitBtn4Click();
-    EXPECT_NE(editor_.Memo3Revision(), revision);
+    EXPECT_GT(recorder.memo3Replaced, 0);
     EXPECT_EQ(editor_.Memo3().Bytes(), "changed by hand\r\n");
 }
 
@@ -517,11 +537,11 @@ TEST_F(EditorTest, MissingSetupKeepsTheFieldsAndThePanelHidden) {
     editor_.BitBtn5Click();
     editor_.BitBtn5Click();
     fs::remove("setup.txt");
-    const auto revision = editor_.EditsRevision();
+    ChangeRecorder recorder(editor_);
     EXPECT_FALSE(editor_.BitBtn5Click());
     EXPECT_EQ(reporter_.errors, std::vector<std::string>{"Cannot open file setup.txt."});
     EXPECT_FALSE(editor_.Panel2Visible());
-    EXPECT_EQ(editor_.EditsRevision(), revision);
+    EXPECT_EQ(recorder.editsFilled, 0);
     EXPECT_EQ(editor_.Edit(1), "C:\\sphere\\sphereaccu.scp");
     EXPECT_FALSE(fs::exists("setup.txt"));
 }

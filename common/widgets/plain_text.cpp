@@ -1,4 +1,4 @@
-#include "setup/gui/plain_text.h"
+#include "common/widgets/plain_text.h"
 
 #include "common/widgets/text_codec.h"
 
