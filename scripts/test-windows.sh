@@ -28,6 +28,9 @@ fi
 # of Wine's own mixed into what the programs print.
 export WINEPREFIX="$build/wine" WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 unset DISPLAY WAYLAND_DISPLAY
+# Windows as the operators have it: Russian, code page 1251 for the ANSI names. Wine takes both
+# from the locale, and resets the user's regional settings whenever the locale changes.
+export LC_ALL=ru_RU.UTF-8 LANG=ru_RU.UTF-8
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
   wineboot -i > "$build/wineboot.log" 2>&1 || { cat "$build/wineboot.log" >&2; exit 1; }
   wineserver -w
@@ -40,28 +43,40 @@ wineserver -p
 # where no test waits for the end of that output.
 wine "$program" --version < /dev/null > /dev/null 2>&1
 
-# The core tests see a Russian system, the operators' own: code page 1251 for the ANSI names.
-LC_ALL=ru_RU.UTF-8 LANG=ru_RU.UTF-8 \
-  ctest --test-dir "$build" --output-on-failure --parallel "$(nproc)"
+# A former run stopped half-way may have left its decimal point in the user's settings.
+wine reg delete 'HKCU\Control Panel\International' /v sDecimal /f > /dev/null 2>&1 || true
 
-# examples/ ranked by both programs, under settings with a point and with a comma.
+ctest --test-dir "$build" --output-on-failure --parallel "$(nproc)"
+
+# examples/ ranked by both programs: on Windows once with the decimal point set in the user's
+# regional settings (kept in the registry, as Windows keeps them) and once with the Russian
+# default, the comma.
 if [ ! -x "$linux_run" ]; then
   echo "no Linux tallyhall-run at $linux_run to compare with; build it first" >&2
   exit 1
 fi
-for locale in C.UTF-8 ru_RU.UTF-8; do
+international='HKCU\Control Panel\International'
+for separator in . ,; do
   for side in linux windows; do
     rm -rf "${work:?}/$side"
     cp -r "$root/examples" "$work/$side"
     rm -rf "$work/$side/output" && mkdir "$work/$side/output"
   done
-  LC_ALL=$locale LANG=$locale "$linux_run" -C "$work/linux"
-  (cd "$work/windows" && LC_ALL=$locale LANG=$locale wine "$program")
+  if [ "$separator" = . ]; then
+    linux_locale=C.UTF-8
+    wine reg add "$international" /v sDecimal /t REG_SZ /d . /f > /dev/null 2>&1
+  else
+    linux_locale=ru_RU.UTF-8
+    wine reg delete "$international" /v sDecimal /f > /dev/null 2>&1
+  fi
+  LC_ALL=$linux_locale LANG=$linux_locale "$linux_run" -C "$work/linux"
+  (cd "$work/windows" && wine "$program" < /dev/null)
   if ! diff -r "$work/linux/output" "$work/windows/output" > "$work/differences"; then
-    echo "tallyhall-run.exe under $locale ranks examples/ differently from tallyhall-run:" >&2
+    echo "tallyhall-run.exe with the separator '$separator' ranks examples/ differently:" >&2
     head -20 "$work/differences" >&2
     exit 1
   fi
-  [ -f "$work/windows/output/TOP.html" ] || { echo "no TOP.html under $locale" >&2; exit 1; }
+  grep -rq "<td>[0-9]*[$separator][0-9]</td>" "$work/windows/output" \
+    || { echo "no skill value with '$separator' in the pages" >&2; exit 1; }
 done
 echo "tallyhall-run.exe under Wine ranks examples/ byte for byte as tallyhall-run does"
