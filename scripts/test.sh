@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is needed, builds, and runs every test: once in a plain build, with the Debian
-# packages built and checked after it, and once under AddressSanitizer and
-# UndefinedBehaviorSanitizer.
+# packages built and checked after it, once cross-built for Windows under Wine, and once under
+# AddressSanitizer and UndefinedBehaviorSanitizer.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/install-deps.sh"
@@ -12,6 +12,9 @@ BUILD_DIR="$root/build" "$root/scripts/build.sh" -DCMAKE_BUILD_TYPE=Release
 ctest --test-dir "$root/build" --output-on-failure --parallel "$(nproc)"
 # The Debian packages, built and checked against the programs of this build.
 BUILD_DIR="$root/build" "$root/scripts/package-test.sh"
+
+# The portable parts cross-built for Windows and run under Wine.
+"$root/scripts/test-windows.sh" "$root/build/bin/tallyhall-run"
 
 if [ "${TALLY_SKIP_SANITIZERS:-0}" != "1" ]; then
   BUILD_DIR="$root/build-sanitize" "$root/scripts/build.sh" \

@@ -1,13 +1,21 @@
 #include "common/text_file.h"
 
-#include <grp.h>
 #include <gtest/gtest.h>
+
+#ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#else
+#include <grp.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
+#endif
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -20,6 +28,7 @@
 
 #include "common/failure.h"
 #include "tests/support/gtest_extra.h"
+#include "tests/support/scratch_directory.h"
 
 namespace tally {
 namespace {
@@ -31,18 +40,11 @@ using testing::FailureOf;
 // programs take relative names from there.
 class TextFiles : public ::testing::Test {
   protected:
-    void SetUp() override {
-        previous_ = fs::current_path();
-        std::string pattern = (fs::temp_directory_path() / "tally-text-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        directory_ = pattern;
-        fs::current_path(directory_);
-    }
+    void SetUp() override { ASSERT_FALSE(scratch_.Path().empty()); }
     void TearDown() override {
-        fs::current_path(previous_);
+        // A test may have closed the folder; it must still be removed.
         std::error_code ignored;
-        fs::permissions(directory_, fs::perms::owner_all, fs::perm_options::add, ignored);
-        fs::remove_all(directory_, ignored);
+        fs::permissions(scratch_.Path(), fs::perms::owner_all, fs::perm_options::add, ignored);
     }
 
     static void Put(const std::string& name, const std::string& bytes) {
@@ -54,14 +56,13 @@ class TextFiles : public ::testing::Test {
     }
     std::set<std::string> Entries() const {
         std::set<std::string> names;
-        for (const auto& entry : fs::directory_iterator(directory_)) {
+        for (const auto& entry : fs::directory_iterator(scratch_.Path())) {
             names.insert(entry.path().filename().string());
         }
         return names;
     }
 
-    fs::path previous_;
-    fs::path directory_;
+    testing::ScratchDirectory scratch_;
 };
 
 std::string AllByteValues() {
@@ -164,6 +165,9 @@ TEST_F(TextFiles, WritingWhereNoFileCanBeCreatedFailsAndLeavesNothing) {
     EXPECT_TRUE(fs::is_empty("folder"));
     EXPECT_EQ(Entries(), (std::set<std::string>{"folder"}));
 }
+
+#ifndef _WIN32
+// Permissions, processes, FIFOs and names on disk as POSIX has them.
 
 // Runs body in a child process and returns the text it returned, or a note of how the child
 // failed: for what a test must not do to its own process (limits, another user).
@@ -331,6 +335,106 @@ TEST_F(TextFiles, NamesAreWrittenInUtf8AndReadBackByTheir1251Text) {
     // Messages keep the name as it was given.
     EXPECT_THROW_MSG(ReadFileBytes("\xD4.txt"), Failure, "Cannot open file \xD4.txt");
 }
+
+#else
+// What Windows does its own way: files held open by other programs, devices, ANSI names.
+
+// A file another program has open, as Windows keeps it: shared with nobody.
+class HeldOpen {
+  public:
+    explicit HeldOpen(const std::string& name)
+        : handle_(CreateFileA(name.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr)) {}
+    HeldOpen(const HeldOpen&) = delete;
+    HeldOpen& operator=(const HeldOpen&) = delete;
+    ~HeldOpen() {
+        if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
+    }
+    explicit operator bool() const { return handle_ != INVALID_HANDLE_VALUE; }
+
+  private:
+    HANDLE handle_;
+};
+
+TEST_F(TextFiles, AReadOnlyFileIsNotReplaced) {
+    Put("locked.html", "former");
+    fs::permissions("locked.html", fs::perms::owner_read);  // the read-only attribute
+    EXPECT_THROW_MSG(WriteFileBytes("locked.html", "new"), Failure,
+                     "Cannot create file locked.html");
+    EXPECT_EQ(Get("locked.html"), "former");
+    EXPECT_EQ(Entries(), (std::set<std::string>{"locked.html"}));
+    fs::permissions("locked.html", fs::perms::owner_write, fs::perm_options::add);
+}
+
+TEST_F(TextFiles, APageAnotherProgramHoldsOpenIsNotReplacedAndStaysWhole) {
+    fs::create_directory("out");
+    Put("out/TOP.html", "former");
+    {
+        const HeldOpen held("out/TOP.html");
+        ASSERT_TRUE(held);
+        EXPECT_THROW_MSG(WriteFileBytes("out/TOP.html", "new page"), Failure,
+                         "Cannot create file out/TOP.html");
+    }
+    EXPECT_EQ(Get("out/TOP.html"), "former");
+    EXPECT_EQ(Entries(), (std::set<std::string>{"out"}));
+    std::set<std::string> left;
+    for (const auto& entry : fs::directory_iterator("out")) {
+        left.insert(entry.path().filename().string());
+    }
+    EXPECT_EQ(left, (std::set<std::string>{"TOP.html"})) << "no temporary file is left";
+    // Once the other program lets go, the next run replaces it.
+    WriteFileBytes("out/TOP.html", "new page");
+    EXPECT_EQ(Get("out/TOP.html"), "new page");
+}
+
+TEST_F(TextFiles, OnlyRegularFilesAreReadNotDevices) {
+    for (const char* device : {"NUL", "nul.txt", "CON", "Com1"}) {
+        EXPECT_THROW_MSG(ReadLineFile(device), Failure, std::string("Cannot open file ") + device);
+        EXPECT_THROW_MSG(ReadFileBytes(device), Failure, std::string("Cannot open file ") + device);
+    }
+    EXPECT_EQ(Entries(), (std::set<std::string>{}));
+}
+
+// The name Windows' ANSI functions make of an 8-bit text: the system code page's letters.
+std::wstring AnsiName(const std::string& text) {
+    const int size = static_cast<int>(text.size());
+    std::wstring wide(static_cast<std::size_t>(size), L'\0');
+    const int length = MultiByteToWideChar(CP_ACP, 0, text.data(), size, wide.data(), size);
+    wide.resize(static_cast<std::size_t>(length));
+    return wide;
+}
+
+TEST_F(TextFiles, NamesGoThroughTheAnsiFunctionsAsTheyStand) {
+    // 1251 bytes as the settings and the save file give them.
+    const std::string folder = "\xC2\xFB\xE2\xEE\xE4";
+    const std::vector<std::string> names = {
+        "\xD1\xE2\xE5\xF2\xEB\xE0\xED\xE0.html",
+        "Old Tom.html",
+        folder + "/x.html",
+    };
+    ASSERT_TRUE(CreateDirectoryA(folder.c_str(), nullptr));
+    for (const std::string& name : names) {
+        WriteFileBytes(name, "bytes \xD1\x98 stay");
+        std::ifstream in(fs::path(AnsiName(name)), std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "bytes \xD1\x98 stay")
+            << name;
+        EXPECT_EQ(ReadFileBytes(name), "bytes \xD1\x98 stay") << name;
+    }
+    std::set<std::wstring> entries;
+    for (const auto& entry : fs::directory_iterator(".")) {
+        entries.insert(entry.path().filename().wstring());
+    }
+    EXPECT_EQ(entries,
+              (std::set<std::wstring>{AnsiName(names[0]), L"Old Tom.html", AnsiName(folder)}));
+    // On a Russian system, the operator's: the Cyrillic names.
+    if (GetACP() == 1251) {
+        EXPECT_EQ(AnsiName(names[0]), L"\u0421\u0432\u0435\u0442\u043B\u0430\u043D\u0430.html");
+        EXPECT_EQ(AnsiName(folder), L"\u0412\u044B\u0432\u043E\u0434");
+    }
+    // Messages keep the name as it was given.
+    EXPECT_THROW_MSG(ReadFileBytes("\xD4.txt"), Failure, "Cannot open file \xD4.txt");
+}
+#endif
 
 std::vector<std::pair<DiskEvent, std::string>>& DiskEvents() {
     static std::vector<std::pair<DiskEvent, std::string>> events;

@@ -11,6 +11,15 @@ set -uo pipefail
 program=("$@")
 [ ${#program[@]} -gt 0 ] || { echo "usage: $0 PROGRAM [ARGUMENT...]" >&2; exit 2; }
 
+# A Windows program, run under Wine, ends its lines in CR LF and writes names to a file or pipe in
+# its ANSI code page; Wine takes that code page from the locale, so it is given a Russian one, the
+# operators' own.
+windows=0
+for word in "${program[@]}"; do [[ "$word" == *.exe ]] && windows=1; done
+if [ "$windows" -eq 1 ]; then
+    export LC_ALL=ru_RU.UTF-8 LANG=ru_RU.UTF-8
+fi
+
 failures=0
 scratch="$(mktemp -d)"
 trap 'rm -rf "$scratch"' EXIT
@@ -55,9 +64,20 @@ run() {
     local stdout_file="$scratch/.stdout" stderr_file="$scratch/.stderr"
     "${program[@]}" "$@" > "$stdout_file" 2> "$stderr_file"
     status=$?
-    out="$(cat "$stdout_file")"
+    out="$(program_lines < "$stdout_file")"
     # Wine may add its own diagnostics; only the program's lines count.
-    err="$(grep -v '^[0-9a-f]*:\(err\|fixme\|warn\):' "$stderr_file" || true)"
+    err="$(grep -av '^[0-9a-f]*:\(err\|fixme\|warn\):' "$stderr_file" | program_lines)"
+}
+
+# The lines a program printed, each ended by a plain line break.
+program_lines() {
+    if [ "$windows" -eq 1 ]; then sed 's/\r$//'; else cat; fi
+}
+
+# A message line as the program writes it: in UTF-8 on POSIX, in the ANSI code page (1251) on
+# Windows when the standard error is not a console.
+message() {
+    if [ "$windows" -eq 1 ]; then cp1251 "$1"; else printf '%s' "$1"; fi
 }
 
 # Runs the program in a folder.
@@ -85,6 +105,10 @@ make_folder "$scratch/elsewhere"
 run -C "$scratch/elsewhere"
 expect_eq "-C: status" "$status" 0
 [ -f "$scratch/elsewhere/out/TOP.html" ] || fail "-C: no TOP.html in DIR"
+make_folder "$scratch/Рейтинг сервера"
+run -C "$scratch/Рейтинг сервера"
+expect_eq "-C to a Cyrillic folder: status" "$status" 0
+[ -f "$scratch/Рейтинг сервера/out/TOP.html" ] || fail "-C to a Cyrillic folder: no TOP.html"
 run -C "$scratch/no such folder"
 expect_eq "-C to a missing folder: status" "$status" 1
 expect_eq "-C to a missing folder: one line" "$(printf '%s\n' "$err" | wc -l)" 1
@@ -120,14 +144,17 @@ expect_eq "1251 output folder: status" "$status" 0
 } > "$scratch/russian/setup.txt"
 run_in "$scratch/russian"
 expect_eq "1251 name on standard error" "$err" \
-    "$(printf 'tallyhall-run: Cannot open file шаблон.txt.\ntallyhall-run: Cannot open file шаблон.txt.')"
+    "$(message "$(printf 'tallyhall-run: Cannot open file шаблон.txt.\ntallyhall-run: Cannot open file шаблон.txt.')")"
 
 # 6. The decimal separator of the user's settings: a comma under Russian ones.
 make_folder "$scratch/comma"
 LC_ALL=ru_RU.UTF-8 LANG=ru_RU.UTF-8 run_in "$scratch/comma"
 grep -q '<td>56,7</td>' "$scratch/comma/out/Ann.html" || fail "Russian settings: no comma in 56,7"
 make_folder "$scratch/point"
-LC_ALL=C LANG=C run_in "$scratch/point"
+# Wine names files in the locale's character set, which "C" gives no Cyrillic letters.
+point_locale=C
+[ "$windows" -eq 0 ] || point_locale=C.UTF-8
+LC_ALL=$point_locale LANG=$point_locale run_in "$scratch/point"
 grep -q '<td>56.7</td>' "$scratch/point/out/Ann.html" || fail "C settings: no point in 56.7"
 
 # 7. --help and --version on standard output; an unknown option: one line with the usage, 2.

@@ -1,6 +1,8 @@
 // The page writer: which lines and files a run writes, and where a page cannot be saved.
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -84,6 +86,7 @@ TEST_F(PageWriter, OnlyTheExactKeyShowsAColumn) {
                                        kMainClosing);
 }
 
+#ifndef _WIN32
 TEST_F(PageWriter, TheNameCellEscapesMarkupButThePageFileKeepsTheRawName) {
     PutColumns(NoColumns("skill"));
     PutSave(Ranked({"A&<>\"b", "Old Tom", "x'y"}));
@@ -106,6 +109,33 @@ TEST_F(PageWriter, TheNameCellEscapesMarkupButThePageFileKeepsTheRawName) {
     EXPECT_NE(Get("out/TOP.html").find("\r\n<tr><td>A&amp;&lt;&gt;&quot;b</td>\r\n"),
               std::string::npos);
 }
+#else
+TEST_F(PageWriter, TheNameCellEscapesMarkupButThePageFileKeepsTheRawName) {
+    // Windows takes & and ' in a file name, but no < > or ".
+    PutColumns(NoColumns("skill"));
+    PutSave(Ranked({"A&'b", "Old Tom"}));
+    Start();
+    ASSERT_TRUE(Run()) << OnlyError();
+    EXPECT_EQ(Get("out/TOP.html"),
+              kTemplate +
+                  "<tr><td>NAME</td>\r\n</tr>\r\n"
+                  "<tr><td><a href=\"A&amp;'b.html\">A&amp;'b</a></td>\r\n"
+                  "</tr>\r\n"
+                  "<tr><td><a href=\"Old Tom.html\">Old Tom</a></td>\r\n</tr>\r\n" +
+                  kMainClosing);
+    EXPECT_EQ(Entries("out"), (std::set<std::string>{"TOP.html", "A&'b.html", "Old Tom.html"}));
+
+    // A name Windows cannot give a file stops the run as any page that cannot be created; without
+    // the character pages its cell is written all the same.
+    TypeSave(Ranked({"A&<>\"b"}));
+    EXPECT_FALSE(Run());
+    EXPECT_EQ(reporter.errors, (std::vector<std::string>{"Cannot create file out/A&<>\"b.html."}));
+    PutColumns(NoColumns("-"));
+    ASSERT_TRUE(Run()) << OnlyError();
+    EXPECT_NE(Get("out/TOP.html").find("\r\n<tr><td>A&amp;&lt;&gt;&quot;b</td>\r\n"),
+              std::string::npos);
+}
+#endif
 
 TEST_F(PageWriter, AnEmptyNameWritesTheDotHtmlPage) {
     PutColumns(NoColumns("skill"));
@@ -181,6 +211,23 @@ TEST_P(RefusedNames, StopTheRunBeforeTheMainPageAfterTheHigherRankedPages) {
 
 INSTANTIATE_TEST_SUITE_P(Names, RefusedNames,
                          ::testing::Values("a/b", "a\\b", "c:d", "/", "..\\up", "x:"));
+
+// Names Windows would take for a device, in any case and with any extension.
+const char* const kDeviceNames[] = {"CON", "nul", "Com1", "LPT9.x", "aux.html", "Prn", "com9.a.b"};
+
+#ifdef _WIN32
+INSTANTIATE_TEST_SUITE_P(Devices, RefusedNames, ::testing::ValuesIn(kDeviceNames));
+#else
+TEST_F(PageWriter, ANameOfAWindowsDeviceIsAnOrdinaryPageHere) {
+    const std::vector<std::string> names(std::begin(kDeviceNames), std::end(kDeviceNames));
+    PutSave(Ranked(names));
+    Start();
+    ASSERT_TRUE(Run()) << OnlyError();
+    std::set<std::string> pages = {"TOP.html"};
+    for (const std::string& name : names) pages.insert(name + ".html");
+    EXPECT_EQ(Entries("out"), pages);
+}
+#endif
 
 TEST_F(PageWriter, TheOutputDirIsPutBeforeTheFileNameUnchanged) {
     PutSave(Ranked({"Ann"}));

@@ -2,6 +2,13 @@
 // Cyrillic output folder, stored in code page 1251, names the folder the system shows by that name.
 #include <gtest/gtest.h>
 
+#ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#endif
+
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -19,6 +26,10 @@ void Put(const std::string& name, const std::string& bytes) {
 }
 
 TEST(PathsToGenerator, ACyrillicOutputFolderTypedInTheEditorReceivesThePages) {
+#ifdef _WIN32
+    // Windows reads the name in its ANSI code page: 1251 on the operators' Russian systems.
+    if (GetACP() != 1251) GTEST_SKIP() << "the system's code page is not 1251";
+#endif
     testing::ScratchDirectory directory;
     Put("setup.txt", "accu.scp\r\nchars.scp\r\nhtml.txt\r\n1\r\nout/\r\nhtmlpl.txt\r\n\r\n");
     Put("top.cfg", "STR\r\n-\r\n-\r\n-\r\n-\r\n-\r\n-\r\n-\r\n-\r\n-\r\nSTR\r\nskill\r\n");

@@ -1,0 +1,82 @@
+#!/usr/bin/env bash
+# Cross-builds the portable parts for Windows with MinGW-w64 (tallyhall-run.exe and the core
+# tests, into build-windows/ or $WINDOWS_BUILD_DIR) and runs them under Wine: the core tests and
+# tallyhall-run's contract through CTest, then a ranking of examples/ that must come out byte for
+# byte as the Linux program's.
+#
+# Usage: test-windows.sh [LINUX_TALLYHALL_RUN]   (default: build/bin/tallyhall-run)
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+build="${WINDOWS_BUILD_DIR:-$root/build-windows}"
+linux_run="${1:-$root/build/bin/tallyhall-run}"
+
+BUILD_DIR="$build" "$root/scripts/build.sh" \
+  -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" -DCMAKE_BUILD_TYPE=Release \
+  -DTALLY_PORTABLE_ONLY=ON -DTALLY_BENCH=OFF
+program="$build/bin/tallyhall-run.exe"
+
+# A bare Windows has its system DLLs and nothing else: no MinGW runtime may be needed.
+foreign_dlls="$(x86_64-w64-mingw32-objdump -p "$program" | sed -n 's/^\s*DLL Name: //p' \
+  | grep -viE '^(kernel32|msvcrt|ucrtbase|api-ms-win-[a-z0-9-]+|advapi32|user32|ws2_32|ntdll)\.dll$' \
+  || true)"
+if [ -n "$foreign_dlls" ]; then
+  echo "tallyhall-run.exe needs DLLs a bare Windows lacks: $foreign_dlls" >&2
+  exit 1
+fi
+
+# A Wine of our own, made once: no display, no prompts to install Mono or Gecko, no diagnostics
+# of Wine's own mixed into what the programs print.
+export WINEPREFIX="$build/wine" WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+unset DISPLAY WAYLAND_DISPLAY
+# Windows as the operators have it: Russian, code page 1251 for the ANSI names. Wine takes both
+# from the locale, and resets the user's regional settings whenever the locale changes.
+export LC_ALL=ru_RU.UTF-8 LANG=ru_RU.UTF-8
+if [ ! -f "$WINEPREFIX/system.reg" ]; then
+  wineboot -i > "$build/wineboot.log" 2>&1 || { cat "$build/wineboot.log" >&2; exit 1; }
+  wineserver -w
+fi
+# One server for the many short programs the tests start, ended when this script ends.
+work="$(mktemp -d)"
+trap 'wineserver -k 2> /dev/null || true; rm -rf "$work"' EXIT
+wineserver -p
+# The first program starts Wine's services, which stay and keep its output open: start them here,
+# where no test waits for the end of that output.
+wine "$program" --version < /dev/null > /dev/null 2>&1
+
+# A former run stopped half-way may have left its decimal point in the user's settings.
+wine reg delete 'HKCU\Control Panel\International' /v sDecimal /f > /dev/null 2>&1 || true
+
+ctest --test-dir "$build" --output-on-failure --parallel "$(nproc)"
+
+# examples/ ranked by both programs: on Windows once with the decimal point set in the user's
+# regional settings (kept in the registry, as Windows keeps them) and once with the Russian
+# default, the comma.
+if [ ! -x "$linux_run" ]; then
+  echo "no Linux tallyhall-run at $linux_run to compare with; build it first" >&2
+  exit 1
+fi
+international='HKCU\Control Panel\International'
+for separator in . ,; do
+  for side in linux windows; do
+    rm -rf "${work:?}/$side"
+    cp -r "$root/examples" "$work/$side"
+    rm -rf "$work/$side/output" && mkdir "$work/$side/output"
+  done
+  if [ "$separator" = . ]; then
+    linux_locale=C.UTF-8
+    wine reg add "$international" /v sDecimal /t REG_SZ /d . /f > /dev/null 2>&1
+  else
+    linux_locale=ru_RU.UTF-8
+    wine reg delete "$international" /v sDecimal /f > /dev/null 2>&1
+  fi
+  LC_ALL=$linux_locale LANG=$linux_locale "$linux_run" -C "$work/linux"
+  (cd "$work/windows" && wine "$program" < /dev/null)
+  if ! diff -r "$work/linux/output" "$work/windows/output" > "$work/differences"; then
+    echo "tallyhall-run.exe with the separator '$separator' ranks examples/ differently:" >&2
+    head -20 "$work/differences" >&2
+    exit 1
+  fi
+  grep -rq "<td>[0-9]*[$separator][0-9]</td>" "$work/windows/output" \
+    || { echo "no skill value with '$separator' in the pages" >&2; exit 1; }
+done
+echo "tallyhall-run.exe under Wine ranks examples/ byte for byte as tallyhall-run does"
