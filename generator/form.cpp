@@ -26,7 +26,7 @@ void GeneratorForm::AreaEdited(Area area) {
 void GeneratorForm::LoadArea(Area area, const std::string& fileName) {
     // A failed load leaves the area as it was.
     Memo(area) = ReadLineFile(fileName);
-    if (observer_) observer_->AreaChanged(area);
+    if (observer_) observer_->AreaLoaded(area);
 }
 
 void GeneratorForm::SaveArea(Area area, const std::string& fileName) {

@@ -24,6 +24,8 @@ class FormObserver {
   public:
     virtual ~FormObserver() = default;
     virtual void AreaChanged(Area) {}
+    // A file was loaded into the area whole: the window shows it anew from its top line.
+    virtual void AreaLoaded(Area area) { AreaChanged(area); }
     virtual void LabelChanged(int /*label number 1 to 7*/) {}
     virtual void GaugeChanged() {}
 };
