@@ -21,35 +21,77 @@ constexpr std::array<char16_t, 128> kHighHalf = {
     0x0448, 0x0449, 0x044A, 0x044B, 0x044C, 0x044D, 0x044E, 0x044F,
 };
 
+void AppendUtf8(std::string& out, char32_t codePoint) {
+    if (codePoint < 0x80) {
+        out.push_back(static_cast<char>(codePoint));
+    } else if (codePoint < 0x800) {
+        out.push_back(static_cast<char>(0xC0 | (codePoint >> 6)));
+        out.push_back(static_cast<char>(0x80 | (codePoint & 0x3F)));
+    } else {
+        // Every code point of 1251 lies in the Basic Multilingual Plane.
+        out.push_back(static_cast<char>(0xE0 | (codePoint >> 12)));
+        out.push_back(static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (codePoint & 0x3F)));
+    }
+}
+
+// Decodes one UTF-8 sequence at text[i]; advances i past it. Returns -1 for a byte that starts no
+// valid sequence (and advances past that byte only).
+long NextCodePoint(std::string_view text, std::size_t& i) {
+    const auto lead = static_cast<unsigned char>(text[i++]);
+    if (lead < 0x80) return lead;
+    int more = 0;
+    char32_t codePoint = 0;
+    char32_t least = 0;
+    if ((lead & 0xE0) == 0xC0) {
+        more = 1, codePoint = lead & 0x1F, least = 0x80;
+    } else if ((lead & 0xF0) == 0xE0) {
+        more = 2, codePoint = lead & 0x0F, least = 0x800;
+    } else if ((lead & 0xF8) == 0xF0) {
+        more = 3, codePoint = lead & 0x07, least = 0x10000;
+    } else {
+        return -1;
+    }
+    std::size_t j = i;
+    for (int k = 0; k < more; ++k, ++j) {
+        if (j >= text.size() || (static_cast<unsigned char>(text[j]) & 0xC0) != 0x80) return -1;
+        codePoint = (codePoint << 6) | (static_cast<unsigned char>(text[j]) & 0x3F);
+    }
+    if (codePoint < least || codePoint > 0x10FFFF || (codePoint >= 0xD800 && codePoint <= 0xDFFF)) {
+        return -1;
+    }
+    i = j;
+    return static_cast<long>(codePoint);
+}
+
 }  // namespace
 
-QString DecodeCp1251(std::string_view bytes) {
-    QString text(static_cast<qsizetype>(bytes.size()), Qt::Uninitialized);
-    QChar* out = text.data();
-    for (const char c : bytes) {
-        const auto byte = static_cast<unsigned char>(c);
-        *out++ = QChar(byte < 0x80 ? char16_t{byte} : kHighHalf[byte - 0x80]);
+char16_t Cp1251ToUnicode(unsigned char byte) {
+    return byte < 0x80 ? char16_t{byte} : kHighHalf[byte - 0x80];
+}
+
+int UnicodeToCp1251(char32_t codePoint) {
+    if (codePoint < 0x80) return static_cast<int>(codePoint);
+    for (std::size_t i = 0; i < kHighHalf.size(); ++i) {
+        if (kHighHalf[i] == codePoint) return static_cast<int>(0x80 + i);
     }
+    return -1;
+}
+
+std::string Cp1251ToUtf8(std::string_view bytes) {
+    std::string text;
+    text.reserve(bytes.size());
+    for (const char c : bytes) AppendUtf8(text, Cp1251ToUnicode(static_cast<unsigned char>(c)));
     return text;
 }
 
-std::string EncodeCp1251(const QString& text) {
+std::string Utf8ToCp1251(std::string_view text) {
     std::string bytes;
-    bytes.reserve(static_cast<std::size_t>(text.size()));
-    for (const QChar c : text) {
-        const char16_t unit = c.unicode();
-        if (unit < 0x80) {
-            bytes.push_back(static_cast<char>(unit));
-            continue;
-        }
-        char byte = '?';
-        for (std::size_t i = 0; i < kHighHalf.size(); ++i) {
-            if (kHighHalf[i] == unit) {
-                byte = static_cast<char>(0x80 + i);
-                break;
-            }
-        }
-        bytes.push_back(byte);
+    bytes.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();) {
+        const long codePoint = NextCodePoint(text, i);
+        const int byte = codePoint < 0 ? -1 : UnicodeToCp1251(static_cast<char32_t>(codePoint));
+        bytes.push_back(byte < 0 ? '?' : static_cast<char>(byte));
     }
     return bytes;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <new>
 #include <stdexcept>
 #include <string>
 
@@ -31,6 +32,10 @@ class ErrorReporter {
     virtual void ShowError(const std::string& text) = 0;
 };
 
+// The message of a handler that ran out of memory: a file larger than the memory the process may
+// have is an error like any other, not the end of the program.
+inline constexpr const char* kOutOfMemory = "Out of memory";
+
 // A window's reporter also shows notices: a plain message box with one OK button and the
 // program's name as caption. Texts are 8-bit (code page 1251).
 class MessageReporter : public ErrorReporter {
@@ -47,6 +52,10 @@ bool RunHandler(ErrorReporter& reporter, Body&& body) {
         return true;
     } catch (const Failure& failure) {
         reporter.ShowError(ErrorText(failure.Message()));
+        return false;
+    } catch (const std::bad_alloc&) {
+        // What was being built is gone with the stack; what is on disk was written whole.
+        reporter.ShowError(ErrorText(kOutOfMemory));
         return false;
     }
 }

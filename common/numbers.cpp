@@ -1,12 +1,11 @@
 #include "numbers.h"
 
-#include <QLocale>
-#include <QString>
 #include <charconv>
 #include <cmath>
 #include <optional>
 
 #include "failure.h"
+#include "system.h"
 
 namespace tally {
 
@@ -50,14 +49,6 @@ std::optional<std::int32_t> ParseInteger(std::string_view text) {
     return static_cast<std::int32_t>(negative ? -magnitude : magnitude);
 }
 
-char SeparatorFromLocale() {
-    const QString point = QLocale::system().decimalPoint();
-    if (point.size() == 1 && point.at(0).unicode() < 0x80) {
-        return static_cast<char>(point.at(0).unicode());
-    }
-    return '.';
-}
-
 std::optional<char>& SeparatorOverride() {
     static std::optional<char> separator;
     return separator;
@@ -73,7 +64,7 @@ std::int32_t StrToInt(std::string_view text) {
 std::string IntToStr(std::int32_t value) { return std::to_string(value); }
 
 char DecimalSeparator() {
-    if (!SeparatorOverride()) SeparatorOverride() = SeparatorFromLocale();
+    if (!SeparatorOverride()) SeparatorOverride() = system::UserDecimalSeparator();
     return *SeparatorOverride();
 }
 

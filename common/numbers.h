@@ -20,8 +20,9 @@ std::string IntToStr(std::int32_t value);
 // separator of the user's regional settings.
 std::string FloatToStr(double value);
 
-// The decimal separator FloatToStr uses: taken once from the user's locale (a comma under Russian
-// settings, a point under English ones or C).
+// The decimal separator FloatToStr uses: taken once from the user's regional settings (a comma
+// under Russian settings, a point under English ones or C). The window and the console program
+// both take it here, so both always write the same pages.
 char DecimalSeparator();
 // Overrides the separator, for tests.
 void SetDecimalSeparator(char separator);

@@ -1,111 +1,89 @@
 #include "text_file.h"
 
-#include <cerrno>
 #include <chrono>
-#include <cstdio>
-#include <filesystem>
-#include <memory>
-#include <system_error>
 #include <utility>
 
-#include "failure.h"
+#include "common/failure.h"
+#include "common/system.h"
 
 namespace tally {
 
 namespace {
 
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
-using FileHandle = std::unique_ptr<std::FILE, FileCloser>;
-
-bool HasNul(const std::string& name) { return name.find('\0') != std::string::npos; }
-
-std::filesystem::path PathOf(const std::string& name) { return std::filesystem::path(name); }
-
-// True when an existing file may not be replaced: it is a directory, read-only, or held by
-// another program. Replacing it through a rename would otherwise bypass its own protection.
-bool ExistingFileRefusesWrites(const std::string& name) {
-    FileHandle probe(std::fopen(name.c_str(), "r+b"));
-    if (probe) return false;
-    return errno != ENOENT;
+DiskEventWatcher& Watcher() {
+    static DiskEventWatcher watcher = nullptr;
+    return watcher;
 }
 
-// The directory part of a file name, with its trailing separator; empty for a bare name.
-std::string DirectoryOf(const std::string& name) {
-#ifdef _WIN32
-    const std::size_t slash = name.find_last_of("/\\:");
-#else
-    const std::size_t slash = name.rfind('/');
-#endif
-    return slash == std::string::npos ? std::string() : name.substr(0, slash + 1);
+void Tell(DiskEvent event, const std::string& name) {
+    if (Watcher() != nullptr) Watcher()(event, name);
 }
 
-// Creates a new, empty temporary file in the directory of name, so that renaming it over name
-// replaces the file in one step; its name is returned through temporaryName. The temporary name
-// is short whatever name is, so that any name the file system takes can be written.
-FileHandle CreateTemporaryBeside(const std::string& name, std::string& temporaryName) {
-    static unsigned counter = 0;
-    const auto ticks = static_cast<unsigned long long>(
-        std::chrono::steady_clock::now().time_since_epoch().count());
-    const std::string directory = DirectoryOf(name);
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        temporaryName = directory + ".tallyhall-" +
-                        std::to_string((ticks + counter++) % 1000000007ULL) + ".tmp";
-        FileHandle file(std::fopen(temporaryName.c_str(), "wbx"));
-        if (file) return file;
-        if (errno != EEXIST) break;
-    }
-    temporaryName.clear();
-    return nullptr;
-}
-
-}  // namespace
-
-namespace {
-
-FileHandle OpenForReading(const std::string& name, std::size_t& sizeHint) {
-    // A name with a NUL byte would open a shorter name than the one given. Some systems open a
-    // directory for reading and report a bogus size for it.
-    std::error_code notChecked;
-    const bool directory = std::filesystem::is_directory(PathOf(name), notChecked);
-    FileHandle file(HasNul(name) || directory ? nullptr : std::fopen(name.c_str(), "rb"));
+system::File OpenForReading(const std::string& name) {
+    system::File file = system::OpenForReading(name);
     if (!file) throw Failure("Cannot open file " + name);
-    sizeHint = 0;
-    if (std::fseek(file.get(), 0, SEEK_END) == 0) {
-        const long size = std::ftell(file.get());
-        if (size > 0) sizeHint = static_cast<std::size_t>(size);
-        std::rewind(file.get());
-    }
     return file;
 }
 
-// Reads the whole file in blocks: room(block) gives where the next block goes and how much it may
-// hold, commit(got) takes what was read. A read that falls short ends the file. The size found
-// on opening is only a hint: the file may change while it is read.
+// Reads the whole file in blocks: room() gives where the next block goes and how much it may
+// hold, commit(got) takes what was read. The size found on opening is only a hint: the file may
+// change while it is read.
 template <typename Room, typename Commit>
-void ReadBlocks(const std::string& name, std::FILE* file, Room&& room, Commit&& commit) {
+void ReadBlocks(const std::string& name, system::File& file, Room&& room, Commit&& commit) {
     for (;;) {
         const auto [where, want] = room();
-        const std::size_t got = std::fread(where, 1, want, file);
-        commit(got);
-        if (got < want) break;
+        const long long got = file.Read(where, want);
+        if (got < 0) throw Failure("Cannot open file " + name);
+        commit(static_cast<std::size_t>(got));
+        // A regular file gives less than asked only at its end.
+        if (static_cast<std::size_t>(got) < want) break;
     }
-    if (std::ferror(file)) throw Failure("Cannot open file " + name);
 }
 
 constexpr std::size_t kBlock = std::size_t{1} << 20;
 
+// Creates a new, empty temporary file in the directory of name, so that renaming it over name
+// replaces the file in one step. The temporary name is short whatever name is, so that any name
+// the file system takes can be written. Returns an empty file when none can be created.
+system::File CreateTemporaryBeside(const std::string& name, std::string& temporaryName) {
+    static unsigned counter = 0;
+    const auto ticks = static_cast<unsigned long long>(
+        std::chrono::steady_clock::now().time_since_epoch().count());
+    const std::size_t separator = system::LastSeparator(name);
+    const std::string directory =
+        separator == std::string::npos ? std::string() : name.substr(0, separator + 1);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        temporaryName = directory + ".tallyhall-" +
+                        std::to_string((ticks + counter++) % 1000000007ULL) + ".tmp";
+        bool exists = false;
+        system::File file = system::CreateNew(temporaryName, exists);
+        if (file) return file;
+        if (!exists) break;
+    }
+    temporaryName.clear();
+    return {};
+}
+
+// Empties the existing file and writes bytes into it: what the system the programs were made
+// for did when the folder itself takes no new file.
+void RewriteInPlace(const std::string& name, std::string_view bytes, Durability durability) {
+    system::File file = system::OpenForRewriting(name);
+    if (!file) throw Failure("Cannot create file " + name);
+    const bool written = file.Write(bytes);
+    const bool synced = !written || durability != Durability::kDurable || file.Sync();
+    if (written && synced && durability == Durability::kDurable) Tell(DiskEvent::kFileSynced, name);
+    if (!file.Close() || !written || !synced) throw Failure("Stream write error");
+}
+
 }  // namespace
 
 std::string ReadFileBytes(const std::string& name) {
-    std::size_t sizeHint = 0;
-    FileHandle file = OpenForReading(name, sizeHint);
+    system::File file = OpenForReading(name);
     std::string bytes;
-    bytes.reserve(sizeHint + 1);
+    bytes.reserve(static_cast<std::size_t>(file.Size()) + 1);
     std::size_t before = 0;
     ReadBlocks(
-        name, file.get(),
+        name, file,
         [&] {
             before = bytes.size();
             const std::size_t room = bytes.capacity() - before;
@@ -117,13 +95,12 @@ std::string ReadFileBytes(const std::string& name) {
 }
 
 LineList ReadLineFile(const std::string& name) {
-    std::size_t sizeHint = 0;
-    FileHandle file = OpenForReading(name, sizeHint);
-    // The reader's buffer holds the hinted size and one byte more, so the read that finds the end
-    // fits without regrowing; blocks are kept small so each is split while still in the cache.
-    LineListReader reader(sizeHint);
+    system::File file = OpenForReading(name);
+    // The reader's buffer holds the file's size and one byte more, so the read that finds the
+    // end fits without regrowing; blocks are kept small so each is split while still in the cache.
+    LineListReader reader(static_cast<std::size_t>(file.Size()));
     ReadBlocks(
-        name, file.get(),
+        name, file,
         [&] {
             const std::size_t room = reader.Available() > 0 ? reader.Available() : kBlock;
             const std::size_t want = room < kBlock ? room : kBlock;
@@ -133,38 +110,38 @@ LineList ReadLineFile(const std::string& name) {
     return reader.Finish();
 }
 
-void WriteFileBytes(const std::string& name, std::string_view bytes) {
+void WriteFileBytes(const std::string& name, std::string_view bytes, Durability durability) {
     const Failure cannotCreate("Cannot create file " + name);
-    if (name.empty() || HasNul(name) || ExistingFileRefusesWrites(name)) throw cannotCreate;
+    if (name.empty() || system::RefusesWrites(name)) throw cannotCreate;
     std::string temporaryName;
-    FileHandle file = CreateTemporaryBeside(name, temporaryName);
-    if (!file) throw cannotCreate;
-    auto discard = [&] {
-        file.reset();
-        std::error_code ignored;
-        std::filesystem::remove(PathOf(temporaryName), ignored);
-    };
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file.get()) == bytes.size();
-    const bool flushed = written && std::fflush(file.get()) == 0;
-    const bool closed = std::fclose(file.release()) == 0;
-    if (!written || !flushed || !closed) {
-        discard();
-        throw Failure("Stream write error");
-    }
-    std::error_code error;
-    const auto status = std::filesystem::status(PathOf(name), error);
-    if (!error && std::filesystem::exists(status)) {
-        std::filesystem::permissions(PathOf(temporaryName), status.permissions(), error);
-    }
-    std::filesystem::rename(PathOf(temporaryName), PathOf(name), error);
-    if (error) {
-        discard();
+    system::File file = CreateTemporaryBeside(name, temporaryName);
+    if (!file) {
+        if (system::Exists(name)) return RewriteInPlace(name, bytes, durability);
         throw cannotCreate;
     }
+    const bool durable = durability == Durability::kDurable;
+    const bool written = file.Write(bytes);
+    const bool synced = written && (!durable || file.Sync());
+    const bool closed = file.Close();
+    if (!written || !synced || !closed) {
+        system::Remove(temporaryName);
+        throw Failure("Stream write error");
+    }
+    if (durable) Tell(DiskEvent::kFileSynced, temporaryName);
+    system::CopyPermissions(name, temporaryName);
+    if (!system::Replace(temporaryName, name, durable)) {
+        system::Remove(temporaryName);
+        throw cannotCreate;
+    }
+    Tell(DiskEvent::kReplaced, name);
+    // The rename itself is only durable once the directory that holds it is.
+    if (durable && system::SyncDirectoryOf(name)) Tell(DiskEvent::kDirectorySynced, name);
 }
 
-void WriteLineFile(const std::string& name, const LineList& lines) {
-    WriteFileBytes(name, lines.Bytes());
+void WriteLineFile(const std::string& name, const LineList& lines, Durability durability) {
+    WriteFileBytes(name, lines.Bytes(), durability);
 }
+
+void WatchDiskEvents(DiskEventWatcher watcher) { Watcher() = watcher; }
 
 }  // namespace tally

@@ -7,21 +7,35 @@
 
 namespace tally {
 
-// Whole-file reading and writing. File names are 8-bit texts used as the operating system takes
-// them: relative names are taken from the working directory, and no byte is converted.
+// Whole-file reading and writing. File names are 8-bit texts: relative names are taken from the
+// working directory, and the system's own file layer decides how a name reaches the disk
+// (common/system.h). Only regular files are read: a directory, a FIFO or a device fails at once.
 
 // Reads the whole file. Fails with "Cannot open file <name>".
 std::string ReadFileBytes(const std::string& name);
 // Reads the whole file into a line list.
 LineList ReadLineFile(const std::string& name);
 
+// How long a written file must last. Pages are made again at the next run: a reader must only
+// never see half of one. What the operator edited must also survive a power cut once saved.
+enum class Durability { kWhole, kDurable };
+
 // Replaces the file with bytes. The bytes go to a temporary file in the same directory, which is
 // then renamed over the file, so a reader never sees half a file and a failed write leaves the
-// former file whole. Fails with "Cannot create file <name>" when the file cannot be created or
-// replaced, and with "Stream write error" when a write falls short; in both cases no temporary
-// file is left behind.
-void WriteFileBytes(const std::string& name, std::string_view bytes);
+// former file whole; a durable write reaches the disk before the rename and the rename before
+// the call returns. Where no file can be created in the directory but the existing file may be
+// written (a web root prepared so), the file is emptied and written in place instead. Fails with
+// "Cannot create file <name>" when the file cannot be created or replaced, and with "Stream write
+// error" when a write falls short; no temporary file is left behind.
+void WriteFileBytes(const std::string& name, std::string_view bytes,
+                    Durability durability = Durability::kWhole);
 // Writes the list by the line list's writing rule.
-void WriteLineFile(const std::string& name, const LineList& lines);
+void WriteLineFile(const std::string& name, const LineList& lines,
+                   Durability durability = Durability::kWhole);
+
+// A seam for tests: told of every step that makes a written file durable or puts it in place.
+enum class DiskEvent { kFileSynced, kReplaced, kDirectorySynced };
+using DiskEventWatcher = void (*)(DiskEvent event, const std::string& name);
+void WatchDiskEvents(DiskEventWatcher watcher);
 
 }  // namespace tally

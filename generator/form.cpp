@@ -29,8 +29,8 @@ void GeneratorForm::LoadArea(Area area, const std::string& fileName) {
     if (observer_) observer_->AreaLoaded(area);
 }
 
-void GeneratorForm::SaveArea(Area area, const std::string& fileName) {
-    WriteLineFile(fileName, Memo(area));
+void GeneratorForm::SaveArea(Area area, const std::string& fileName, Durability durability) {
+    WriteLineFile(fileName, Memo(area), durability);
 }
 
 void GeneratorForm::SetLabel(int number, std::string_view text) {
@@ -93,7 +93,7 @@ bool GeneratorForm::open1Click() {
 }
 
 bool GeneratorForm::save1Click() {
-    return RunHandler(reporter_, [&] { SaveArea(Area::Memo1, kSetupFile); });
+    return RunHandler(reporter_, [&] { SaveArea(Area::Memo1, kSetupFile, Durability::kDurable); });
 }
 
 bool GeneratorForm::reload1Click() {
@@ -119,7 +119,9 @@ bool GeneratorForm::load1Click() {
 }
 
 bool GeneratorForm::save2Click() {
-    return RunHandler(reporter_, [&] { SaveArea(Area::Memo4, Label(kMainTemplatePathLabel)); });
+    return RunHandler(reporter_, [&] {
+        SaveArea(Area::Memo4, Label(kMainTemplatePathLabel), Durability::kDurable);
+    });
 }
 
 bool GeneratorForm::load2Click() {
@@ -128,8 +130,9 @@ bool GeneratorForm::load2Click() {
 }
 
 bool GeneratorForm::save3Click() {
-    return RunHandler(reporter_,
-                      [&] { SaveArea(Area::Memo5, Label(kCharacterTemplatePathLabel)); });
+    return RunHandler(reporter_, [&] {
+        SaveArea(Area::Memo5, Label(kCharacterTemplatePathLabel), Durability::kDurable);
+    });
 }
 
 bool GeneratorForm::Timer1Timer() {

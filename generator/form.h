@@ -8,6 +8,7 @@
 #include "common/failure.h"
 #include "common/line_list.h"
 #include "common/settings_files.h"
+#include "common/text_file.h"
 #include "common/vocabulary.h"
 #include "generator/character_table.h"
 #include "generator/gauge.h"
@@ -90,7 +91,8 @@ class GeneratorForm {
 
   private:
     void LoadArea(Area area, const std::string& fileName);
-    void SaveArea(Area area, const std::string& fileName);
+    // What the operator saves must survive a power cut; a page is made again at the next run.
+    void SaveArea(Area area, const std::string& fileName, Durability durability);
     void SetLabel(int number, std::string_view text);
     // The shared start of start-up and "reload all": the settings text, the labels that show its
     // lines (all of them, or only the two save-file paths) and the two save files they name.

@@ -1,8 +1,9 @@
 #include "generator/headless.h"
 
-#include <cstdio>
 #include <string>
 
+#include "common/settings_files.h"
+#include "common/system.h"
 #include "generator/form.h"
 
 namespace tally {
@@ -11,19 +12,22 @@ namespace {
 
 class StandardErrorReporter : public ErrorReporter {
   public:
-    void ShowError(const std::string& text) override {
-        const std::string line = "Tallyhall: " + text + "\n";
-        std::fwrite(line.data(), 1, line.size(), stderr);
-        std::fflush(stderr);
+    explicit StandardErrorReporter(const char* programName) : prefix_(programName) {
+        prefix_ += ": ";
     }
+    void ShowError(const std::string& text) override { system::WriteErrorLine(prefix_ + text); }
+
+  private:
+    std::string prefix_;
 };
 
 }  // namespace
 
-int RunHeadless() {
-    StandardErrorReporter reporter;
+int RunHeadless(const char* programName, HeadlessRun when) {
+    StandardErrorReporter reporter(programName);
     GeneratorForm form(reporter);
     form.FormCreate();
+    if (when == HeadlessRun::kAlways) return form.configure1Click() ? 0 : 1;
     if (form.Label(kAutoFlagLabel) != "0") {
         reporter.ShowError(
             "there is no display, and without one only the automatic mode runs: the fourth line "

@@ -2,10 +2,17 @@
 
 namespace tally {
 
-// The generator without a display: start-up, then the automatic run, with every error written as
-// one line "Tallyhall: <text>" on standard error. Returns the exit status: 0 when the run
-// completed, 1 when it failed, 2 when the automatic switch is off (nothing else can run without
-// a display). Builds no widget and prints nothing when all goes well.
-int RunHeadless();
+// The generator without a window: start-up, then a run, with every error written as one line
+// "<program>: <text>" on standard error (UTF-8 on POSIX). Builds no widget and prints nothing when
+// all goes well.
+//
+// kAutomaticSwitch is Tallyhall without a display: the run happens only when the automatic switch
+// of setup.txt is on ("0"); with it off nothing else can run, which is said on standard error with
+// status 2. kAlways is the console program, which runs whatever the switch says.
+//
+// Returns the exit status: 0 when the ranking was written (a start-up error before it is still
+// reported), 1 when the run failed.
+enum class HeadlessRun { kAutomaticSwitch, kAlways };
+int RunHeadless(const char* programName, HeadlessRun when);
 
 }  // namespace tally

@@ -4,6 +4,7 @@
 #include "common/failure.h"
 #include "common/numbers.h"
 #include "common/settings_files.h"
+#include "common/system.h"
 #include "common/text_file.h"
 #include "common/vocabulary.h"
 #include "generator/form.h"
@@ -11,6 +12,9 @@
 namespace tally {
 
 namespace {
+
+// The main page's file name, also the target of every character page's link back.
+constexpr std::string_view kMainPageName = "TOP.html";
 
 // A character's name is a player's text on a public page: in the name cell the four characters
 // that could open markup or end the link's attribute are written as entities. The page file
@@ -115,7 +119,7 @@ void GeneratorForm::WritePages() {
     page.Add("</body></html>");
     if (observer_) observer_->AreaChanged(Area::Memo4);
 
-    SaveArea(Area::Memo4, OutputDir() + "TOP.html");
+    SaveArea(Area::Memo4, OutputDir() + std::string(kMainPageName), Durability::kWhole);
     ClearTable();
 }
 
@@ -132,16 +136,19 @@ void GeneratorForm::WriteCharacterPage(int row) {
         page.Add("<tr><td>" + std::string(name) + " </td><td>" +
                  FloatToStr(record.Skills[static_cast<std::size_t>(k)] / 10) + "</td></tr>");
     }
-    page.Add("</table><p><a href=\"top.html\">all top</a></p>");
+    // The link names the main page exactly as it is saved: a web server tells case apart.
+    page.Add("</table><p><a href=\"" + std::string(kMainPageName) + "\">all top</a></p>");
     page.Add("<p>" + std::string(kCredit) + "</p></body></html>");
     if (observer_) observer_->AreaChanged(Area::Memo5);
 
     const std::string fileName = OutputDir() + record.Name + ".html";
-    // A name is a player's text: one that could lead out of the output directory is refused.
-    if (record.Name.find_first_of("\\/:") != std::string::npos) {
+    // A name is a player's text: one that could lead out of the output directory is refused, and
+    // so is one that Windows would take for a device (CON, NUL, COM1...) instead of a file.
+    if (record.Name.find_first_of("\\/:") != std::string::npos ||
+        system::IsDeviceName(record.Name)) {
         throw Failure("Cannot create file " + fileName);
     }
-    SaveArea(Area::Memo5, fileName);
+    SaveArea(Area::Memo5, fileName, Durability::kWhole);
 }
 
 void GeneratorForm::ClearTable() {

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Installs, from Debian's packages, everything the build, the tests and the example run need.
-# Skips apt-get when every package is already there, so repeated runs stay fast.
+# Installs, from Debian's packages, everything the build, the tests and the example run need,
+# and the pinned node modules of the browser test (tests/browser). Skips apt-get when every
+# package is already there, and npm when the modules match the lock file, so repeated runs stay
+# fast.
 set -euo pipefail
 
 packages=(
@@ -9,19 +11,41 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-liberation fonts-dejavu-core
   xvfb xauth
+  locales
+  chromium python3
+  clang-14 libclang-rt-14-dev
 )
+# Node.js and npm for the browser test. A machine that already has both keeps its own: Debian's
+# npm cannot be installed beside a Node.js package that brings its own npm.
+if ! command -v node >/dev/null || ! command -v npm >/dev/null; then
+  packages+=(nodejs npm)
+fi
 
 missing=()
 for package in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" \
     || missing+=("$package")
 done
-if [ ${#missing[@]} -eq 0 ]; then
-  exit 0
-fi
-
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 export DEBIAN_FRONTEND=noninteractive
-$SUDO apt-get update -qq
-$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+if [ ${#missing[@]} -gt 0 ]; then
+  $SUDO apt-get update -qq
+  $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+# The tests of the Russian decimal separator run under a Russian locale.
+if ! locale -a 2>/dev/null | grep -qi '^ru_RU\.utf-\?8$'; then
+  $SUDO sed -i 's/^# *\(ru_RU\.UTF-8 UTF-8\)/\1/' /etc/locale.gen
+  grep -q '^ru_RU\.UTF-8 UTF-8' /etc/locale.gen || echo 'ru_RU.UTF-8 UTF-8' | $SUDO tee -a /etc/locale.gen >/dev/null
+  $SUDO locale-gen >/dev/null
+fi
+
+# Exactly the modules the browser test's lock file pins; puppeteer-core uses the system's
+# Chromium and downloads no browser.
+browser_test="$(cd "$(dirname "$0")/../tests/browser" && pwd)"
+installed_lock="$browser_test/node_modules/.installed-package-lock.json"
+if ! cmp -s "$browser_test/package-lock.json" "$installed_lock"; then
+  (cd "$browser_test" && npm ci --ignore-scripts --no-audit --no-fund --loglevel=error)
+  cp "$browser_test/package-lock.json" "$installed_lock"
+fi

@@ -88,7 +88,7 @@ bool SettingsEditor::BitBtn1Click() {
         columnLines_.Add(sortText_);
         SetGauge1(2);
         if (Checked(kSkillTableBox)) columnLines_.Add(kSkillPagesOn);
-        WriteLineFile(kColumnFile, columnLines_);
+        WriteLineFile(kColumnFile, columnLines_, Durability::kDurable);
         SetGauge1(3);
         if (Checked(kSkillTableBox)) {
             skillLines_.Clear();
@@ -98,7 +98,7 @@ bool SettingsEditor::BitBtn1Click() {
                     if (skill == after) SetGauge1(progress);
                 }
             }
-            WriteLineFile(kSkillFile, skillLines_);
+            WriteLineFile(kSkillFile, skillLines_, Durability::kDurable);
         }
         SetGauge1(kGaugeMax);
     });
@@ -121,7 +121,7 @@ bool SettingsEditor::BitBtn4Click() {
             if (observer_) observer_->Memo3Replaced();
             memo3Visible_ = true;
         } else {
-            WriteLineFile(kIgnoreFile, memo3_);
+            WriteLineFile(kIgnoreFile, memo3_, Durability::kDurable);
             memo3Visible_ = false;
         }
     });
@@ -143,7 +143,7 @@ bool SettingsEditor::BitBtn5Click() {
             for (int number = 1; number <= kEditCount; ++number) {
                 setupText_.Replace(static_cast<std::size_t>(number - 1), Edit(number));
             }
-            WriteLineFile(kSetupFile, setupText_);
+            WriteLineFile(kSetupFile, setupText_, Durability::kDurable);
             panel2Visible_ = false;
         }
     });

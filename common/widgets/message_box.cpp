@@ -2,7 +2,7 @@
 
 #include <QMessageBox>
 
-#include "common/cp1251.h"
+#include "common/widgets/text_codec.h"
 
 namespace tally {
 

@@ -1,6 +1,6 @@
 #include "common/widgets/plain_text.h"
 
-#include "common/cp1251.h"
+#include "common/widgets/text_codec.h"
 
 namespace tally {
 

@@ -14,7 +14,7 @@
 #include <algorithm>
 #include <climits>
 
-#include "common/cp1251.h"
+#include "common/widgets/text_codec.h"
 
 namespace tally {
 

@@ -1,12 +1,32 @@
 #include <QApplication>
 
+#include "common/command_line.h"
 #include "common/display.h"
 #include "generator/gui/main_window.h"
 #include "generator/headless.h"
 
 int main(int argc, char* argv[]) {
+    static constexpr tally::ProgramDescription kProgram = {
+        "Tallyhall",
+        "[--help] [--version]",
+        "The ranking generator's window. Started in the folder that holds setup.txt, it shows the\n"
+        "settings, the save files and the page templates; \"Top\" > \"configure\" writes TOP.html\n"
+        "and the character pages. When the fourth line of setup.txt is \"0\" it ranks once by\n"
+        "itself and closes. Without a display it builds no window: it ranks when that switch is\n"
+        "on and exits 0 when the ranking was written, 1 when the run failed, 2 when the switch\n"
+        "is off. For scheduled runs, tallyhall-run ranks whatever the switch says.\n"
+        "\n"
+        "  --help     show this help and exit\n"
+        "  --version  show the version and exit",
+        false,
+    };
+    const tally::CommandLine line = tally::ReadCommandLine(argc, argv, kProgram);
+    if (line.exitStatus) return *line.exitStatus;
+
     // Without a screen nothing can be shown: the core runs alone, building no widget.
-    if (!tally::DisplayAvailable()) return tally::RunHeadless();
+    if (!tally::DisplayAvailable()) {
+        return tally::RunHeadless(kProgram.name, tally::HeadlessRun::kAutomaticSwitch);
+    }
 
     QApplication application(argc, argv);
     // The name alone: a display name would be appended to every window caption on X11.

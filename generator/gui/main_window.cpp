@@ -4,9 +4,9 @@
 #include <QMenu>
 #include <QMenuBar>
 
-#include "common/cp1251.h"
 #include "common/widgets/gauge_bar.h"
 #include "common/widgets/message_box.h"
+#include "common/widgets/text_codec.h"
 #include "common/widgets/window_style.h"
 #include "generator/gui/line_list_view.h"
 

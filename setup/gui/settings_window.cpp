@@ -16,11 +16,11 @@
 #include <QTextDocument>
 #include <algorithm>
 
-#include "common/cp1251.h"
 #include "common/vocabulary.h"
 #include "common/widgets/gauge_bar.h"
 #include "common/widgets/message_box.h"
 #include "common/widgets/plain_text.h"
+#include "common/widgets/text_codec.h"
 #include "common/widgets/window_style.h"
 
 namespace tally {

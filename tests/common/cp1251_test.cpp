@@ -7,28 +7,49 @@
 namespace tally {
 namespace {
 
-TEST(Cp1251, EveryByteShownAndTakenBackIsUnchanged) {
+TEST(Cp1251, EveryByteToUtf8AndBackIsUnchanged) {
     std::string bytes;
     for (int i = 0; i < 256; ++i) bytes += static_cast<char>(i);
-    const QString text = DecodeCp1251(bytes);
-    ASSERT_EQ(text.size(), 256);
-    EXPECT_EQ(EncodeCp1251(text), bytes);
+    const std::string text = Cp1251ToUtf8(bytes);
+    EXPECT_EQ(Utf8ToCp1251(text), bytes);
     for (int i = 0; i < 256; ++i) {
-        for (int j = 0; j < i; ++j) ASSERT_NE(text[i], text[j]) << i << " and " << j;
+        for (int j = 0; j < i; ++j) {
+            ASSERT_NE(Cp1251ToUnicode(static_cast<unsigned char>(i)),
+                      Cp1251ToUnicode(static_cast<unsigned char>(j)))
+                << i << " and " << j;
+        }
     }
 }
 
-TEST(Cp1251, RussianTextMapsToCyrillic) {
-    EXPECT_EQ(DecodeCp1251("\xD4\xE0\xE9\xEB \xED\xE0\xF1\xF2\xF0\xEE\xE5\xEA:"),
-              QString::fromUtf8("Файл настроек:"));
-    EXPECT_EQ(EncodeCp1251(QString::fromUtf8("Ёё№€")), "\xA8\xB8\xB9\x88");
-    EXPECT_EQ(DecodeCp1251("\x98"), QString(QChar(0x0098)));
+TEST(Cp1251, Utf8OfNames) {
+    struct Case {
+        std::string bytes;
+        std::string utf8;
+    };
+    const Case cases[] = {
+        {"Old Tom", "Old Tom"},                            // ASCII is unchanged
+        {"\xD1\xE2\xE5\xF2\xEB\xE0\xED\xE0", "Светлана"},  // Cyrillic letters
+        {"\xA8\xB8\xB9\x88", "Ёё№€"},                      // the letters and signs off the block
+        {"a\x98z", "a\xC2\x98z"},                          // the undefined byte is U+0098
+        {"", ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Cp1251ToUtf8(c.bytes), c.utf8) << c.utf8;
+        EXPECT_EQ(Utf8ToCp1251(c.utf8), c.bytes) << c.utf8;
+    }
 }
 
-TEST(Cp1251, ACharacterTheCodePageLacksBecomesAQuestionMark) {
-    EXPECT_EQ(EncodeCp1251(QString::fromUtf8("aéb")), "a?b");
-    EXPECT_EQ(EncodeCp1251(QString(QChar(0x0081))), "?");
-    EXPECT_EQ(EncodeCp1251(QString::fromUtf8("\xF0\x9F\x98\x80")), "??");  // two UTF-16 units
+TEST(Cp1251, WhatTheCodePageLacksOrIsNoUtf8BecomesAQuestionMark) {
+    EXPECT_EQ(Utf8ToCp1251("a\xC3\xA9"
+                           "b"),
+              "a?b");                                  // é
+    EXPECT_EQ(Utf8ToCp1251("\xF0\x9F\x98\x80"), "?");  // one character outside the BMP
+    EXPECT_EQ(Utf8ToCp1251("\xFF"
+                           "a"),
+              "?a");                            // a byte that starts nothing
+    EXPECT_EQ(Utf8ToCp1251("\xD0"), "?");       // a sequence cut short
+    EXPECT_EQ(Utf8ToCp1251("\xC0\xAF"), "??");  // an overlong "/"
+    EXPECT_EQ(UnicodeToCp1251(0x0081), -1);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "common/text_file.h"
 
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -14,6 +15,8 @@
 #include <iterator>
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "common/failure.h"
 #include "tests/support/gtest_extra.h"
@@ -22,6 +25,7 @@ namespace tally {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::FailureOf;
 
 // Each test works in a fresh directory of its own, made the working directory because the
 // programs take relative names from there.
@@ -161,61 +165,43 @@ TEST_F(TextFiles, WritingWhereNoFileCanBeCreatedFailsAndLeavesNothing) {
     EXPECT_EQ(Entries(), (std::set<std::string>{"folder"}));
 }
 
-TEST_F(TextFiles, AReadOnlyFileIsNotReplaced) {
-    if (geteuid() == 0) GTEST_SKIP() << "permissions do not bind the superuser";
-    Put("locked.html", "former");
-    fs::permissions("locked.html", fs::perms::owner_read);
-    EXPECT_THROW_MSG(WriteFileBytes("locked.html", "new"), Failure,
-                     "Cannot create file locked.html");
-    EXPECT_EQ(Get("locked.html"), "former");
-    EXPECT_EQ(Entries(), (std::set<std::string>{"locked.html"}));
-}
-
-TEST_F(TextFiles, ADirectoryWithoutWriteRightRefusesTheFile) {
-    if (geteuid() == 0) GTEST_SKIP() << "permissions do not bind the superuser";
-    fs::create_directory("closed");
-    Put("closed/page.html", "former");
-    fs::permissions("closed", fs::perms::owner_read | fs::perms::owner_exec);
-    EXPECT_THROW_MSG(WriteFileBytes("closed/new.html", "x"), Failure,
-                     "Cannot create file closed/new.html");
-    EXPECT_FALSE(fs::exists("closed/new.html"));
+// Runs body in a child process and returns the text it returned, or a note of how the child
+// failed: for what a test must not do to its own process (limits, another user).
+template <typename Body>
+std::string InChildProcess(Body&& body) {
+    int pipeEnds[2];
+    if (pipe(pipeEnds) != 0) return "pipe failed";
+    const pid_t child = fork();
+    if (child == 0) {
+        close(pipeEnds[0]);
+        const std::string result = body();
+        const ssize_t written = write(pipeEnds[1], result.data(), result.size());
+        _exit(written == static_cast<ssize_t>(result.size()) ? 0 : 3);
+    }
+    close(pipeEnds[1]);
+    std::string result;
+    char buffer[256];
+    ssize_t got;
+    while ((got = read(pipeEnds[0], buffer, sizeof buffer)) > 0) {
+        result.append(buffer, static_cast<std::size_t>(got));
+    }
+    close(pipeEnds[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return "child ended abnormally";
+    return result;
 }
 
 // Writes bytes to name in a child process whose files may not grow past limit bytes, so that the
 // write falls short the way a full disk makes it. Returns the failure message the child met.
 std::string WriteWithFileSizeLimit(const std::string& name, const std::string& bytes,
                                    rlim_t limit) {
-    int pipeEnds[2];
-    if (pipe(pipeEnds) != 0) return "pipe failed";
-    const pid_t child = fork();
-    if (child == 0) {
-        close(pipeEnds[0]);
+    return InChildProcess([&] {
         std::signal(SIGXFSZ, SIG_IGN);
         const rlimit fileSize{limit, limit};
         setrlimit(RLIMIT_FSIZE, &fileSize);
-        std::string message = "(none)";
-        try {
-            WriteFileBytes(name, bytes);
-        } catch (const Failure& failure) {
-            message = failure.Message();
-        } catch (...) {
-            message = "(another exception)";
-        }
-        const ssize_t written = write(pipeEnds[1], message.data(), message.size());
-        _exit(written == static_cast<ssize_t>(message.size()) ? 0 : 3);
-    }
-    close(pipeEnds[1]);
-    std::string message;
-    char buffer[256];
-    ssize_t got;
-    while ((got = read(pipeEnds[0], buffer, sizeof buffer)) > 0) {
-        message.append(buffer, static_cast<std::size_t>(got));
-    }
-    close(pipeEnds[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return "child ended abnormally";
-    return message;
+        return FailureOf([&] { WriteFileBytes(name, bytes); });
+    });
 }
 
 TEST_F(TextFiles, AShortWriteFailsAndLeavesTheFormerFileWhole) {
@@ -245,6 +231,128 @@ TEST_F(TextFiles, ReplacingAFileKeepsItsPermissions) {
     EXPECT_EQ(fs::status("page.html").permissions(),
               fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
                   fs::perms::others_read);
+}
+
+// Runs body in a child process as a user whom permissions bind: the child of a superuser becomes
+// "nobody" (after handing the working directory's entries named in owned to that user). Returns
+// what body returned, or a note of how the child failed.
+template <typename Body>
+std::string AsUnprivilegedUser(Body&& body, const std::vector<std::string>& owned = {}) {
+    constexpr uid_t kNobody = 65534;
+    if (geteuid() == 0) {
+        // The test's own folder is private to its maker; the other user must reach into it.
+        std::error_code error;
+        fs::permissions(".", fs::perms::others_exec, fs::perm_options::add, error);
+        if (error) return "cannot open the folder to others";
+        for (const std::string& name : owned) {
+            if (chown(name.c_str(), kNobody, kNobody) != 0) return "chown failed";
+        }
+    }
+    return InChildProcess([&] {
+        if (geteuid() == 0 &&
+            (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0)) {
+            return std::string("could not become another user");
+        }
+        return body();
+    });
+}
+
+TEST_F(TextFiles, AReadOnlyFileIsNotReplaced) {
+    Put("locked.html", "former");
+    fs::permissions("locked.html",
+                    fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    EXPECT_EQ(
+        AsUnprivilegedUser([] { return FailureOf([] { WriteFileBytes("locked.html", "new"); }); },
+                           {"locked.html"}),
+        "Cannot create file locked.html");
+    EXPECT_EQ(Get("locked.html"), "former");
+    EXPECT_EQ(Entries(), (std::set<std::string>{"locked.html"}));
+}
+
+TEST_F(TextFiles, AClosedFolderTakesNoNewPageButItsWritablePagesAreWrittenInPlace) {
+    // A web root prepared so: the folder belongs to another user, the pages to the one who ranks.
+    fs::create_directory("webroot");
+    Put("webroot/TOP.html", std::string(5000, 'o'));
+    fs::permissions("webroot", fs::perms::owner_all | fs::perms::group_read |
+                                   fs::perms::group_exec | fs::perms::others_read |
+                                   fs::perms::others_exec);
+    const auto closeFolder = [] {
+        // Without the superuser, the same user's folder is closed by taking its write right.
+        if (geteuid() != 0)
+            fs::permissions("webroot", fs::perms::owner_write, fs::perm_options::remove);
+    };
+    closeFolder();
+    const std::string outcome = AsUnprivilegedUser(
+        [] {
+            return FailureOf([] { WriteFileBytes("webroot/TOP.html", "new page"); }) + "|" +
+                   FailureOf([] { WriteFileBytes("webroot/new.html", "x"); });
+        },
+        {"webroot/TOP.html"});
+    fs::permissions("webroot", fs::perms::owner_write, fs::perm_options::add);
+    EXPECT_EQ(outcome, "(none)|Cannot create file webroot/new.html");
+    EXPECT_EQ(Get("webroot/TOP.html"), "new page");
+    std::set<std::string> left;
+    for (const auto& entry : fs::directory_iterator("webroot")) {
+        left.insert(entry.path().filename().string());
+    }
+    EXPECT_EQ(left, (std::set<std::string>{"TOP.html"}));
+}
+
+TEST_F(TextFiles, OnlyRegularFilesAreReadAndAFifoDoesNotBlock) {
+    ASSERT_EQ(mkfifo("pipe", 0600), 0);
+    Put("real.txt", "a\r\nb");
+    fs::create_symlink("real.txt", "link.txt");
+    EXPECT_THROW_MSG(ReadLineFile("pipe"), Failure, "Cannot open file pipe");
+    EXPECT_THROW_MSG(ReadFileBytes("pipe"), Failure, "Cannot open file pipe");
+    EXPECT_THROW_MSG(ReadLineFile("/dev/zero"), Failure, "Cannot open file /dev/zero");
+    EXPECT_EQ(ReadLineFile("link.txt").Line(1), "b");  // a link is followed to its file
+    // A FIFO in the place of a page is refused too, rather than waited on or replaced.
+    EXPECT_THROW_MSG(WriteFileBytes("pipe", "x"), Failure, "Cannot create file pipe");
+    EXPECT_TRUE(fs::is_fifo("pipe"));
+}
+
+TEST_F(TextFiles, NamesAreWrittenInUtf8AndReadBackByTheir1251Text) {
+    // 1251 bytes as the settings and the save file give them, and the name on disk.
+    const std::vector<std::pair<std::string, std::string>> names = {
+        {"\xD1\xE2\xE5\xF2\xEB\xE0\xED\xE0.html", "Светлана.html"},
+        {"a\x98z.html", "a\xC2\x98z.html"},
+        {"Old Tom.html", "Old Tom.html"},
+        {"plain.html", "plain.html"},
+        {"\xC2\xFB\xE2\xEE\xE4/x.html", "Вывод/x.html"},
+    };
+    fs::create_directory("Вывод");
+    for (const auto& [text, onDisk] : names) {
+        WriteFileBytes(text, "bytes \xD1\x98 stay");
+        EXPECT_EQ(Get(onDisk), "bytes \xD1\x98 stay") << onDisk;
+        EXPECT_EQ(ReadFileBytes(text), "bytes \xD1\x98 stay") << onDisk;
+    }
+    EXPECT_EQ(Entries(), (std::set<std::string>{"Светлана.html", "a\xC2\x98z.html", "Old Tom.html",
+                                                "plain.html", "Вывод"}));
+    // Messages keep the name as it was given.
+    EXPECT_THROW_MSG(ReadFileBytes("\xD4.txt"), Failure, "Cannot open file \xD4.txt");
+}
+
+std::vector<std::pair<DiskEvent, std::string>>& DiskEvents() {
+    static std::vector<std::pair<DiskEvent, std::string>> events;
+    return events;
+}
+
+TEST_F(TextFiles, ADurableWriteReachesTheDiskBeforeAndAfterItsRename) {
+    DiskEvents().clear();
+    WatchDiskEvents(
+        [](DiskEvent event, const std::string& name) { DiskEvents().emplace_back(event, name); });
+    WriteFileBytes("page.html", "page");
+    WriteFileBytes("setup.txt", "settings", Durability::kDurable);
+    WatchDiskEvents(nullptr);
+    ASSERT_EQ(DiskEvents().size(), 4u);
+    EXPECT_EQ(DiskEvents()[0], std::make_pair(DiskEvent::kReplaced, std::string("page.html")));
+    // The temporary file is synced before it replaces the file, the folder after.
+    EXPECT_EQ(DiskEvents()[1].first, DiskEvent::kFileSynced);
+    EXPECT_NE(DiskEvents()[1].second, "setup.txt");
+    EXPECT_EQ(DiskEvents()[2], std::make_pair(DiskEvent::kReplaced, std::string("setup.txt")));
+    EXPECT_EQ(DiskEvents()[3],
+              std::make_pair(DiskEvent::kDirectorySynced, std::string("setup.txt")));
+    EXPECT_EQ(Get("setup.txt"), "settings");
 }
 
 }  // namespace

@@ -83,7 +83,7 @@ TEST_P(PageBytes, MainPageListsEveryColumnInRankingOrder) {
 TEST_P(PageBytes, CharacterPagesListTheShownSkillsInPoints) {
     Start();
     ASSERT_TRUE(Run()) << OnlyError();
-    const std::string closing1 = "</table><p><a href=\"top.html\">all top</a></p>";
+    const std::string closing1 = "</table><p><a href=\"TOP.html\">all top</a></p>";
     const std::string closing2 = "<p>" + kCredit + "</p></body></html>";
     EXPECT_EQ(
         Get("out/Ann.html"),

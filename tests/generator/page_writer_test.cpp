@@ -17,7 +17,7 @@ const std::string kCredit(GeneratorForm::kCredit);
 const std::string kTemplate = "<html><body>\r\n<table>\r\n";
 const std::string kMainClosing = "</table><p>" + kCredit + "</p>\r\n</body></html>\r\n";
 const std::string kPageClosing =
-    "</table><p><a href=\"top.html\">all top</a></p>\r\n<p>" + kCredit + "</p></body></html>\r\n";
+    "</table><p><a href=\"TOP.html\">all top</a></p>\r\n<p>" + kCredit + "</p></body></html>\r\n";
 
 // Three characters ranked by STR in the order given, far enough apart not to share windows.
 std::vector<std::string> Ranked(const std::vector<std::string>& names) {

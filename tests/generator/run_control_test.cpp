@@ -2,15 +2,23 @@
 // mode.
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/failure.h"
 #include "common/line_list.h"
+#include "common/text_file.h"
 #include "generator/gauge.h"
 #include "run_fixture.h"
 
@@ -357,6 +365,63 @@ TEST_F(RunControl, AFailedAutomaticRunDoesNotClose) {
     EXPECT_EQ(reporter.errors,
               (std::vector<std::string>{"Value must be between 1 and 2147483647."}));
 }
+
+}  // namespace
+}  // namespace tally::testing
+
+namespace tally::testing {
+namespace {
+
+std::vector<std::pair<DiskEvent, std::string>>& DiskEvents() {
+    static std::vector<std::pair<DiskEvent, std::string>> events;
+    return events;
+}
+
+// The files a step made durable: synced and replaced, their folder synced after.
+std::vector<std::string> DurablyWritten() {
+    std::vector<std::string> names;
+    for (const auto& [event, name] : DiskEvents()) {
+        if (event == DiskEvent::kDirectorySynced) names.push_back(name);
+    }
+    return names;
+}
+
+TEST_F(RunControl, WhatTheOperatorSavesIsDurableAndPagesAreNot) {
+    PutSave(Characters(2));
+    Start();
+    DiskEvents().clear();
+    WatchDiskEvents(
+        [](DiskEvent event, const std::string& name) { DiskEvents().emplace_back(event, name); });
+    ASSERT_TRUE(Run());
+    EXPECT_TRUE(DurablyWritten().empty()) << "pages are made again at the next run";
+    EXPECT_TRUE(form->save1Click());
+    EXPECT_TRUE(form->save2Click());
+    EXPECT_TRUE(form->save3Click());
+    WatchDiskEvents(nullptr);
+    EXPECT_EQ(DurablyWritten(), (std::vector<std::string>{"setup.txt", "html.txt", "htmlpl.txt"}));
+}
+
+#if !defined(_WIN32) && !defined(__SANITIZE_ADDRESS__)
+// A save file larger than the memory the process may have: the handler reports "Out of memory"
+// and the program goes on. Run in a child whose address space is limited.
+TEST_F(RunControl, RunningOutOfMemoryIsAnErrorAndTheFormGoesOn) {
+    { std::ofstream("chars.scp", std::ios::binary); }
+    std::filesystem::resize_file("chars.scp", std::uintmax_t{4} << 30);  // sparse: no disk used
+    const pid_t child = fork();
+    if (child == 0) {
+        const rlimit limit{rlim_t{1} << 30, rlim_t{1} << 30};
+        setrlimit(RLIMIT_AS, &limit);
+        const bool started = form->FormCreate();
+        const bool goesOn = form->open1Click() && form->Memo(Area::Memo3).Bytes() == "Memo3\r\n";
+        const bool reported = reporter.errors == std::vector<std::string>{"Out of memory."};
+        _exit(!started && goesOn && reported ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "the child ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+#endif
 
 }  // namespace
 }  // namespace tally::testing

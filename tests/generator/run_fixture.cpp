@@ -1,7 +1,5 @@
 #include "run_fixture.h"
 
-#include <stdlib.h>
-
 #include <fstream>
 #include <iterator>
 
@@ -23,11 +21,8 @@ std::string CrLf(const std::vector<std::string>& lines) {
 }
 
 void GeneratorTest::SetUp() {
-    previous = fs::current_path();
-    std::string pattern = (fs::temp_directory_path() / "tally-run-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    directory = pattern;
-    fs::current_path(directory);
+    scratch = std::make_unique<ScratchDirectory>();
+    ASSERT_FALSE(scratch->Path().empty());
 
     PutSetup("1", "out/");
     fs::create_directory("out");
@@ -43,9 +38,7 @@ void GeneratorTest::SetUp() {
 
 void GeneratorTest::TearDown() {
     form.reset();
-    fs::current_path(previous);
-    std::error_code ignored;
-    fs::remove_all(directory, ignored);
+    scratch.reset();
 }
 
 void GeneratorTest::Put(const std::string& name, std::string_view bytes) {

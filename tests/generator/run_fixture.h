@@ -12,6 +12,7 @@
 
 #include "generator/form.h"
 #include "tests/support/gtest_extra.h"
+#include "tests/support/scratch_directory.h"
 
 namespace tally::testing {
 
@@ -61,8 +62,7 @@ class GeneratorTest : public ::testing::Test {
     const CharacterRecord& Row(int index) { return form->Table()[static_cast<std::size_t>(index)]; }
     std::string OnlyError() const;
 
-    std::filesystem::path previous;
-    std::filesystem::path directory;
+    std::unique_ptr<ScratchDirectory> scratch;
     RecordingReporter reporter;
     std::unique_ptr<GeneratorForm> form;
 };

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "common/cp1251.h"
+#include "common/widgets/text_codec.h"
 #include "generator/form.h"
 #include "generator/gui/line_list_view.h"
 #include "generator/gui/main_window.h"

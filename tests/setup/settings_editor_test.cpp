@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QDir>
-#include <QTemporaryDir>
 #include <array>
 #include <filesystem>
 #include <fstream>
@@ -14,8 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "common/text_file.h"
 #include "common/vocabulary.h"
 #include "tests/support/gtest_extra.h"
+#include "tests/support/scratch_directory.h"
 
 namespace tally {
 namespace {
@@ -89,13 +89,6 @@ std::set<int> CheckedSkills(const SettingsEditor& editor) {
 // Every test works in a fresh working directory, where the editor finds its files.
 class EditorTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        ASSERT_TRUE(directory_.isValid());
-        previous_ = QDir::currentPath();
-        ASSERT_TRUE(QDir::setCurrent(directory_.path()));
-    }
-    void TearDown() override { QDir::setCurrent(previous_); }
-
     // Opens the window's core on the given files; a file given as nullopt does not exist.
     void Open(const std::optional<std::string>& top, const std::optional<std::string>& skill) {
         if (top) Put("top.cfg", *top);
@@ -103,8 +96,7 @@ class EditorTest : public ::testing::Test {
         editor_.FormCreate();
     }
 
-    QTemporaryDir directory_;
-    QString previous_;
+    testing::ScratchDirectory directory_;
     RecordingReporter reporter_;
     SettingsEditor editor_{reporter_};
 };
@@ -570,6 +562,36 @@ TEST_F(EditorTest, UnwritableSetupKeepsThePanelShownUntilTheWriteSucceeds) {
     EXPECT_TRUE(editor_.BitBtn5Click());
     EXPECT_FALSE(editor_.Panel2Visible());
     EXPECT_EQ(LineList::FromBytes(Get("setup.txt")).Line(2), "main.txt");
+}
+
+}  // namespace
+}  // namespace tally
+
+namespace tally {
+namespace {
+
+std::vector<std::string>& DurableFiles() {
+    static std::vector<std::string> names;
+    return names;
+}
+
+TEST_F(EditorTest, EveryFileTheEditorWritesIsDurable) {
+    Open(kStrKarmaTop, SkillFile({}));
+    Put("setup.txt", kSevenLines);
+    Put("ignore.txt", "Bob\r\n");
+    DurableFiles().clear();
+    WatchDiskEvents([](DiskEvent event, const std::string& name) {
+        // A folder is synced last, once its file is in place.
+        if (event == DiskEvent::kDirectorySynced) DurableFiles().push_back(name);
+    });
+    EXPECT_TRUE(editor_.BitBtn1Click());
+    EXPECT_TRUE(editor_.BitBtn4Click());
+    EXPECT_TRUE(editor_.BitBtn4Click());
+    EXPECT_TRUE(editor_.BitBtn5Click());
+    EXPECT_TRUE(editor_.BitBtn5Click());
+    WatchDiskEvents(nullptr);
+    EXPECT_EQ(DurableFiles(),
+              (std::vector<std::string>{"top.cfg", "skill.cfg", "ignore.txt", "setup.txt"}));
 }
 
 }  // namespace

@@ -39,6 +39,18 @@ template <typename Exception, typename Statement>
     return ::testing::AssertionFailure() << statementText << " throws nothing";
 }
 
+// The message of the Failure that body throws, or "(none)": for a test that must carry the
+// outcome out of a child process.
+template <typename Body>
+std::string FailureOf(Body&& body) {
+    try {
+        body();
+    } catch (const Failure& failure) {
+        return failure.Message();
+    }
+    return "(none)";
+}
+
 }  // namespace tally::testing
 
 // Expects statement to throw exception with exactly message, as fmt's test helper of that name.

@@ -1,0 +1,70 @@
+#include "common/command_line.h"
+
+#include <getopt.h>
+
+#include <cstdio>
+#include <string>
+
+#ifndef TALLY_VERSION
+#define TALLY_VERSION "0.0.0"
+#endif
+
+namespace tally {
+
+namespace {
+
+CommandLine Refuse(const ProgramDescription& program, const std::string& complaint) {
+    std::fprintf(stderr, "%s: %s; usage: %s %s\n", program.name, complaint.c_str(), program.name,
+                 program.usage);
+    return CommandLine{2, {}};
+}
+
+}  // namespace
+
+const char* ProgramVersion() { return TALLY_VERSION; }
+
+CommandLine ReadCommandLine(int argc, char** argv, const ProgramDescription& program) {
+    enum : int { kHelp = 1000, kVersion };
+    static const option kLongOptions[] = {
+        {"help", no_argument, nullptr, kHelp},
+        {"version", no_argument, nullptr, kVersion},
+        {nullptr, 0, nullptr, 0},
+    };
+    // "+": stop at the first operand, as POSIX asks; ":": report a missing argument apart.
+    const char* shortOptions = program.takesDirectory ? "+:C:" : "+:";
+    CommandLine line;
+    opterr = 0;
+    optind = 1;
+    for (;;) {
+        const int previous = optind;
+        const int option = getopt_long(argc, argv, shortOptions, kLongOptions, nullptr);
+        if (option == -1) break;
+        switch (option) {
+            case kHelp:
+                std::printf("Usage: %s %s\n%s\n", program.name, program.usage, program.summary);
+                std::fflush(stdout);
+                return CommandLine{0, {}};
+            case kVersion:
+                std::printf("%s %s\n", program.name, ProgramVersion());
+                std::fflush(stdout);
+                return CommandLine{0, {}};
+            case 'C':
+                line.directory = optarg;
+                break;
+            case ':':
+                return Refuse(program,
+                              std::string("option '") + argv[previous] + "' needs an argument");
+            default: {
+                // A short option is known by its letter, a long one by the word as given.
+                const std::string given = optopt != 0 ? std::string("-") + static_cast<char>(optopt)
+                                                      : std::string(argv[optind - 1]);
+                return Refuse(program, "unknown option '" + given + "'");
+            }
+        }
+    }
+    if (optind < argc)
+        return Refuse(program, std::string("unexpected argument '") + argv[optind] + "'");
+    return line;
+}
+
+}  // namespace tally

@@ -1,0 +1,372 @@
+#include "common/system.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <string>
+
+#include "common/cp1251.h"
+
+#ifdef _WIN32
+#ifndef _WIN32_WINNT
+#define _WIN32_WINNT 0x0601
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#else
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <clocale>
+#endif
+
+namespace tally::system {
+
+namespace {
+
+// A name with a NUL byte would reach a shorter name than the one given.
+bool HasNul(std::string_view name) { return name.find('\0') != std::string_view::npos; }
+
+}  // namespace
+
+File::File(File&& other) noexcept : handle_(other.handle_), size_(other.size_) {
+    other.handle_ = kNone;
+}
+
+File& File::operator=(File&& other) noexcept {
+    if (this != &other) {
+        Close();
+        handle_ = other.handle_;
+        size_ = other.size_;
+        other.handle_ = kNone;
+    }
+    return *this;
+}
+
+File::~File() { Close(); }
+
+#ifdef _WIN32
+
+namespace {
+
+HANDLE HandleOf(std::intptr_t handle) { return reinterpret_cast<HANDLE>(handle); }
+std::intptr_t Keep(HANDLE handle) { return reinterpret_cast<std::intptr_t>(handle); }
+
+// A regular file on a disk: not a directory, a pipe, a console or another device.
+bool IsRegularFile(HANDLE handle, std::uint64_t& size) {
+    if (GetFileType(handle) != FILE_TYPE_DISK) return false;
+    BY_HANDLE_FILE_INFORMATION information;
+    if (!GetFileInformationByHandle(handle, &information)) return false;
+    if (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return false;
+    size = (std::uint64_t{information.nFileSizeHigh} << 32) | information.nFileSizeLow;
+    return true;
+}
+
+}  // namespace
+
+long long File::Read(char* where, std::size_t size) {
+    const DWORD want = static_cast<DWORD>(std::min<std::size_t>(size, DWORD{1} << 30));
+    DWORD got = 0;
+    if (!ReadFile(HandleOf(handle_), where, want, &got, nullptr)) {
+        return GetLastError() == ERROR_BROKEN_PIPE ? 0 : -1;
+    }
+    return got;
+}
+
+bool File::Write(std::string_view bytes) {
+    while (!bytes.empty()) {
+        const DWORD want = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), DWORD{1} << 30));
+        DWORD written = 0;
+        if (!WriteFile(HandleOf(handle_), bytes.data(), want, &written, nullptr) || written == 0) {
+            return false;
+        }
+        bytes.remove_prefix(written);
+    }
+    return true;
+}
+
+bool File::Sync() { return FlushFileBuffers(HandleOf(handle_)) != 0; }
+
+bool File::Close() {
+    if (handle_ == kNone) return true;
+    const bool closed = CloseHandle(HandleOf(handle_)) != 0;
+    handle_ = kNone;
+    return closed;
+}
+
+File OpenForReading(const std::string& name) {
+    File file;
+    if (HasNul(name)) return file;
+    // Other readers may share the file; a writer may not change it under the read.
+    const HANDLE handle = CreateFileA(name.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return file;
+    file.handle_ = Keep(handle);
+    if (!IsRegularFile(handle, file.size_)) file.Close();
+    return file;
+}
+
+File CreateNew(const std::string& name, bool& exists) {
+    File file;
+    exists = false;
+    if (HasNul(name)) return file;
+    const HANDLE handle = CreateFileA(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        const DWORD error = GetLastError();
+        exists = error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS;
+        return file;
+    }
+    file.handle_ = Keep(handle);
+    return file;
+}
+
+File OpenForRewriting(const std::string& name) {
+    File file;
+    if (HasNul(name)) return file;
+    const HANDLE handle = CreateFileA(name.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return file;
+    file.handle_ = Keep(handle);
+    if (!IsRegularFile(handle, file.size_) || !SetEndOfFile(handle)) file.Close();
+    file.size_ = 0;
+    return file;
+}
+
+bool Exists(const std::string& name) {
+    return !HasNul(name) && GetFileAttributesA(name.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+bool RefusesWrites(const std::string& name) {
+    if (HasNul(name)) return true;
+    const DWORD attributes = GetFileAttributesA(name.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) return false;
+    return (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) != 0;
+}
+
+bool Replace(const std::string& source, const std::string& target, bool durable) {
+    DWORD flags = MOVEFILE_REPLACE_EXISTING;
+    if (durable) flags |= MOVEFILE_WRITE_THROUGH;
+    return MoveFileExA(source.c_str(), target.c_str(), flags) != 0;
+}
+
+void CopyPermissions(const std::string&, const std::string&) {
+    // A new file takes the folder's inherited rights; a read-only file is refused before.
+}
+
+bool Remove(const std::string& name) { return DeleteFileA(name.c_str()) != 0; }
+
+bool SyncDirectoryOf(const std::string&) {
+    return true;  // a move made with MOVEFILE_WRITE_THROUGH is on the disk already
+}
+
+std::size_t LastSeparator(std::string_view name) { return name.find_last_of("/\\:"); }
+
+bool IsDeviceName(std::string_view name) {
+    // Windows takes the part before the first dot, trailing blanks dropped, as the device.
+    std::string_view base = name.substr(0, name.find('.'));
+    while (!base.empty() && base.back() == ' ') base.remove_suffix(1);
+    std::string upper(base);
+    for (char& c : upper) {
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    }
+    static constexpr std::array<std::string_view, 6> kDevices = {"CON", "PRN",    "AUX",
+                                                                 "NUL", "CONIN$", "CONOUT$"};
+    if (std::find(kDevices.begin(), kDevices.end(), upper) != kDevices.end()) return true;
+    return upper.size() == 4 && (upper.starts_with("COM") || upper.starts_with("LPT")) &&
+           upper[3] >= '1' && upper[3] <= '9';
+}
+
+char UserDecimalSeparator() {
+    wchar_t separator[8] = {};
+    const int length = GetLocaleInfoEx(LOCALE_NAME_USER_DEFAULT, LOCALE_SDECIMAL, separator, 8);
+    // length counts the closing NUL: one character is 2.
+    if (length == 2 && separator[0] > 0 && separator[0] < 0x80)
+        return static_cast<char>(separator[0]);
+    return '.';
+}
+
+void WriteErrorLine(std::string_view text) {
+    const HANDLE handle = GetStdHandle(STD_ERROR_HANDLE);
+    DWORD mode = 0;
+    if (handle != INVALID_HANDLE_VALUE && handle != nullptr && GetConsoleMode(handle, &mode)) {
+        // A console shows Unicode whatever its code page.
+        std::wstring wide;
+        for (const char c : text) wide.push_back(Cp1251ToUnicode(static_cast<unsigned char>(c)));
+        wide += L"\r\n";
+        DWORD written = 0;
+        WriteConsoleW(handle, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr);
+        return;
+    }
+    // Redirected: the operator's ANSI text, as the files hold it.
+    std::string line(text);
+    line += '\n';
+    std::fwrite(line.data(), 1, line.size(), stderr);
+    std::fflush(stderr);
+}
+
+#else  // POSIX
+
+namespace {
+
+std::string Native(const std::string& name) { return Cp1251ToUtf8(name); }
+
+int FileDescriptor(std::intptr_t handle) { return static_cast<int>(handle); }
+
+// Opens without waiting (a FIFO without a writer would block for ever) and keeps the descriptor
+// only when it names a regular file.
+int OpenRegular(const std::string& name, int flags, std::uint64_t& size) {
+    if (HasNul(name)) return -1;
+    int descriptor;
+    do {
+        descriptor = ::open(Native(name).c_str(), flags | O_CLOEXEC | O_NONBLOCK);
+    } while (descriptor < 0 && errno == EINTR);
+    if (descriptor < 0) return -1;
+    struct stat status;
+    if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
+        ::close(descriptor);
+        errno = EINVAL;
+        return -1;
+    }
+    size = static_cast<std::uint64_t>(status.st_size);
+    // Regular files never block; clear the flag all the same for what reads them.
+    ::fcntl(descriptor, F_SETFL, ::fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
+    return descriptor;
+}
+
+}  // namespace
+
+long long File::Read(char* where, std::size_t size) {
+    for (;;) {
+        const ssize_t got = ::read(FileDescriptor(handle_), where, size);
+        if (got >= 0) return got;
+        if (errno != EINTR) return -1;
+    }
+}
+
+bool File::Write(std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t written = ::write(FileDescriptor(handle_), bytes.data(), bytes.size());
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) return false;
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return true;
+}
+
+bool File::Sync() { return ::fsync(FileDescriptor(handle_)) == 0; }
+
+bool File::Close() {
+    if (handle_ == kNone) return true;
+    const bool closed = ::close(FileDescriptor(handle_)) == 0 || errno == EINTR;
+    handle_ = kNone;
+    return closed;
+}
+
+File OpenForReading(const std::string& name) {
+    File file;
+    const int descriptor = OpenRegular(name, O_RDONLY, file.size_);
+    if (descriptor >= 0) file.handle_ = descriptor;
+    return file;
+}
+
+File CreateNew(const std::string& name, bool& exists) {
+    File file;
+    exists = false;
+    if (HasNul(name)) return file;
+    const int descriptor =
+        ::open(Native(name).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (descriptor < 0) {
+        exists = errno == EEXIST;
+        return file;
+    }
+    file.handle_ = descriptor;
+    return file;
+}
+
+File OpenForRewriting(const std::string& name) {
+    File file;
+    const int descriptor = OpenRegular(name, O_WRONLY, file.size_);
+    if (descriptor < 0) return file;
+    file.handle_ = descriptor;
+    file.size_ = 0;
+    if (::ftruncate(descriptor, 0) != 0) file.Close();
+    return file;
+}
+
+bool Exists(const std::string& name) {
+    struct stat status;
+    return !HasNul(name) && ::stat(Native(name).c_str(), &status) == 0;
+}
+
+bool RefusesWrites(const std::string& name) {
+    if (HasNul(name)) return true;
+    std::uint64_t size = 0;
+    const int descriptor = OpenRegular(name, O_WRONLY, size);
+    if (descriptor >= 0) {
+        ::close(descriptor);
+        return false;
+    }
+    return errno != ENOENT;
+}
+
+bool Replace(const std::string& source, const std::string& target, bool) {
+    return ::rename(Native(source).c_str(), Native(target).c_str()) == 0;
+}
+
+void CopyPermissions(const std::string& from, const std::string& to) {
+    struct stat status;
+    if (::stat(Native(from).c_str(), &status) == 0) {
+        ::chmod(Native(to).c_str(), status.st_mode & 07777);
+    }
+}
+
+bool Remove(const std::string& name) { return ::unlink(Native(name).c_str()) == 0; }
+
+bool SyncDirectoryOf(const std::string& name) {
+    const std::size_t slash = LastSeparator(name);
+    const std::string directory = slash == std::string::npos ? std::string(".")
+                                  : slash == 0               ? std::string("/")
+                                                             : name.substr(0, slash);
+    const int descriptor = ::open(Native(directory).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (descriptor < 0) return false;
+    const bool synced = ::fsync(descriptor) == 0;
+    ::close(descriptor);
+    return synced;
+}
+
+std::size_t LastSeparator(std::string_view name) { return name.rfind('/'); }
+
+bool IsDeviceName(std::string_view) { return false; }
+
+char UserDecimalSeparator() {
+    // Asks the C library for the user's numeric locale, then puts back whatever the program had,
+    // so that nothing else changes how it prints numbers.
+    const char* current = std::setlocale(LC_NUMERIC, nullptr);
+    const std::string before = current != nullptr ? current : "C";
+    char separator = '.';
+    if (std::setlocale(LC_NUMERIC, "") != nullptr) {
+        const char* point = std::localeconv()->decimal_point;
+        if (point != nullptr && point[0] != '\0' && point[1] == '\0' &&
+            static_cast<unsigned char>(point[0]) < 0x80) {
+            separator = point[0];
+        }
+    }
+    std::setlocale(LC_NUMERIC, before.c_str());
+    return separator;
+}
+
+void WriteErrorLine(std::string_view text) {
+    std::string line = Cp1251ToUtf8(text);
+    line += '\n';
+    std::fwrite(line.data(), 1, line.size(), stderr);
+    std::fflush(stderr);
+}
+
+#endif
+
+}  // namespace tally::system

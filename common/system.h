@@ -1,0 +1,85 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace tally::system {
+
+// What differs between the operating systems, and nothing else. File names are the system's
+// 8-bit texts (code page 1251): on POSIX they are written in UTF-8, as current systems and web
+// browsers name files; on Windows they go through the ANSI functions unchanged, so a name means the
+// same file as on the operator's system. Files are always binary: no line break is translated.
+
+// An open file, closed when it goes out of scope.
+class File {
+  public:
+    File() = default;
+    File(File&& other) noexcept;
+    File& operator=(File&& other) noexcept;
+    File(const File&) = delete;
+    File& operator=(const File&) = delete;
+    ~File();
+
+    explicit operator bool() const { return handle_ != kNone; }
+
+    // The size when the file was opened.
+    std::uint64_t Size() const { return size_; }
+    // Reads up to size bytes into where; returns how many, 0 at the end, or -1 on an error.
+    long long Read(char* where, std::size_t size);
+    // Writes all of bytes; false when the write falls short.
+    bool Write(std::string_view bytes);
+    // Brings what was written to the disk itself, so it survives a power cut.
+    bool Sync();
+    // Closes the file; false when what was written could not be kept.
+    bool Close();
+
+  private:
+    friend File OpenForReading(const std::string& name);
+    friend File CreateNew(const std::string& name, bool& exists);
+    friend File OpenForRewriting(const std::string& name);
+
+    static constexpr std::intptr_t kNone = -1;
+    std::intptr_t handle_ = kNone;
+    std::uint64_t size_ = 0;
+};
+
+// Opens a regular file (links followed) for reading, shared with other readers only. Anything
+// else, a directory, a FIFO or a device, is refused at once: an empty File.
+File OpenForReading(const std::string& name);
+// Creates a file that must not exist yet; exists tells, on failure, whether that was the reason.
+File CreateNew(const std::string& name, bool& exists);
+// Opens an existing regular file to be emptied and written anew.
+File OpenForRewriting(const std::string& name);
+
+// Whether a file of this name exists, and whether it refuses to be written (a directory, a file
+// without write permission, a file another program holds).
+bool Exists(const std::string& name);
+bool RefusesWrites(const std::string& name);
+// Puts source in the place of target in one step: a reader sees either file whole. Fails when
+// target is held open by another program, which keeps it whole.
+// durable: the new entry reaches the disk before this returns, where the system can say so.
+bool Replace(const std::string& source, const std::string& target, bool durable);
+// Copies the permissions of an existing file to another, so replacing keeps them.
+void CopyPermissions(const std::string& from, const std::string& to);
+bool Remove(const std::string& name);
+// Brings the directory entry of a file name to the disk (a no-op where the system does it).
+bool SyncDirectoryOf(const std::string& name);
+
+// The separator between a directory and a file name, as the system takes it in a name: "/" on
+// POSIX, also "\\" and ":" on Windows.
+std::size_t LastSeparator(std::string_view name);
+// Whether name, used as a file name, would reach a device instead of a file (CON, NUL, COM1...
+// on Windows, whatever the extension and the case). Never on POSIX.
+bool IsDeviceName(std::string_view name);
+
+// The decimal separator of the user's regional settings: on POSIX the locale the C library takes
+// from LC_ALL, LC_NUMERIC and LANG, on Windows the user's own setting.
+char UserDecimalSeparator();
+
+// A message for people on standard error: the 8-bit text in the console's encoding (UTF-8 on
+// POSIX), followed by a line break.
+void WriteErrorLine(std::string_view text);
+
+}  // namespace tally::system

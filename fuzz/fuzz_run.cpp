@@ -1,0 +1,147 @@
+// A whole generator run over a working directory: start-up, then two runs, the first by the timer
+// when the automatic switch is on.
+//
+// Input: parts separated by the byte 0x1E, written as the files of a scratch working directory:
+//   0 control: byte i for the seven files below makes file i missing ("1"), a directory ("2"), a
+//     FIFO ("3") or a link to a file beside it ("4"); byte 7 picks the output directory: "1" the
+//     working directory itself, "2" "out" without its separator (pages become outTOP.html...), "3"
+//     a folder that does not exist, anything else "out/";
+//   1 the lines of setup.txt from line 3 on, except line 4: the automatic switch, then the free
+//     text and whatever follows it;
+//   2 top.cfg, 3 skill.cfg, 4 ignore.txt, 5 html.txt, 6 htmlpl.txt, 7 the account save file,
+//   8 the character save file.
+// The paths in setup.txt are names of ours, so nothing the run writes can lead out of the scratch
+// folder except through the program's own rules for page names. Properties:
+// - no crash, no undefined behaviour, no leak of memory or time (libFuzzer's limits): a FIFO in
+//   the place of a file fails at once instead of waiting for a writer;
+// - each handler that fails shows exactly one error, one of the programs' messages, and a
+//   completed one shows none;
+// - a completed run leaves TOP.html as the main area shows it;
+// - no file is left but the inputs and pages: TOP.html and <name>.html in the output directory
+//   (no temporary file, nothing beside the working directory);
+// - a second run gives the same outcome and the same pages: a run leaves no state behind.
+#include <map>
+#include <string>
+
+#include "common/settings_files.h"
+#include "fuzz/support.h"
+#include "generator/form.h"
+
+namespace {
+
+using namespace tally::fuzz;
+
+constexpr const char* kInputFiles[] = {
+    tally::kColumnFile, tally::kSkillFile, tally::kIgnoreFile, "html.txt",
+    "htmlpl.txt",       "accounts.scp",    "chars.scp",
+};
+constexpr std::size_t kInputCount = sizeof kInputFiles / sizeof kInputFiles[0];
+
+std::string OutputDirFor(char choice) {
+    switch (choice) {
+        case '1':
+            return "";
+        case '2':
+            return "out";
+        case '3':
+            return "missing/";
+        default:
+            return "out/";
+    }
+}
+
+// setup.txt with our names in the path lines and the input's own text in the others.
+std::string SetupText(const std::string& part, const std::string& outputDir) {
+    const std::size_t firstBreak = part.find_first_of("\r\n");
+    const std::string autoFlag = part.substr(0, firstBreak);
+    std::string rest;
+    if (firstBreak != std::string::npos) {
+        std::size_t next = firstBreak + 1;
+        if (part[firstBreak] == '\r' && next < part.size() && part[next] == '\n') ++next;
+        rest = part.substr(next);
+    }
+    return "accounts.scp\r\nchars.scp\r\nhtml.txt\r\n" + autoFlag + "\r\n" + outputDir +
+           "\r\nhtmlpl.txt\r\n" + rest;
+}
+
+// A file the run may leave: one of its pages, OutputDir + "TOP.html" or OutputDir + name +
+// ".html", the name without a separator.
+bool IsPage(const std::string& name, const std::string& outputDir) {
+    constexpr std::string_view kPageEnd = ".html";
+    if (name.size() < outputDir.size() + kPageEnd.size()) return false;
+    if (name.compare(0, outputDir.size(), outputDir) != 0) return false;
+    if (name.compare(name.size() - kPageEnd.size(), kPageEnd.size(), kPageEnd) != 0) return false;
+    return name.find('/', outputDir.size()) == std::string::npos;
+}
+
+struct RunOutcome {
+    bool completed = false;
+    std::string error;
+    std::map<std::string, std::string> pages;
+};
+
+// One run: by the timer's tick when the automatic switch is on and the timer still armed, as a
+// scheduled start runs, else by the menu command.
+RunOutcome Run(tally::GeneratorForm& form, RecordingReporter& reporter,
+               const std::map<std::string, std::string>& inputs, const std::string& outputDir) {
+    const std::size_t errors = reporter.errors.size();
+    RunOutcome outcome;
+    if (form.TimerArmed() && form.Label(tally::kAutoFlagLabel) == "0") {
+        outcome.completed = form.Timer1Timer();
+        RequireHandlerOutcome("Timer1Timer", outcome.completed, errors, reporter);
+        Require(form.CloseRequested() == outcome.completed && !form.TimerArmed(),
+                "the automatic run closes the window exactly when it completes");
+    } else {
+        outcome.completed = form.configure1Click();
+        RequireHandlerOutcome("configure1Click", outcome.completed, errors, reporter);
+    }
+    if (!outcome.completed) outcome.error = reporter.errors.back();
+
+    for (const auto& [name, bytes] : ScratchFolder::Instance().Entries()) {
+        const auto input = inputs.find(name);
+        if (input != inputs.end()) {
+            Require(input->second == bytes, "a run changes no input file", name);
+            continue;
+        }
+        Require(IsPage(name, outputDir), "a run leaves no file but its pages", name);
+        outcome.pages[name] = bytes;
+    }
+    ScratchFolder::Instance().RequireNothingOutside();
+    if (outcome.completed) {
+        const auto top = outcome.pages.find(outputDir + "TOP.html");
+        Require(top != outcome.pages.end(), "a completed run writes TOP.html");
+        Require(top->second == form.Memo(tally::Area::Memo4).Bytes(),
+                "TOP.html is the main area as shown");
+    }
+    return outcome;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    ScratchFolder& scratch = ScratchFolder::Instance();
+    scratch.Reset();
+    const std::vector<std::string> parts = SplitParts(data, size, 2 + kInputCount);
+    const std::string& control = parts[0];
+    const std::string outputDir = OutputDirFor(control.size() > kInputCount ? control[7] : '0');
+
+    scratch.Write(tally::kSetupFile, SetupText(parts[1], outputDir));
+    scratch.MakeDirectory("out");
+    for (std::size_t i = 0; i < kInputCount; ++i) {
+        scratch.Lay(kInputFiles[i], KindOf(i < control.size() ? control[i] : '0'), parts[2 + i]);
+    }
+    const std::map<std::string, std::string> inputs = scratch.Entries();
+
+    const InWorkingDirectory inScratch;
+    RecordingReporter reporter;
+    tally::GeneratorForm form(reporter);
+    const bool started = form.FormCreate();
+    RequireHandlerOutcome("FormCreate", started, 0, reporter);
+
+    const RunOutcome first = Run(form, reporter, inputs, outputDir);
+    const RunOutcome second = Run(form, reporter, inputs, outputDir);
+    Require(second.completed == first.completed && second.error == first.error,
+            "a second run ends as the first", first.error + " / " + second.error);
+    Require(second.pages == first.pages, "a second run writes the same pages");
+    return 0;
+}

@@ -1,0 +1,53 @@
+// tallyhall-run: the scheduled ranking without a window, for servers with no desktop and for
+// Windows' Task Scheduler. It needs nothing but the C++ runtime.
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#ifdef _WIN32
+#include <direct.h>
+#else
+#include <unistd.h>
+#endif
+
+#include "common/command_line.h"
+#include "generator/headless.h"
+
+namespace {
+
+constexpr tally::ProgramDescription kProgram = {
+    "tallyhall-run",
+    "[-C DIR] [--help] [--version]",
+    "Ranks the characters of the save file named in setup.txt once and writes TOP.html and the\n"
+    "character pages, as Tallyhall's automatic run does, whatever the automatic switch says.\n"
+    "\n"
+    "  -C DIR     run in DIR instead of the current directory\n"
+    "  --help     show this help and exit\n"
+    "  --version  show the version and exit\n"
+    "\n"
+    "Errors go to standard error, one line each. Exit status: 0 the ranking was written (lines\n"
+    "on standard error then report start-up errors only); 1 the run failed; 2 wrong usage.",
+    true,
+};
+
+bool ChangeDirectory(const char* directory) {
+#ifdef _WIN32
+    return _chdir(directory) == 0;
+#else
+    return chdir(directory) == 0;
+#endif
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    const tally::CommandLine line = tally::ReadCommandLine(argc, argv, kProgram);
+    if (line.exitStatus) return *line.exitStatus;
+    // The directory comes from the system's own command line, so it is used as given.
+    if (!line.directory.empty() && !ChangeDirectory(line.directory.c_str())) {
+        std::fprintf(stderr, "%s: cannot change to directory %s: %s\n", kProgram.name,
+                     line.directory.c_str(), std::strerror(errno));
+        return 1;
+    }
+    return tally::RunHeadless(kProgram.name, tally::HeadlessRun::kAlways);
+}

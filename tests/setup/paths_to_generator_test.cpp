@@ -1,0 +1,50 @@
+// What the operator types into the editor's paths panel is what the generator then uses: a
+// Cyrillic output folder, stored in code page 1251, names the folder the system shows by that name.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "generator/form.h"
+#include "setup/settings_editor.h"
+#include "tests/support/recording_reporter.h"
+#include "tests/support/scratch_directory.h"
+
+namespace tally {
+namespace {
+
+void Put(const std::string& name, const std::string& bytes) {
+    std::ofstream(name, std::ios::binary) << bytes;
+}
+
+TEST(PathsToGenerator, ACyrillicOutputFolderTypedInTheEditorReceivesThePages) {
+    testing::ScratchDirectory directory;
+    Put("setup.txt", "accu.scp\r\nchars.scp\r\nhtml.txt\r\n1\r\nout/\r\nhtmlpl.txt\r\n\r\n");
+    Put("top.cfg", "STR\r\n-\r\n-\r\n-\r\n-\r\n-\r\n-\r\n-\r\n-\r\n-\r\nSTR\r\nskill\r\n");
+    Put("skill.cfg", "");
+    Put("ignore.txt", "");
+    Put("html.txt", "<table>\r\n");
+    Put("htmlpl.txt", "<table>\r\n");
+    Put("accu.scp", "");
+    Put("chars.scp", "[WORLDCHAR c_man]\r\nSERIAL=1\r\nP=1\r\nNAME=Ann\r\nSTR=5\r\n");
+    const std::filesystem::path folder(u8"Вывод");
+    std::filesystem::create_directory(folder);
+
+    testing::RecordingReporter editorReports;
+    SettingsEditor editor(editorReports);
+    ASSERT_TRUE(editor.BitBtn5Click());
+    editor.SetEdit(5, "\xC2\xFB\xE2\xEE\xE4/");  // "Вывод/" as the window hands it over
+    ASSERT_TRUE(editor.BitBtn5Click());
+
+    testing::RecordingReporter generatorReports;
+    GeneratorForm form(generatorReports);
+    ASSERT_TRUE(form.FormCreate());
+    ASSERT_TRUE(form.configure1Click()) << generatorReports.errors.at(0);
+    EXPECT_TRUE(std::filesystem::exists(folder / "TOP.html"));
+    EXPECT_TRUE(std::filesystem::exists(folder / "Ann.html"));
+    EXPECT_TRUE(editorReports.errors.empty());
+}
+
+}  // namespace
+}  // namespace tally
