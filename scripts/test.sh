@@ -18,7 +18,9 @@ ctest --test-dir "$root/build" --output-on-failure --parallel "$(nproc)"
 if [ "${TALLY_SKIP_SANITIZERS:-0}" != "1" ]; then
   BUILD_DIR="$root/build-sanitize" "$root/scripts/build.sh" \
     -DCMAKE_BUILD_TYPE=Debug -DTALLY_SANITIZE=ON -DTALLY_BENCH=OFF
-  ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
+  # Leaks are errors too: the suite, window tests included, leaves no memory unreachable (what Qt
+  # and fontconfig keep for the process's life stays reachable, which LeakSanitizer accepts).
+  ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
     ctest --test-dir "$root/build-sanitize" --output-on-failure --parallel "$(nproc)"
 fi
 
