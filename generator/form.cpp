@@ -26,7 +26,7 @@ void GeneratorForm::AreaEdited(Area area) {
 void GeneratorForm::LoadArea(Area area, const std::string& fileName) {
     // A failed load leaves the area as it was.
     Memo(area) = ReadLineFile(fileName);
-    if (observer_) observer_->AreaChanged(area);
+    if (observer_) observer_->AreaLoaded(area);
 }
 
 void GeneratorForm::SaveArea(Area area, const std::string& fileName, Durability durability) {
@@ -119,7 +119,9 @@ bool GeneratorForm::load1Click() {
 }
 
 bool GeneratorForm::save2Click() {
-    return RunHandler(reporter_, [&] { SaveArea(Area::Memo4, Label(kMainTemplatePathLabel), Durability::kDurable); });
+    return RunHandler(reporter_, [&] {
+        SaveArea(Area::Memo4, Label(kMainTemplatePathLabel), Durability::kDurable);
+    });
 }
 
 bool GeneratorForm::load2Click() {
@@ -128,8 +130,9 @@ bool GeneratorForm::load2Click() {
 }
 
 bool GeneratorForm::save3Click() {
-    return RunHandler(reporter_,
-                      [&] { SaveArea(Area::Memo5, Label(kCharacterTemplatePathLabel), Durability::kDurable); });
+    return RunHandler(reporter_, [&] {
+        SaveArea(Area::Memo5, Label(kCharacterTemplatePathLabel), Durability::kDurable);
+    });
 }
 
 bool GeneratorForm::Timer1Timer() {

@@ -8,8 +8,8 @@
 #include "common/failure.h"
 #include "common/line_list.h"
 #include "common/settings_files.h"
-#include "common/vocabulary.h"
 #include "common/text_file.h"
+#include "common/vocabulary.h"
 #include "generator/character_table.h"
 #include "generator/gauge.h"
 
@@ -25,6 +25,8 @@ class FormObserver {
   public:
     virtual ~FormObserver() = default;
     virtual void AreaChanged(Area) {}
+    // A file was loaded into the area whole: the window shows it anew from its top line.
+    virtual void AreaLoaded(Area area) { AreaChanged(area); }
     virtual void LabelChanged(int /*label number 1 to 7*/) {}
     virtual void GaugeChanged() {}
 };

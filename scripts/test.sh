@@ -1,14 +1,20 @@
 #!/usr/bin/env bash
-# Installs what is needed, builds, and runs every test: once in a plain build, with the Debian
-# packages built and checked after it, once cross-built for Windows under Wine, and once under
-# AddressSanitizer and UndefinedBehaviorSanitizer.
+# Installs what is needed, checks the layout of every C++ file, builds, and runs every test: once
+# in a plain build, with the Debian packages built and checked after it, once cross-built for
+# Windows under Wine, once under AddressSanitizer and UndefinedBehaviorSanitizer, and the fuzz
+# targets for a short time.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/install-deps.sh"
 
+# Every C++ file of the project as .clang-format lays it out.
+find "$root/common" "$root/generator" "$root/setup" "$root/tests" "$root/bench" "$root/fuzz" \
+  \( -name '*.cpp' -o -name '*.h' \) -print0 | xargs -0 clang-format --dry-run -Werror
+
 export QT_QPA_PLATFORM=offscreen
 
-BUILD_DIR="$root/build" "$root/scripts/build.sh" -DCMAKE_BUILD_TYPE=Release
+# The plain build takes the benchmarks in too, so that they keep building.
+BUILD_DIR="$root/build" "$root/scripts/build.sh" -DCMAKE_BUILD_TYPE=Release -DTALLY_BENCH=ON
 ctest --test-dir "$root/build" --output-on-failure --parallel "$(nproc)"
 # The Debian packages, built and checked against the programs of this build.
 BUILD_DIR="$root/build" "$root/scripts/package-test.sh"
@@ -19,7 +25,9 @@ BUILD_DIR="$root/build" "$root/scripts/package-test.sh"
 if [ "${TALLY_SKIP_SANITIZERS:-0}" != "1" ]; then
   BUILD_DIR="$root/build-sanitize" "$root/scripts/build.sh" \
     -DCMAKE_BUILD_TYPE=Debug -DTALLY_SANITIZE=ON -DTALLY_BENCH=OFF
-  ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
+  # Leaks are errors too: the suite, window tests included, leaves no memory unreachable (what Qt
+  # and fontconfig keep for the process's life stays reachable, which LeakSanitizer accepts).
+  ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
     ctest --test-dir "$root/build-sanitize" --output-on-failure --parallel "$(nproc)"
 fi
 

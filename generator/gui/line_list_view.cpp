@@ -79,6 +79,15 @@ void LineListView::Refresh() {
     viewport()->update();
 }
 
+void LineListView::ShowFromTop() {
+    caret_ = Position{};
+    anchor_ = caret_;
+    preferredX_ = -1;
+    verticalScrollBar()->setValue(0);
+    horizontalScrollBar()->setValue(0);
+    viewport()->update();
+}
+
 std::size_t LineListView::ShownLineCount() const {
     const LineList& lines = Lines();
     return lines.Count() + ((lines.Empty() || lines.EndsWithBreak()) ? 1 : 0);

@@ -32,6 +32,9 @@ class LineListView : public QAbstractScrollArea {
     void TextChanged();
     // Brings the scroll ranges and the caret in line with the text now.
     void Refresh();
+    // A text loaded whole starts at its top line, with the caret before its first character, as
+    // an edit control shows a file it loads.
+    void ShowFromTop();
 
     // What the area shows: lines counted with the empty line after a final break.
     std::size_t ShownLineCount() const;

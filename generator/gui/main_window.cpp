@@ -4,9 +4,9 @@
 #include <QMenu>
 #include <QMenuBar>
 
-#include "common/widgets/text_codec.h"
 #include "common/widgets/gauge_bar.h"
 #include "common/widgets/message_box.h"
+#include "common/widgets/text_codec.h"
 #include "common/widgets/window_style.h"
 #include "generator/gui/line_list_view.h"
 
@@ -181,8 +181,10 @@ void TForm1::RunDeferringRepaints(bool (GeneratorForm::*handler)()) {
     (form_.*handler)();
     inHandler_ = false;
     for (std::size_t number = 1; number < memos_.size(); ++number) {
+        if (loadedAreas_[number] && memos_[number]) memos_[number]->ShowFromTop();
         if (changedAreas_[number] && memos_[number]) memos_[number]->TextChanged();
         changedAreas_[number] = false;
+        loadedAreas_[number] = false;
     }
 }
 
@@ -194,6 +196,18 @@ void TForm1::AreaChanged(Area area) {
     } else {
         memos_[number]->TextChanged();
     }
+}
+
+void TForm1::AreaLoaded(Area area) {
+    const auto number = static_cast<std::size_t>(area);
+    if (number < memos_.size() && memos_[number]) {
+        if (inHandler_) {
+            loadedAreas_[number] = true;
+        } else {
+            memos_[number]->ShowFromTop();
+        }
+    }
+    AreaChanged(area);
 }
 
 void TForm1::LabelChanged(int number) { ShowLabel(number); }

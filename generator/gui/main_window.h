@@ -33,6 +33,7 @@ class TForm1 : public QMainWindow, private FormObserver {
 
   private:
     void AreaChanged(Area area) override;
+    void AreaLoaded(Area area) override;
     void LabelChanged(int number) override;
     void GaugeChanged() override;
 
@@ -50,6 +51,7 @@ class TForm1 : public QMainWindow, private FormObserver {
     std::array<LineListView*, 6> memos_{};  // Memo1 to Memo5; slot 0 unused
     bool inHandler_ = false;
     std::array<bool, 6> changedAreas_{};  // areas a running handler changed
+    std::array<bool, 6> loadedAreas_{};   // areas a running handler loaded from a file
     GaugeBar* gauge1_ = nullptr;
     QTimer* timer1_ = nullptr;
 };

@@ -11,14 +11,16 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QStyle>
+#include <QStyleOptionButton>
+#include <QStylePainter>
 #include <QTextDocument>
 #include <algorithm>
 
-#include "common/widgets/text_codec.h"
 #include "common/vocabulary.h"
 #include "common/widgets/gauge_bar.h"
 #include "common/widgets/message_box.h"
 #include "common/widgets/plain_text.h"
+#include "common/widgets/text_codec.h"
 #include "common/widgets/window_style.h"
 
 namespace tally {
@@ -49,6 +51,28 @@ QIcon StockIcon(const QStyle* style, QStyle::StandardPixmap first, QStyle::Stand
     if (icon.isNull() || icon.availableSizes().isEmpty()) icon = style->standardIcon(second);
     return icon;
 }
+
+// A push button that shows keyboard focus also while it is the default button: Fusion draws a
+// focused button and the default button with the same outline, so "Сформировать" looked the same
+// with and without focus. The focus frame follows the style's own rule for when focus shows.
+class FocusShowingButton : public QPushButton {
+  public:
+    using QPushButton::QPushButton;
+
+  protected:
+    void paintEvent(QPaintEvent* event) override {
+        QPushButton::paintEvent(event);
+        if (!isDefault() || !hasFocus()) return;
+        QStyleOptionButton button;
+        initStyleOption(&button);
+        QStyleOptionFocusRect focus;
+        focus.QStyleOption::operator=(button);
+        focus.rect = style()->subElementRect(QStyle::SE_PushButtonFocusRect, &button, this);
+        focus.backgroundColor = palette().color(QPalette::Button);
+        QStylePainter painter(this);
+        painter.drawPrimitive(QStyle::PE_FrameFocusRect, focus);
+    }
+};
 
 QLabel* MakeLabel(QWidget* parent, const QString& text, const QFont& font) {
     auto* label = new QLabel(text, parent);
@@ -190,7 +214,7 @@ void SettingsWindow::BuildSelectionControls() {
     checkBoxes_[kSkillTableBox] = switchBox;
 
     for (const ButtonPlace& place : kButtonPlaces) {
-        auto* button = new QPushButton(QString::fromUtf16(place.caption), this);
+        auto* button = new FocusShowingButton(QString::fromUtf16(place.caption), this);
         button->setObjectName(ControlName("BitBtn", place.number));
         button->setFont(controlFont);
         button->setIcon(StockIcon(style(), place.glyph, place.secondGlyph));

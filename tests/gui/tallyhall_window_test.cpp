@@ -84,12 +84,34 @@ class TallyhallWindowTest : public QObject {
     void editingKeepsShownTextAndBytesEqual_data();
     void editingKeepsShownTextAndBytesEqual();
     void typedCyrillicIsStoredAsItsByte();
+    void reloadedAreasStartAtTheirTopLine();
 
   private:
     std::unique_ptr<QTemporaryDir> directory_;
     QString startDirectory_;
     RecordingReporter reporter_;
 };
+
+void TallyhallWindowTest::reloadedAreasStartAtTheirTopLine() {
+    WriteFile("accounts.scp", QByteArray("[ACCOUNT admin]\r\nPLEVEL=7\r\n").repeated(20));
+    TForm1 window(&reporter_);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const char* reloaded[] = {"Memo1", "Memo2", "Memo3"};
+    for (const char* name : reloaded) {
+        LineListView* memo = Memo(window, name);
+        memo->setFocus();
+        QTest::keyClick(memo, Qt::Key_End, Qt::ControlModifier);
+        QVERIFY2(memo->FirstVisibleLine() > 0, name);  // the text is longer than the area
+    }
+    Trigger(window, "reload1");
+    for (const char* name : reloaded) {
+        LineListView* memo = Memo(window, name);
+        QCOMPARE(memo->FirstVisibleLine(), 0u);
+        QCOMPARE(memo->CaretLine(), 0u);
+        QCOMPARE(memo->CaretColumn(), 0u);
+    }
+}
 
 void TallyhallWindowTest::init() {
     reporter_.errors.clear();

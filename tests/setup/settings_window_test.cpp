@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFrame>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -140,6 +141,18 @@ class SettingsWindowTest : public QObject {
         QCOMPARE(QApplication::focusWidget(), CheckBox(1));
         QCOMPARE(Control<QComboBox>("ComboBox1")->currentText(), QStringLiteral("STR"));
         QVERIFY(reporter_.errors.empty());
+    }
+
+    void theDefaultButtonShowsKeyboardFocus() {
+        auto* form = Control<QPushButton>("BitBtn1");
+        QVERIFY(form->isDefault());
+        const QImage unfocused = form->grab().toImage();
+        // Tabbing back from the next button, as the operator reaches it by keyboard.
+        Control<QPushButton>("BitBtn2")->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(QApplication::focusWidget(), form);
+        QVERIFY(form->isDefault());
+        QVERIFY(form->grab().toImage() != unfocused);
     }
 
     void tabOrderFollowsTheFormAndSkipsHiddenControls() {
