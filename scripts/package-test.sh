@@ -131,7 +131,8 @@ for file in "${expected_files[@]}"; do
 done
 pass_since_mark "the packages hold the programs, manuals, desktop entries, icons, metadata and units"
 # The examples are the repository's, with an empty output folder and the cron recipe added.
-if diff -r -x .gitignore -x tallyhall-run.cron "$root/examples" "$scratch/$docs/examples" \
+# The pages an earlier ranking left in examples/output/ are no part of the examples.
+if diff -r -x .gitignore -x tallyhall-run.cron -x output "$root/examples" "$scratch/$docs/examples" \
   >"$work/examples.diff" 2>&1 && [ -d "$scratch/$docs/examples/output" ] \
   && [ -z "$(ls -A "$scratch/$docs/examples/output")" ]; then
   pass "the packaged examples are the repository's, with an empty output folder"
