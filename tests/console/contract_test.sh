@@ -187,6 +187,13 @@ if [ -n "${TALLYHALL:-}" ]; then
     done
 fi
 
+# 9. The program needs nothing but the C++ runtime: no Qt, no desktop library.
+if command -v ldd > /dev/null && ldd "${program[-1]}" > "$scratch/.libraries" 2>&1; then
+    if grep -q -i -E 'libQt|libX|libGL|xcb' "$scratch/.libraries"; then
+        fail "tallyhall-run loads a desktop library: $(grep -i -E 'libQt|libX|libGL|xcb' "$scratch/.libraries" | tr -s ' \t' ' ')"
+    fi
+fi
+
 if [ "$failures" -ne 0 ]; then
     echo "$failures check(s) failed" >&2
     exit 1
