@@ -19,12 +19,6 @@ void Tell(DiskEvent event, const std::string& name) {
     if (Watcher() != nullptr) Watcher()(event, name);
 }
 
-system::File OpenForReading(const std::string& name) {
-    system::File file = system::OpenForReading(name);
-    if (!file) throw Failure("Cannot open file " + name);
-    return file;
-}
-
 // Reads the whole file in blocks: room() gives where the next block goes and how much it may
 // hold, commit(got) takes what was read. The size found on opening is only a hint: the file may
 // change while it is read.
@@ -77,8 +71,14 @@ void RewriteInPlace(const std::string& name, std::string_view bytes, Durability 
 
 }  // namespace
 
+system::File OpenFileForReading(const std::string& name) {
+    system::File file = system::OpenForReading(name);
+    if (!file) throw Failure("Cannot open file " + name);
+    return file;
+}
+
 std::string ReadFileBytes(const std::string& name) {
-    system::File file = OpenForReading(name);
+    system::File file = OpenFileForReading(name);
     std::string bytes;
     bytes.reserve(static_cast<std::size_t>(file.Size()) + 1);
     std::size_t before = 0;
@@ -95,7 +95,7 @@ std::string ReadFileBytes(const std::string& name) {
 }
 
 LineList ReadLineFile(const std::string& name) {
-    system::File file = OpenForReading(name);
+    system::File file = OpenFileForReading(name);
     // The reader's buffer holds the file's size and one byte more, so the read that finds the
     // end fits without regrowing; blocks are kept small so each is split while still in the cache.
     LineListReader reader(static_cast<std::size_t>(file.Size()));

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "line_list.h"
+#include "system.h"
 
 namespace tally {
 
@@ -11,6 +12,8 @@ namespace tally {
 // working directory, and the system's own file layer decides how a name reaches the disk
 // (common/system.h). Only regular files are read: a directory, a FIFO or a device fails at once.
 
+// Opens a file to read it, as the two functions below do. Fails with "Cannot open file <name>".
+system::File OpenFileForReading(const std::string& name);
 // Reads the whole file. Fails with "Cannot open file <name>".
 std::string ReadFileBytes(const std::string& name);
 // Reads the whole file into a line list.

@@ -27,6 +27,14 @@ void GeneratorForm::LoadArea(Area area, const std::string& fileName) {
     if (observer_) observer_->AreaChanged(area);
 }
 
+void GeneratorForm::LoadSaveArea(Area area, const std::string& fileName) {
+    if (!saveFilesFromDisk_) return LoadArea(area, fileName);
+    system::File file = OpenFileForReading(fileName);
+    if (area != Area::Memo3) return;
+    saveFile_ = std::move(file);
+    saveFileName_ = fileName;
+}
+
 void GeneratorForm::SaveArea(Area area, const std::string& fileName, Durability durability) {
     WriteLineFile(fileName, Memo(area), durability);
 }
@@ -68,8 +76,8 @@ bool GeneratorForm::FormCreate() {
         SetLabel(kAutoFlagLabel, setup.Line(kAutoFlagLine));
         SetLabel(kCharacterTemplatePathLabel, setup.Line(kCharacterTemplatePathLine));
         SetLabel(kFreeTextLabel, setup.Line(kFreeTextLine));
-        LoadArea(Area::Memo2, Label(kAccountSavePathLabel));
-        LoadArea(Area::Memo3, Label(kCharacterSavePathLabel));
+        LoadSaveArea(Area::Memo2, Label(kAccountSavePathLabel));
+        LoadSaveArea(Area::Memo3, Label(kCharacterSavePathLabel));
         LoadArea(Area::Memo4, Label(kMainTemplatePathLabel));
         LoadArea(Area::Memo5, Label(kCharacterTemplatePathLabel));
     });
@@ -89,8 +97,8 @@ bool GeneratorForm::reload1Click() {
         const LineList& setup = Memo(Area::Memo1);
         SetLabel(kAccountSavePathLabel, setup.Line(kAccountSavePathLine));
         SetLabel(kCharacterSavePathLabel, setup.Line(kCharacterSavePathLine));
-        LoadArea(Area::Memo2, Label(kAccountSavePathLabel));
-        LoadArea(Area::Memo3, Label(kCharacterSavePathLabel));
+        LoadSaveArea(Area::Memo2, Label(kAccountSavePathLabel));
+        LoadSaveArea(Area::Memo3, Label(kCharacterSavePathLabel));
     });
 }
 
@@ -113,7 +121,9 @@ bool GeneratorForm::load1Click() {
 }
 
 bool GeneratorForm::save2Click() {
-    return RunHandler(reporter_, [&] { SaveArea(Area::Memo4, Label(kMainTemplatePathLabel), Durability::kDurable); });
+    return RunHandler(reporter_, [&] {
+        SaveArea(Area::Memo4, Label(kMainTemplatePathLabel), Durability::kDurable);
+    });
 }
 
 bool GeneratorForm::load2Click() {
@@ -122,8 +132,9 @@ bool GeneratorForm::load2Click() {
 }
 
 bool GeneratorForm::save3Click() {
-    return RunHandler(reporter_,
-                      [&] { SaveArea(Area::Memo5, Label(kCharacterTemplatePathLabel), Durability::kDurable); });
+    return RunHandler(reporter_, [&] {
+        SaveArea(Area::Memo5, Label(kCharacterTemplatePathLabel), Durability::kDurable);
+    });
 }
 
 bool GeneratorForm::Timer1Timer() {
