@@ -132,6 +132,8 @@ class GeneratorForm {
     system::File saveFile_;
     std::optional<std::string> saveFileName_;
 
+    LineFileCache characterTemplate_;
+
     CharacterTable table_;
     std::int32_t lastRow_ = -1;
     std::array<std::string, kColumnSwitchCount> columnSwitches_;

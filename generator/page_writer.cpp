@@ -103,7 +103,10 @@ void GeneratorForm::WriteCharacterPage(int row) {
     LineList& page = Memo(Area::Memo5);
     page.Clear();
     if (observer_) observer_->AreaChanged(Area::Memo5);
-    LoadArea(Area::Memo5, Label(kCharacterTemplatePathLabel));
+    // The template is read for every page, so that a page of this run that replaces it counts
+    // for the pages after it; the cache reads it again only when the file changed.
+    page = characterTemplate_.Read(Label(kCharacterTemplatePathLabel));
+    if (observer_) observer_->AreaChanged(Area::Memo5);
 
     for (int k = 0; k < kSkillCount; ++k) {
         const std::string_view name = kSkillList[static_cast<std::size_t>(k)];
