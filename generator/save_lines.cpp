@@ -18,7 +18,7 @@ std::size_t BreakAfter(const char* data, std::size_t from, std::size_t to) {
     return to;
 }
 
-constexpr std::size_t kHeadSize = 8;
+constexpr std::size_t kHeadSize = kAcceptedHeaderHead.size();
 
 }  // namespace
 
@@ -102,6 +102,12 @@ std::optional<std::string_view> SaveFileLines::NextCandidate() {
         const char previous = start == 0 ? before_ : data[start - 1];
         if (previous != '\n' && previous != '\r') {
             search_ = start + 1;  // a bracket inside a line
+            continue;
+        }
+        // Most section lines are turned away by their first bytes alone.
+        if (end_ - start >= kHeadSize &&
+            std::string_view(data + start, kHeadSize) != kAcceptedHeaderHead) {
+            search_ = start + 1;
             continue;
         }
         // Only the bytes up to the longest header and one more tell whether the line may be one.

@@ -29,12 +29,6 @@ inline constexpr std::array<AcceptedHeader, 3> kAcceptedHeaders = {{
     {"[WORLDCHAR c_ghost_man]", "ghost"},
 }};
 inline constexpr std::size_t kLongestAcceptedHeader = 23;
-static_assert([] {
-    for (const AcceptedHeader& header : kAcceptedHeaders) {
-        if (header.line.size() > kLongestAcceptedHeader) return false;
-    }
-    return true;
-}());
 
 // Most lines of a save file are no header; their length turns them away before any comparison.
 constexpr bool HeaderLengthFits(std::size_t length) {
@@ -45,9 +39,17 @@ constexpr bool HeaderLengthFits(std::size_t length) {
 }
 // Whether a line of this length, starting with these bytes (its first eight, fewer when it is
 // shorter), may be one of the accepted headers. Lines it turns away need not reach the scan.
+// What every accepted header starts with.
+inline constexpr std::string_view kAcceptedHeaderHead = "[WORLDCH";
+static_assert([] {
+    for (const AcceptedHeader& header : kAcceptedHeaders) {
+        if (header.line.size() > kLongestAcceptedHeader) return false;
+        if (!header.line.starts_with(kAcceptedHeaderHead)) return false;
+    }
+    return true;
+}());
 constexpr bool MayBeAcceptedHeader(std::size_t length, std::string_view head) {
-    constexpr std::string_view kCommonHead = "[WORLDCH";
-    return HeaderLengthFits(length) && head == kCommonHead;
+    return HeaderLengthFits(length) && head == kAcceptedHeaderHead;
 }
 
 // The lines of a save file as the scan reads them, in file order: each line that may open an
