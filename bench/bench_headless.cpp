@@ -4,8 +4,9 @@
 //    display) as a child process in the directory, round after round: once replacing the pages
 //    of the run before (as a scheduled run does), once into an emptied out/, beside `wc -l` over
 //    the same save file (the floor that any reader of the file pays) and beside the same program
-//    started where there is no setup.txt (what loading the program alone costs). Wall times, the ratio run / floor and the run's peak resident memory
-//    as the operating system counts it (wait4's ru_maxrss).
+//    started where there is no setup.txt (what loading the program alone costs). Wall times,
+//    the ratio run / floor and the run's peak resident memory as the operating system counts it
+//    (wait4's ru_maxrss).
 // 2. The steps of the run, timed in this process by calling GeneratorForm's handlers and steps
 //    directly (Google Benchmark, manual time: the set-up a step needs is not counted).
 //
@@ -474,8 +475,8 @@ void PrintEndToEnd(const Options& options, const EndToEnd& e) {
     }
     std::printf("program start alone %.1f ms (median), %.2f x the floor\n",
                 e.startOnly.Median() * 1e3, e.startOnly.Median() / floorMedian);
-    std::printf("peak RSS            %.1f MiB; target <= %.0f MiB: %s\n", peakMebibytes,
-                peakLimit, Verdict(peakMebibytes <= peakLimit));
+    std::printf("peak RSS            %.1f MiB; target <= %.0f MiB: %s\n", peakMebibytes, peakLimit,
+                Verdict(peakMebibytes <= peakLimit));
     if (options.maxSeconds > 0) {
         for (const auto& [name, series] :
              {std::pair<const char*, const Series*>{"pages replaced", &e.run},
