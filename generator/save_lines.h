@@ -93,7 +93,8 @@ class SaveFileLines : public SaveLines {
     std::optional<std::string_view> NextCandidate() override;
     void Window(SectionWindow& window) override;
 
-    static constexpr std::size_t kBlockSize = std::size_t{1} << 20;
+    // Small enough that a block is searched while it is still in the processor's cache.
+    static constexpr std::size_t kBlockSize = std::size_t{1} << 18;
 
   private:
     // Keeps the bytes from keepFrom on, moved to the front, and reads more after them; sets eof_
