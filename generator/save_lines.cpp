@@ -1,6 +1,7 @@
 #include "generator/save_lines.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <utility>
 
@@ -55,7 +56,7 @@ SaveFileLines::SaveFileLines(system::File file, std::string name, std::size_t bl
     : file_(std::move(file)),
       name_(std::move(name)),
       blockSize_(std::max<std::size_t>(blockSize, 1)),
-      data_(new char[blockSize_]),
+      data_(AllocateLargeBuffer(blockSize_)),
       capacity_(blockSize_) {}
 
 void SaveFileLines::Refill(std::size_t keepFrom) {
@@ -68,7 +69,7 @@ void SaveFileLines::Refill(std::size_t keepFrom) {
     if (kept + room > capacity) capacity = std::max(capacity * 2, kept + blockSize_);
     if (kept + room <= blockSize_ && capacity_ > blockSize_) capacity = blockSize_;
     if (capacity != capacity_) {
-        std::unique_ptr<char[]> data(new char[capacity]);
+        LargeBuffer data = AllocateLargeBuffer(capacity);
         std::memcpy(data.get(), data_.get() + keepFrom, kept);
         data_ = std::move(data);
         capacity_ = capacity;
@@ -131,45 +132,57 @@ std::optional<std::string_view> SaveFileLines::NextCandidate() {
 }
 
 void SaveFileLines::Window(SectionWindow& window) {
+    // Lines as offsets from the candidate, which stay right when a refill moves the bytes; the
+    // search for a break goes on where it stopped, so a long line is searched once.
+    struct Span {
+        std::size_t start = 0;
+        std::size_t length = 0;
+    };
+    std::array<Span, kWindowReach + 1> spans;
+    std::size_t filled = 0;
+    std::size_t at = 0;        // where the next line starts
+    std::size_t searched = 0;  // how far that line is known to hold no break
     for (;;) {
-        const char* data = data_.get();
-        std::size_t at = candidate_;
-        std::size_t filled = 0;
+        const char* data = data_.get() + candidate_;
+        const std::size_t size = end_ - candidate_;
         bool needMore = false;
-        while (filled < window.size()) {
-            if (at >= end_) {
-                if (eof_) break;  // a break at the very end starts no further line
-                needMore = true;
+        while (filled < spans.size()) {
+            if (at >= size) {
+                needMore = !eof_;  // a break at the very end starts no further line
                 break;
             }
-            const std::size_t end = BreakAfter(data, at, end_);
-            if (end == end_) {
+            const std::size_t end = BreakAfter(data, std::max(at, searched), size);
+            if (end == size) {
+                searched = size;
                 if (!eof_) {
                     needMore = true;
                     break;
                 }
-                window[filled++] = std::string_view(data + at, end - at);  // a last line
+                spans[filled++] = {at, end - at};  // a last line without a break
                 at = end;
                 break;
             }
-            window[filled++] = std::string_view(data + at, end - at);
-            if (data[end] == '\n') {
-                at = end + 1;
-            } else if (end + 1 < end_) {
-                at = end + 1 + (data[end + 1] == '\n' ? 1 : 0);  // CR LF is one break
-            } else if (eof_ || filled == window.size()) {
-                at = end + 1;
-            } else {
-                needMore = true;  // whether an LF follows the CR is in the next block
+            if (data[end] == '\r' && end + 1 == size && !eof_ && filled + 1 < spans.size()) {
+                // Whether an LF follows the CR, and so where the next line starts, is in the next
+                // block.
+                searched = end;
+                needMore = true;
                 break;
             }
+            spans[filled++] = {at, end - at};
+            at = end + 1;
+            if (data[end] == '\r' && at < size && data[at] == '\n') ++at;  // CR LF is one break
         }
         if (needMore) {
             Refill(candidate_);
             continue;
         }
-        for (; filled < window.size(); ++filled) window[filled] = std::string_view();
-        return;
+        break;
+    }
+    const char* data = data_.get() + candidate_;
+    for (std::size_t i = 0; i < window.size(); ++i) {
+        window[i] = i < filled ? std::string_view(data + spans[i].start, spans[i].length)
+                               : std::string_view();
     }
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/large_buffer.h"
 #include "common/line_list.h"
 #include "common/system.h"
 
@@ -104,7 +105,7 @@ class SaveFileLines : public SaveLines {
     system::File file_;
     std::string name_;
     std::size_t blockSize_;
-    std::unique_ptr<char[]> data_;
+    LargeBuffer data_;  // large pages once a long line makes it large
     std::size_t capacity_ = 0;
     std::size_t end_ = 0;
     bool eof_ = false;
