@@ -1,15 +1,16 @@
 // The headless automatic run on one working directory (see make_save_dir), in one invocation:
 //
-// 1. End to end: Tallyhall started as a child process without a display, in the directory, round
-//    after round: once replacing the pages of the run before (as a scheduled run does), once into
-//    an emptied out/, beside `wc -l` over the same save file (the floor that any reader of the
-//    file pays) and beside Tallyhall started where there is no setup.txt (what loading the
-//    program alone costs). Wall times, the ratio run / floor and the run's peak resident memory
-//    as the operating system counts it (wait4's ru_maxrss).
+// 1. End to end: the scheduled run (tallyhall-run, or with --program Tallyhall started without a
+//    display) as a child process in the directory, round after round: once replacing the pages
+//    of the run before (as a scheduled run does), once into an emptied out/, beside `wc -l` over
+//    the same save file (the floor that any reader of the file pays) and beside the same program
+//    started where there is no setup.txt (what loading the program alone costs). Wall times,
+//    the ratio run / floor and the run's peak resident memory as the operating system counts it
+//    (wait4's ru_maxrss).
 // 2. The steps of the run, timed in this process by calling GeneratorForm's handlers and steps
 //    directly (Google Benchmark, manual time: the set-up a step needs is not counted).
 //
-//   bench_headless --dir <directory> [--tallyhall <program>] [--rounds N] [--repetitions N]
+//   bench_headless --dir <directory> [--program <program>] [--rounds N] [--repetitions N]
 //                  [--max-seconds S] [--no-steps] [Google Benchmark flags]
 //
 // Runs on POSIX systems only: it starts processes and reads their resource usage.
@@ -43,7 +44,7 @@ using Clock = std::chrono::steady_clock;
 
 struct Options {
     fs::path directory;
-    std::string tallyhall = TALLY_TALLYHALL_PATH;
+    std::string program = TALLY_RUN_PATH;
     int rounds = 7;
     int repetitions = 5;
     double maxSeconds = 0;  // 0: no time target of its own
@@ -190,7 +191,7 @@ EndToEnd MeasureEndToEnd(const Options& options) {
     const std::string save = SavePathOf(options.directory);
     result.saveBytes = fs::file_size(save);
     const std::vector<std::string> environment = HeadlessEnvironment();
-    const std::vector<std::string> run = {fs::absolute(options.tallyhall).string()};
+    const std::vector<std::string> run = {fs::absolute(options.program).string()};
     const std::vector<std::string> floor = {FindOnPath("wc"), "-l", save};
 
     // One untimed round first: it brings the file into the page cache, writes the pages once (a
@@ -451,19 +452,20 @@ void PrintEndToEnd(const Options& options, const EndToEnd& e) {
     const double floorMedian = e.floor.Median();
     const double peakMebibytes =
         std::max(e.run.PeakKilobytes(), e.freshRun.PeakKilobytes()) / 1024.0;
-    const double peakLimit = 2 * Mebibytes(static_cast<double>(e.saveBytes)) + 64;
-    std::printf("\n== End to end: %s\n", options.directory.c_str());
+    const double peakLimit = 32;
+    const std::string name = fs::path(options.program).filename().string();
+    std::printf("\n== End to end: %s, %s\n", name.c_str(), options.directory.c_str());
     std::printf("save file           %.1f MiB, %zu lines; %zu files in out/, %zu ranked rows\n",
                 Mebibytes(static_cast<double>(e.saveBytes)), e.saveLines, e.pages, e.rankedRows);
     std::printf(
         "rounds              %d, each: a run replacing the pages, a run into an emptied "
-        "out/, wc -l, Tallyhall without setup.txt\n",
-        options.rounds);
+        "out/, wc -l, %s without setup.txt\n",
+        options.rounds, name.c_str());
     std::printf("%-26s%10s %10s %10s %12s\n", "", "best", "median", "worst", "peak RSS");
-    PrintSeries("Tallyhall, pages replaced", e.run);
-    PrintSeries("Tallyhall, out/ emptied", e.freshRun);
+    PrintSeries("run, pages replaced", e.run);
+    PrintSeries("run, out/ emptied", e.freshRun);
     PrintSeries("wc -l (floor)", e.floor);
-    PrintSeries("Tallyhall, no setup.txt", e.startOnly);
+    PrintSeries("start, no setup.txt", e.startOnly);
     for (const auto& [name, series] :
          {std::pair<const char*, const Series*>{"pages replaced", &e.run},
           std::pair<const char*, const Series*>{"out/ emptied", &e.freshRun}}) {
@@ -473,8 +475,8 @@ void PrintEndToEnd(const Options& options, const EndToEnd& e) {
     }
     std::printf("program start alone %.1f ms (median), %.2f x the floor\n",
                 e.startOnly.Median() * 1e3, e.startOnly.Median() / floorMedian);
-    std::printf("peak RSS            %.1f MiB; target <= 2 x file + 64 MiB = %.1f MiB: %s\n",
-                peakMebibytes, peakLimit, Verdict(peakMebibytes <= peakLimit));
+    std::printf("peak RSS            %.1f MiB; target <= %.0f MiB: %s\n", peakMebibytes, peakLimit,
+                Verdict(peakMebibytes <= peakLimit));
     if (options.maxSeconds > 0) {
         for (const auto& [name, series] :
              {std::pair<const char*, const Series*>{"pages replaced", &e.run},
@@ -509,8 +511,8 @@ Options ParseOptions(int& argc, char** argv) {
         };
         if (argument == "--dir") {
             options.directory = value();
-        } else if (argument == "--tallyhall") {
-            options.tallyhall = value();
+        } else if (argument == "--program") {
+            options.program = value();
         } else if (argument == "--rounds") {
             options.rounds = std::stoi(value());
         } else if (argument == "--repetitions") {

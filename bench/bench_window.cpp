@@ -99,6 +99,13 @@ fs::path PrepareWindowFolder(const fs::path& saveFolder) {
     return folder;
 }
 
+// The character save file a working directory's setup.txt names.
+fs::path SaveFileOf(const fs::path& saveFolder) {
+    const tally::LineList setup = tally::ReadLineFile((saveFolder / "setup.txt").string());
+    const fs::path path(std::string(setup.Line(1)));
+    return path.is_absolute() ? path : saveFolder / path;
+}
+
 void EmptyFolder(const fs::path& directory) {
     for (const auto& entry : fs::directory_iterator(directory)) fs::remove(entry.path());
 }
@@ -239,8 +246,14 @@ int Run(const fs::path& saveFolder, int rounds, int keys, int argc, char** argv)
     startup.application.Print("  QApplication");
     startup.construct.Print("  TForm1 (FormCreate included)");
     startup.show.Print("  show until Memo3 painted, idle");
-    std::printf("target: usable within 2 s: %s; peak RSS of the start-up %.1f MiB\n",
-                startup.total.Median() <= 2000 ? "met" : "NOT MET", startup.peakKilobytes / 1024.0);
+    const double saveMebibytes =
+        static_cast<double>(fs::file_size(SaveFileOf(saveFolder))) / (1024.0 * 1024.0);
+    const double peakMebibytes = startup.peakKilobytes / 1024.0;
+    std::printf("target: usable within 0.3 s: %s\n",
+                startup.total.Median() <= 300 ? "met" : "NOT MET");
+    std::printf("target: peak RSS of the start-up %.1f MiB <= file + 64 MiB = %.1f MiB: %s\n",
+                peakMebibytes, saveMebibytes + 64,
+                peakMebibytes <= saveMebibytes + 64 ? "met" : "NOT MET");
 
     fs::current_path(windowFolder);
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Builds the benchmarks in Release, makes the two working directories under bench/work/ when they
-# are missing (10 MiB and 100 MiB save files, 1000 ranked characters each), runs every benchmark
+# Builds the benchmarks in Release, makes the working directories under bench/work/ when they are
+# missing (10 MiB, 100 MiB and 1 GiB save files, 1000 ranked characters each), runs every benchmark
 # and prints a report, which is also kept in bench/work/report.txt.
 #
 #   bench/run.sh            everything
@@ -39,6 +39,7 @@ make_dir() {
 mkdir -p "$work"
 make_dir save-10mb 10
 make_dir save-100mb 100
+make_dir save-1gib 1024
 
 report="$work/report.txt"
 {
@@ -57,6 +58,8 @@ report="$work/report.txt"
   echo
   "$bin/bench_headless" --dir "$work/save-100mb" --rounds "$rounds" \
     --repetitions "$repetitions" --benchmark_color=false
+  echo
+  "$bin/bench_headless" --dir "$work/save-1gib" --rounds 3 --no-steps --benchmark_color=false
   echo
   if [ -x "$bin/bench_window" ]; then
     "$bin/bench_window" --dir "$work/save-100mb" --rounds 5

@@ -18,6 +18,7 @@
 #else
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -209,6 +210,10 @@ void WriteErrorLine(std::string_view text) {
     std::fflush(stderr);
 }
 
+std::optional<FileStamp> File::Stamp() const { return std::nullopt; }
+std::optional<FileStamp> StampOf(const std::string&) { return std::nullopt; }
+bool ChangedLongAgo(const FileStamp&) { return false; }
+
 #else  // POSIX
 
 namespace {
@@ -365,6 +370,46 @@ void WriteErrorLine(std::string_view text) {
     line += '\n';
     std::fwrite(line.data(), 1, line.size(), stderr);
     std::fflush(stderr);
+}
+
+namespace {
+
+std::optional<FileStamp> StampFrom(const struct stat& status) {
+    if (!S_ISREG(status.st_mode)) return std::nullopt;
+    constexpr std::int64_t kBillion = 1000000000;
+    FileStamp stamp;
+    stamp.device = static_cast<std::uint64_t>(status.st_dev);
+    stamp.file = static_cast<std::uint64_t>(status.st_ino);
+    stamp.size = static_cast<std::uint64_t>(status.st_size);
+    stamp.modified =
+        static_cast<std::int64_t>(status.st_mtim.tv_sec) * kBillion + status.st_mtim.tv_nsec;
+    stamp.changed =
+        static_cast<std::int64_t>(status.st_ctim.tv_sec) * kBillion + status.st_ctim.tv_nsec;
+    return stamp;
+}
+
+}  // namespace
+
+std::optional<FileStamp> File::Stamp() const {
+    struct stat status;
+    if (handle_ == kNone || ::fstat(FileDescriptor(handle_), &status) != 0) return std::nullopt;
+    return StampFrom(status);
+}
+
+std::optional<FileStamp> StampOf(const std::string& name) {
+    struct stat status;
+    if (HasNul(name) || ::stat(Native(name).c_str(), &status) != 0) return std::nullopt;
+    return StampFrom(status);
+}
+
+bool ChangedLongAgo(const FileStamp& stamp) {
+    // File systems take their times from a coarse clock; two seconds is well past any tick.
+    constexpr std::int64_t kMargin = std::int64_t{2} * 1000000000;
+    struct timespec now;
+    if (::clock_gettime(CLOCK_REALTIME, &now) != 0) return false;
+    const std::int64_t nowNanoseconds =
+        static_cast<std::int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
+    return stamp.changed < nowNanoseconds - kMargin && stamp.modified < nowNanoseconds - kMargin;
 }
 
 #endif

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -11,6 +12,19 @@ namespace tally::system {
 // 8-bit texts (code page 1251): on POSIX they are written in UTF-8, as current systems and web
 // browsers name files; on Windows they go through the ANSI functions unchanged, so a name means the
 // same file as on the operator's system. Files are always binary: no line break is translated.
+
+// What tells one state of a file from another without reading it: which file it is, its size,
+// when its bytes and its entry last changed. Equal stamps taken some time apart mean the file
+// was not changed in between, unless it was changed within the clock tick of its last change
+// (see ChangedLongAgo).
+struct FileStamp {
+    std::uint64_t device = 0;
+    std::uint64_t file = 0;
+    std::uint64_t size = 0;
+    std::int64_t modified = 0;  // nanoseconds
+    std::int64_t changed = 0;   // nanoseconds
+    bool operator==(const FileStamp&) const = default;
+};
 
 // An open file, closed when it goes out of scope.
 class File {
@@ -26,6 +40,8 @@ class File {
 
     // The size when the file was opened.
     std::uint64_t Size() const { return size_; }
+    // The stamp of the open file, where the system gives one.
+    std::optional<FileStamp> Stamp() const;
     // Reads up to size bytes into where; returns how many, 0 at the end, or -1 on an error.
     long long Read(char* where, std::size_t size);
     // Writes all of bytes; false when the write falls short.
@@ -66,6 +82,13 @@ void CopyPermissions(const std::string& from, const std::string& to);
 bool Remove(const std::string& name);
 // Brings the directory entry of a file name to the disk (a no-op where the system does it).
 bool SyncDirectoryOf(const std::string& name);
+
+// The stamp of the regular file a name reaches (links followed), in one call; nothing when there
+// is none or the system gives no stamp (then every file must be read again).
+std::optional<FileStamp> StampOf(const std::string& name);
+// Whether the last change of a stamped file lies far enough in the past that any later change
+// gives another stamp, whatever the file system's clock tick.
+bool ChangedLongAgo(const FileStamp& stamp);
 
 // The separator between a directory and a file name, as the system takes it in a name: "/" on
 // POSIX, also "\\" and ":" on Windows.

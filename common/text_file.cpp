@@ -19,12 +19,6 @@ void Tell(DiskEvent event, const std::string& name) {
     if (Watcher() != nullptr) Watcher()(event, name);
 }
 
-system::File OpenForReading(const std::string& name) {
-    system::File file = system::OpenForReading(name);
-    if (!file) throw Failure("Cannot open file " + name);
-    return file;
-}
-
 // Reads the whole file in blocks: room() gives where the next block goes and how much it may
 // hold, commit(got) takes what was read. The size found on opening is only a hint: the file may
 // change while it is read.
@@ -77,8 +71,14 @@ void RewriteInPlace(const std::string& name, std::string_view bytes, Durability 
 
 }  // namespace
 
+system::File OpenFileForReading(const std::string& name) {
+    system::File file = system::OpenForReading(name);
+    if (!file) throw Failure("Cannot open file " + name);
+    return file;
+}
+
 std::string ReadFileBytes(const std::string& name) {
-    system::File file = OpenForReading(name);
+    system::File file = OpenFileForReading(name);
     std::string bytes;
     bytes.reserve(static_cast<std::size_t>(file.Size()) + 1);
     std::size_t before = 0;
@@ -94,8 +94,9 @@ std::string ReadFileBytes(const std::string& name) {
     return bytes;
 }
 
-LineList ReadLineFile(const std::string& name) {
-    system::File file = OpenForReading(name);
+namespace {
+
+LineList ReadLines(const std::string& name, system::File& file) {
     // The reader's buffer holds the file's size and one byte more, so the read that finds the
     // end fits without regrowing; blocks are kept small so each is split while still in the cache.
     LineListReader reader(static_cast<std::size_t>(file.Size()));
@@ -108,6 +109,31 @@ LineList ReadLineFile(const std::string& name) {
         },
         [&](std::size_t got) { reader.Commit(got); });
     return reader.Finish();
+}
+
+}  // namespace
+
+LineList ReadLineFile(const std::string& name) {
+    system::File file = OpenFileForReading(name);
+    return ReadLines(name, file);
+}
+
+LineList LineFileCache::Read(const std::string& name) {
+    if (stamp_ && name == name_) {
+        const std::optional<system::FileStamp> now = system::StampOf(name);
+        if (now && *now == *stamp_) return lines_;
+    }
+    stamp_.reset();
+    lines_.Clear();
+    system::File file = OpenFileForReading(name);
+    const std::optional<system::FileStamp> stamp = file.Stamp();
+    LineList lines = ReadLines(name, file);
+    if (stamp && system::ChangedLongAgo(*stamp)) {
+        name_ = name;
+        stamp_ = stamp;
+        lines_ = lines;
+    }
+    return lines;
 }
 
 void WriteFileBytes(const std::string& name, std::string_view bytes, Durability durability) {

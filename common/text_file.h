@@ -1,9 +1,11 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "line_list.h"
+#include "system.h"
 
 namespace tally {
 
@@ -11,10 +13,28 @@ namespace tally {
 // working directory, and the system's own file layer decides how a name reaches the disk
 // (common/system.h). Only regular files are read: a directory, a FIFO or a device fails at once.
 
+// Opens a file to read it, as the two functions below do. Fails with "Cannot open file <name>".
+system::File OpenFileForReading(const std::string& name);
 // Reads the whole file. Fails with "Cannot open file <name>".
 std::string ReadFileBytes(const std::string& name);
 // Reads the whole file into a line list.
 LineList ReadLineFile(const std::string& name);
+
+// A file that is read again and again, such as the character template read for every page: its
+// lines are read again only when the file may have changed since they were read, which costs one
+// status call a read instead of opening and reading the file. Reads exactly what ReadLineFile
+// would: a file that is replaced, rewritten, removed or given other rights gets another stamp,
+// and a file changed too recently for its stamp to tell (or on a system that gives none) is read
+// every time.
+class LineFileCache {
+  public:
+    LineList Read(const std::string& name);
+
+  private:
+    std::string name_;
+    std::optional<system::FileStamp> stamp_;
+    LineList lines_;
+};
 
 // How long a written file must last. Pages are made again at the next run: a reader must only
 // never see half of one. What the operator edited must also survive a power cut once saved.

@@ -29,6 +29,14 @@ void GeneratorForm::LoadArea(Area area, const std::string& fileName) {
     if (observer_) observer_->AreaLoaded(area);
 }
 
+void GeneratorForm::LoadSaveArea(Area area, const std::string& fileName) {
+    if (!saveFilesFromDisk_) return LoadArea(area, fileName);
+    system::File file = OpenFileForReading(fileName);
+    if (area != Area::Memo3) return;
+    saveFile_ = std::move(file);
+    saveFileName_ = fileName;
+}
+
 void GeneratorForm::SaveArea(Area area, const std::string& fileName, Durability durability) {
     WriteLineFile(fileName, Memo(area), durability);
 }
@@ -76,8 +84,8 @@ void GeneratorForm::LoadSetupAndSaves(SetupLabels labels) {
     for (std::size_t i = 0; i < count; ++i) {
         SetLabel(kLabelLines[i].label, setup.Line(static_cast<std::size_t>(kLabelLines[i].line)));
     }
-    LoadArea(Area::Memo2, Label(kAccountSavePathLabel));
-    LoadArea(Area::Memo3, Label(kCharacterSavePathLabel));
+    LoadSaveArea(Area::Memo2, Label(kAccountSavePathLabel));
+    LoadSaveArea(Area::Memo3, Label(kCharacterSavePathLabel));
 }
 
 bool GeneratorForm::FormCreate() {

@@ -2,16 +2,20 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 
 #include "common/failure.h"
 #include "common/line_list.h"
 #include "common/settings_files.h"
+#include "common/system.h"
 #include "common/text_file.h"
 #include "common/vocabulary.h"
 #include "generator/character_table.h"
 #include "generator/gauge.h"
+#include "generator/save_lines.h"
 
 namespace tally {
 
@@ -42,6 +46,13 @@ class GeneratorForm {
     explicit GeneratorForm(ErrorReporter& reporter);
 
     void SetObserver(FormObserver* observer) { observer_ = observer; }
+
+    // For a run without a window, where nobody sees Memo2 and Memo3: start-up and "reload all"
+    // then only open the two save files instead of loading them, failing exactly where loading
+    // would, and a run reads the character save file from disk, holding no more of it than a
+    // window's reach. Both areas keep what they held; when start-up stopped before the character
+    // save file, a run scans Memo3 as it stands, as it would have.
+    void ReadSaveFilesFromDisk() { saveFilesFromDisk_ = true; }
 
     // Event handlers, named as the window names them.
     bool FormCreate();
@@ -79,7 +90,8 @@ class GeneratorForm {
     // The steps of one run, in their order; each throws Failure.
     void LoadRunSettings();
     void ReadCharacters();
-    void ReadSkills(int row, std::size_t headerLine);
+    // Reads the skills of a section into a row; window holds the section's lines from its header.
+    void ReadSkills(int row, const SectionWindow& window);
     void SumSkills();
     void SortTable();
     void WritePages();
@@ -90,7 +102,16 @@ class GeneratorForm {
     static constexpr std::string_view kCredit = "Ranking made by Tallyhall";
 
   private:
+    using IgnoredNames = std::unordered_set<std::string_view>;
+    // The scan over the lines of the save file, wherever they are held, and one accepted section
+    // of it: the ignore test, then a row with its kind (when taken), keys and skills.
+    void ScanSave(SaveLines& save);
+    void ReadSection(const SectionWindow& window, std::optional<std::string_view> kind,
+                     const IgnoredNames& ignored);
+
     void LoadArea(Area area, const std::string& fileName);
+    // Start-up's and "reload all"'s loading of Memo2 and Memo3.
+    void LoadSaveArea(Area area, const std::string& fileName);
     // What the operator saves must survive a power cut; a page is made again at the next run.
     void SaveArea(Area area, const std::string& fileName, Durability durability);
     void SetLabel(int number, std::string_view text);
@@ -111,6 +132,14 @@ class GeneratorForm {
     Gauge gauge_;
     bool timerArmed_ = true;
     bool closeRequested_ = false;
+
+    bool saveFilesFromDisk_ = false;
+    // With saveFilesFromDisk_: the character save file as start-up or "reload all" opened it, and
+    // its name, once one of them has.
+    system::File saveFile_;
+    std::optional<std::string> saveFileName_;
+
+    LineFileCache characterTemplate_;
 
     CharacterTable table_;
     std::int32_t lastRow_ = -1;

@@ -26,6 +26,8 @@ class StandardErrorReporter : public ErrorReporter {
 int RunHeadless(const char* programName, HeadlessRun when) {
     StandardErrorReporter reporter(programName);
     GeneratorForm form(reporter);
+    // Nobody sees the save files here: a run reads the character save file from disk.
+    form.ReadSaveFilesFromDisk();
     form.FormCreate();
     if (when == HeadlessRun::kAlways) return form.configure1Click() ? 0 : 1;
     if (form.Label(kAutoFlagLabel) != "0") {

@@ -7,6 +7,7 @@
 #include "common/system.h"
 #include "common/text_file.h"
 #include "common/vocabulary.h"
+#include "generator/columns.h"
 #include "generator/form.h"
 
 namespace tally {
@@ -50,32 +51,6 @@ std::string Cell(std::string_view content) {
     return line;
 }
 
-// The cell content of column c of a row, as the main page prints it.
-std::string ColumnContent(const CharacterRecord& row, int column) {
-    switch (column) {
-        case 0:
-            return IntToStr(row.Str);
-        case 1:
-            return IntToStr(row.Dex);
-        case 2:
-            return IntToStr(row.Int);
-        case 3:
-            return IntToStr(row.Karma);
-        case 4:
-            return IntToStr(row.Fame);
-        case 5:
-            return IntToStr(row.Deaths);
-        case 6:
-            return IntToStr(row.Kills);
-        case 7:
-            return row.Kind;
-        case 8:
-            return FloatToStr(row.SkillSum);
-        default:
-            return FloatToStr(row.GmCount);
-    }
-}
-
 }  // namespace
 
 void GeneratorForm::WritePages() {
@@ -87,13 +62,13 @@ void GeneratorForm::WritePages() {
     bool shown[kColumnCount];
     for (int c = 0; c < kColumnCount; ++c) {
         shown[c] = IsShown(columnSwitches_[static_cast<std::size_t>(c)],
-                           kColumnKeys[static_cast<std::size_t>(c)]);
+                           kColumns[static_cast<std::size_t>(c)].key);
     }
 
     LineList& page = Memo(Area::Memo4);
     page.Add("<tr><td>NAME</td>");
     for (int c = 0; c < kColumnCount; ++c) {
-        if (shown[c]) page.Add(Cell(kColumnKeys[static_cast<std::size_t>(c)]));
+        if (shown[c]) page.Add(Cell(kColumns[static_cast<std::size_t>(c)].key));
     }
     page.Add("</tr>");
 
@@ -107,7 +82,7 @@ void GeneratorForm::WritePages() {
             page.Add("<tr><td>" + HtmlEscaped(row.Name) + "</td>");
         }
         for (int c = 0; c < kColumnCount; ++c) {
-            if (shown[c]) page.Add(Cell(ColumnContent(row, c)));
+            if (shown[c]) page.Add(Cell(ColumnContent(kColumns[static_cast<std::size_t>(c)], row)));
         }
         page.Add("</tr>");
         if (skillPages) {
@@ -128,7 +103,10 @@ void GeneratorForm::WriteCharacterPage(int row) {
     LineList& page = Memo(Area::Memo5);
     page.Clear();
     if (observer_) observer_->AreaChanged(Area::Memo5);
-    LoadArea(Area::Memo5, Label(kCharacterTemplatePathLabel));
+    // The template is read for every page, so that a page of this run that replaces it counts
+    // for the pages after it; the cache reads it again only when the file changed.
+    page = characterTemplate_.Read(Label(kCharacterTemplatePathLabel));
+    if (observer_) observer_->AreaChanged(Area::Memo5);
 
     for (int k = 0; k < kSkillCount; ++k) {
         const std::string_view name = kSkillList[static_cast<std::size_t>(k)];

@@ -13,6 +13,7 @@ namespace {
 
 // The skills' window is the header line and the 80 lines after it.
 constexpr std::size_t kSkillWindow = 81;
+static_assert(kSkillWindow == kWindowReach + 1);
 constexpr double kGmLevel = 1000;
 
 // The most characters a skill's key line may carry after its key text, by skill number.
@@ -25,16 +26,13 @@ constexpr std::size_t LongestSkillTail(int skill) {
 
 }  // namespace
 
-void GeneratorForm::ReadSkills(int row, std::size_t headerLine) {
-    const LineList& save = Memo(Area::Memo3);
-    std::array<std::string_view, kSkillWindow> window;
-    for (std::size_t d = 0; d < kSkillWindow; ++d) window[d] = save.Line(headerLine + d);
-
+void GeneratorForm::ReadSkills(int row, const SectionWindow& window) {
     CharacterRecord& record = table_[static_cast<std::size_t>(row)];
     for (int k = 0; k < kSkillCount; ++k) {
         if (!IsRead(skillSwitches_[static_cast<std::size_t>(k)])) continue;
         const std::string_view key = kSkillList[static_cast<std::size_t>(k)];
-        for (const std::string_view line : window) {
+        for (std::size_t d = 0; d < kSkillWindow; ++d) {
+            const std::string_view line = window[d];
             // Every key line of a skill starts with the key's first byte; most lines do not.
             if (line.empty() || line[0] != key[0]) continue;
             if (const auto value = KeyLineValue(line, key, LongestSkillTail(k))) {

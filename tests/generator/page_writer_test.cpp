@@ -1,9 +1,12 @@
 // The page writer: which lines and files a run writes, and where a page cannot be saved.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
 #include <iterator>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "common/line_list.h"
@@ -298,6 +301,35 @@ TEST_F(PageWriter, TheCharacterTemplateIsReadAgainForEveryPage) {
     ASSERT_TRUE(Run()) << OnlyError();
     EXPECT_EQ(Get("out/Ann.html"),
               "changed on disk\r\n" + kPageClosing.substr(0, kPageClosing.size() - 2));
+}
+
+// The template is read for every page, also when a page of the same run replaces it: the pages
+// after that one start from the page. The run may keep the template's bytes between pages only
+// while the file is unchanged; a template older than the file system's clock tick is the one the
+// run may keep, a fresh one it reads every time, so both are checked.
+TEST_F(PageWriter, APageThatReplacesTheCharacterTemplateIsTheTemplateOfThePagesAfterIt) {
+    const std::string kTemplateName = "out/Bob.html";
+    const std::string kFirstTemplate = "<html><body><table>\r\n";
+    for (const bool aged : {false, true}) {
+        SCOPED_TRACE(aged ? "template older than the clock tick" : "template just written");
+        std::filesystem::remove_all("out");
+        std::filesystem::create_directory("out");
+        Put("setup.txt",
+            CrLf({"accu.scp", "chars.scp", "html.txt", "1", "out/", kTemplateName, "free text"}));
+        PutColumns(NoColumns("skill"));
+        Put("skill.cfg", CrLf(std::vector<std::string>(kSkillCount, "-")));
+        PutSave(Ranked({"Ann", "Bob", "Cy", "Dee"}));
+        Put(kTemplateName, kFirstTemplate);
+        if (aged) std::this_thread::sleep_for(std::chrono::milliseconds(2200));
+        form = std::make_unique<GeneratorForm>(reporter);
+        Start();
+        ASSERT_TRUE(Run()) << OnlyError();
+        const std::string bobPage = kFirstTemplate + kPageClosing;
+        EXPECT_EQ(Get("out/Ann.html"), bobPage);
+        EXPECT_EQ(Get("out/Bob.html"), bobPage);
+        EXPECT_EQ(Get("out/Cy.html"), bobPage + kPageClosing);
+        EXPECT_EQ(Get("out/Dee.html"), bobPage + kPageClosing);
+    }
 }
 
 }  // namespace

@@ -1,0 +1,189 @@
+#include "generator/save_lines.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <utility>
+
+#include "common/failure.h"
+
+namespace tally {
+
+namespace {
+
+// The first CR or LF in [from, to), or to.
+std::size_t BreakAfter(const char* data, std::size_t from, std::size_t to) {
+    for (std::size_t i = from; i < to; ++i) {
+        if (data[i] == '\n' || data[i] == '\r') return i;
+    }
+    return to;
+}
+
+constexpr std::size_t kHeadSize = kAcceptedHeaderHead.size();
+
+}  // namespace
+
+LineListSaveLines::LineListSaveLines(const LineList& lines)
+    : lines_(lines), bracketLines_(lines.BracketLines()) {}
+
+std::optional<std::string_view> LineListSaveLines::NextCandidate() {
+    if (bracketLines_ != nullptr) {
+        while (next_ < bracketLines_->size()) {
+            const LineList::BracketLine& line = (*bracketLines_)[next_++];
+            const std::string_view head(line.head, std::min(line.length, sizeof line.head));
+            if (!MayBeAcceptedHeader(line.length, head)) continue;
+            candidate_ = line.number;
+            return lines_.Line(candidate_);
+        }
+        return std::nullopt;
+    }
+    while (next_ < lines_.Count()) {
+        const std::size_t number = next_++;
+        if (!HeaderLengthFits(lines_.LineLength(number))) continue;
+        const std::string_view line = lines_.Line(number);
+        if (!MayBeAcceptedHeader(line.size(), line.substr(0, kHeadSize))) continue;
+        candidate_ = number;
+        return line;
+    }
+    return std::nullopt;
+}
+
+void LineListSaveLines::Window(SectionWindow& window) {
+    for (std::size_t d = 0; d < window.size(); ++d) window[d] = lines_.Line(candidate_ + d);
+}
+
+SaveFileLines::SaveFileLines(system::File file, std::string name, std::size_t blockSize)
+    : file_(std::move(file)),
+      name_(std::move(name)),
+      blockSize_(std::max<std::size_t>(blockSize, 1)),
+      data_(AllocateLargeBuffer(blockSize_)),
+      capacity_(blockSize_) {}
+
+void SaveFileLines::Refill(std::size_t keepFrom) {
+    const std::size_t kept = end_ - keepFrom;
+    if (keepFrom > 0) before_ = data_[keepFrom - 1];
+    // A window that holds a long line needs room for all of it; once it is passed, the buffer
+    // goes back to one block.
+    const std::size_t room = std::max<std::size_t>(blockSize_ / 2, 1);
+    std::size_t capacity = capacity_;
+    if (kept + room > capacity) capacity = std::max(capacity * 2, kept + blockSize_);
+    if (kept + room <= blockSize_ && capacity_ > blockSize_) capacity = blockSize_;
+    if (capacity != capacity_) {
+        LargeBuffer data = AllocateLargeBuffer(capacity);
+        std::memcpy(data.get(), data_.get() + keepFrom, kept);
+        data_ = std::move(data);
+        capacity_ = capacity;
+    } else if (kept > 0 && keepFrom > 0) {
+        std::memmove(data_.get(), data_.get() + keepFrom, kept);
+    }
+    end_ = kept;
+    search_ = search_ > keepFrom ? search_ - keepFrom : 0;
+    candidate_ = candidate_ > keepFrom ? candidate_ - keepFrom : 0;
+    const long long got = file_.Read(data_.get() + end_, capacity_ - end_);
+    if (got < 0) throw Failure("Cannot open file " + name_);
+    if (got == 0) eof_ = true;
+    end_ += static_cast<std::size_t>(got);
+}
+
+std::optional<std::string_view> SaveFileLines::NextCandidate() {
+    if (haveCandidate_) {
+        search_ = candidate_ + 1;
+        haveCandidate_ = false;
+    }
+    for (;;) {
+        const char* data = data_.get();
+        const void* found =
+            search_ < end_ ? std::memchr(data + search_, '[', end_ - search_) : nullptr;
+        if (found == nullptr) {
+            if (eof_) return std::nullopt;
+            Refill(end_);
+            continue;
+        }
+        const std::size_t start = static_cast<std::size_t>(static_cast<const char*>(found) - data);
+        const char previous = start == 0 ? before_ : data[start - 1];
+        if (previous != '\n' && previous != '\r') {
+            search_ = start + 1;  // a bracket inside a line
+            continue;
+        }
+        // Most section lines are turned away by their first bytes alone.
+        if (end_ - start >= kHeadSize &&
+            std::string_view(data + start, kHeadSize) != kAcceptedHeaderHead) {
+            search_ = start + 1;
+            continue;
+        }
+        // Only the bytes up to the longest header and one more tell whether the line may be one.
+        const std::size_t limit = std::min(end_, start + kLongestAcceptedHeader + 1);
+        const std::size_t end = BreakAfter(data, start, limit);
+        if (end == end_ && !eof_) {
+            // The line may go on in the next block: read on, keeping it.
+            Refill(start);
+            continue;
+        }
+        const std::size_t length = end - start;
+        const std::string_view line(data + start, length);
+        if (!MayBeAcceptedHeader(length, line.substr(0, kHeadSize))) {
+            search_ = start + 1;
+            continue;
+        }
+        candidate_ = start;
+        haveCandidate_ = true;
+        return line;
+    }
+}
+
+void SaveFileLines::Window(SectionWindow& window) {
+    // Lines as offsets from the candidate, which stay right when a refill moves the bytes; the
+    // search for a break goes on where it stopped, so a long line is searched once.
+    struct Span {
+        std::size_t start = 0;
+        std::size_t length = 0;
+    };
+    std::array<Span, kWindowReach + 1> spans;
+    std::size_t filled = 0;
+    std::size_t at = 0;        // where the next line starts
+    std::size_t searched = 0;  // how far that line is known to hold no break
+    for (;;) {
+        const char* data = data_.get() + candidate_;
+        const std::size_t size = end_ - candidate_;
+        bool needMore = false;
+        while (filled < spans.size()) {
+            if (at >= size) {
+                needMore = !eof_;  // a break at the very end starts no further line
+                break;
+            }
+            const std::size_t end = BreakAfter(data, std::max(at, searched), size);
+            if (end == size) {
+                searched = size;
+                if (!eof_) {
+                    needMore = true;
+                    break;
+                }
+                spans[filled++] = {at, end - at};  // a last line without a break
+                at = end;
+                break;
+            }
+            if (data[end] == '\r' && end + 1 == size && !eof_ && filled + 1 < spans.size()) {
+                // Whether an LF follows the CR, and so where the next line starts, is in the next
+                // block.
+                searched = end;
+                needMore = true;
+                break;
+            }
+            spans[filled++] = {at, end - at};
+            at = end + 1;
+            if (data[end] == '\r' && at < size && data[at] == '\n') ++at;  // CR LF is one break
+        }
+        if (needMore) {
+            Refill(candidate_);
+            continue;
+        }
+        break;
+    }
+    const char* data = data_.get() + candidate_;
+    for (std::size_t i = 0; i < window.size(); ++i) {
+        window[i] = i < filled ? std::string_view(data + spans[i].start, spans[i].length)
+                               : std::string_view();
+    }
+}
+
+}  // namespace tally

@@ -1,0 +1,118 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "common/large_buffer.h"
+#include "common/line_list.h"
+#include "common/system.h"
+
+namespace tally {
+
+// A header's windows reach this many lines past it: the skills' window, the longer of the two.
+inline constexpr std::size_t kWindowReach = 80;
+// The lines of an accepted section's windows: the header line and the lines after it, each the
+// empty text past the end of the save file.
+using SectionWindow = std::array<std::string_view, kWindowReach + 1>;
+
+// The header lines that open a player character's section, and the kind each gives.
+struct AcceptedHeader {
+    std::string_view line;
+    std::string_view kind;
+};
+inline constexpr std::array<AcceptedHeader, 3> kAcceptedHeaders = {{
+    {"[WORLDCHAR c_man]", "man"},
+    {"[WORLDCHAR c_woman]", "woman"},
+    {"[WORLDCHAR c_ghost_man]", "ghost"},
+}};
+inline constexpr std::size_t kLongestAcceptedHeader = 23;
+
+// Most lines of a save file are no header; their length turns them away before any comparison.
+constexpr bool HeaderLengthFits(std::size_t length) {
+    for (const AcceptedHeader& header : kAcceptedHeaders) {
+        if (length == header.line.size()) return true;
+    }
+    return false;
+}
+// Whether a line of this length, starting with these bytes (its first eight, fewer when it is
+// shorter), may be one of the accepted headers. Lines it turns away need not reach the scan.
+// What every accepted header starts with.
+inline constexpr std::string_view kAcceptedHeaderHead = "[WORLDCH";
+static_assert([] {
+    for (const AcceptedHeader& header : kAcceptedHeaders) {
+        if (header.line.size() > kLongestAcceptedHeader) return false;
+        if (!header.line.starts_with(kAcceptedHeaderHead)) return false;
+    }
+    return true;
+}());
+constexpr bool MayBeAcceptedHeader(std::size_t length, std::string_view head) {
+    return HeaderLengthFits(length) && head == kAcceptedHeaderHead;
+}
+
+// The lines of a save file as the scan reads them, in file order: each line that may open an
+// accepted section, and, for one that does, the lines of its windows. The scan itself and every
+// rule of it stay in one place (GeneratorForm::ReadCharacters) whatever holds the lines.
+class SaveLines {
+  public:
+    virtual ~SaveLines() = default;
+    // The next line, after the one returned before, of which MayBeAcceptedHeader holds; every
+    // such line of the text is returned in turn. Nothing once the text is done. The view stays
+    // valid until the next call of either function.
+    virtual std::optional<std::string_view> NextCandidate() = 0;
+    // The window of the line NextCandidate returned last; the views stay valid until the next
+    // call of NextCandidate.
+    virtual void Window(SectionWindow& window) = 0;
+};
+
+// The lines of a text area. A list as it was loaded knows which of its lines open a section;
+// after the operator's edits every line is visited.
+class LineListSaveLines : public SaveLines {
+  public:
+    explicit LineListSaveLines(const LineList& lines);
+    std::optional<std::string_view> NextCandidate() override;
+    void Window(SectionWindow& window) override;
+
+  private:
+    const LineList& lines_;
+    const LineList::BracketLineList* bracketLines_;
+    std::size_t next_ = 0;  // the next entry of bracketLines_, or the next line number
+    std::size_t candidate_ = 0;
+};
+
+// The lines of a save file read from disk a block at a time, so that a run holds only what lies
+// within a window's reach of the line it reads: the block being searched and the lines of the
+// current window (all of them, a long line included). Splits lines by the line-list rules, so it
+// reads exactly the lines a loaded text area would hold. A read error fails with
+// "Cannot open file <name>".
+class SaveFileLines : public SaveLines {
+  public:
+    SaveFileLines(system::File file, std::string name, std::size_t blockSize = kBlockSize);
+    std::optional<std::string_view> NextCandidate() override;
+    void Window(SectionWindow& window) override;
+
+    // Small enough that a block is searched while it is still in the processor's cache.
+    static constexpr std::size_t kBlockSize = std::size_t{1} << 18;
+
+  private:
+    // Keeps the bytes from keepFrom on, moved to the front, and reads more after them; sets eof_
+    // when the file has no more.
+    void Refill(std::size_t keepFrom);
+
+    system::File file_;
+    std::string name_;
+    std::size_t blockSize_;
+    LargeBuffer data_;  // large pages once a long line makes it large
+    std::size_t capacity_ = 0;
+    std::size_t end_ = 0;
+    bool eof_ = false;
+    char before_ = '\n';         // the byte before data_[0]; the file's start begins a line
+    std::size_t search_ = 0;     // where the search for the next candidate goes on
+    std::size_t candidate_ = 0;  // where the candidate returned last begins
+    bool haveCandidate_ = false;
+};
+
+}  // namespace tally
