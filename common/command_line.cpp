@@ -41,7 +41,11 @@ CommandLine ReadCommandLine(int argc, char** argv, const ProgramDescription& pro
         if (option == -1) break;
         switch (option) {
             case kHelp:
-                std::printf("Usage: %s %s\n%s\n", program.name, program.usage, program.summary);
+                std::printf(
+                    "Usage: %s %s\n%s\n\n%s"
+                    "  --help     show this help and exit\n"
+                    "  --version  show the version and exit\n",
+                    program.name, program.usage, program.summary, program.options);
                 std::fflush(stdout);
                 return CommandLine{0, {}};
             case kVersion:

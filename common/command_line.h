@@ -10,6 +10,7 @@ struct ProgramDescription {
     const char* name;     // as the program is called: the prefix of its error lines
     const char* usage;    // the options, after the name
     const char* summary;  // what the program does, for --help
+    const char* options;  // the program's own options, a line each, for --help
     bool takesDirectory;  // whether -C DIR is known
 };
 
@@ -21,7 +22,8 @@ struct CommandLine {
     std::string directory;
 };
 
-// --help and --version print to standard output and end with 0; an unknown option or a stray
+// --help (the summary, the program's options, then --help and --version) and --version print to
+// standard output and end with 0; an unknown option or a stray
 // argument prints one line with the usage on standard error and ends with 2. No settings file is
 // read and no display is needed for any of these.
 CommandLine ReadCommandLine(int argc, char** argv, const ProgramDescription& program);

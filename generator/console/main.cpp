@@ -20,13 +20,9 @@ constexpr tally::ProgramDescription kProgram = {
     "[-C DIR] [--help] [--version]",
     "Ranks the characters of the save file named in setup.txt once and writes TOP.html and the\n"
     "character pages, as Tallyhall's automatic run does, whatever the automatic switch says.\n"
-    "\n"
-    "  -C DIR     run in DIR instead of the current directory\n"
-    "  --help     show this help and exit\n"
-    "  --version  show the version and exit\n"
-    "\n"
     "Errors go to standard error, one line each. Exit status: 0 the ranking was written (lines\n"
     "on standard error then report start-up errors only); 1 the run failed; 2 wrong usage.",
+    "  -C DIR     run in DIR instead of the current directory\n",
     true,
 };
 

@@ -14,10 +14,8 @@ int main(int argc, char* argv[]) {
         "and the character pages. When the fourth line of setup.txt is \"0\" it ranks once by\n"
         "itself and closes. Without a display it builds no window: it ranks when that switch is\n"
         "on and exits 0 when the ranking was written, 1 when the run failed, 2 when the switch\n"
-        "is off. For scheduled runs, tallyhall-run ranks whatever the switch says.\n"
-        "\n"
-        "  --help     show this help and exit\n"
-        "  --version  show the version and exit",
+        "is off. For scheduled runs, tallyhall-run ranks whatever the switch says.",
+        "",
         false,
     };
     const tally::CommandLine line = tally::ReadCommandLine(argc, argv, kProgram);

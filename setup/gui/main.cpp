@@ -11,10 +11,8 @@ int main(int argc, char* argv[]) {
         "[--help] [--version]",
         "The ranking's settings editor. Started in the folder that holds the settings files, it\n"
         "chooses the columns and skills of the pages and the sort column (top.cfg, skill.cfg),\n"
-        "the characters to leave out (ignore.txt) and the paths (setup.txt). It needs a display.\n"
-        "\n"
-        "  --help     show this help and exit\n"
-        "  --version  show the version and exit",
+        "the characters to leave out (ignore.txt) and the paths (setup.txt). It needs a display.",
+        "",
         false,
     };
     const tally::CommandLine line = tally::ReadCommandLine(argc, argv, kProgram);

@@ -8,14 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/line_list_lines.h"
+
 namespace tally {
 namespace {
 
-std::vector<std::string> LinesOf(const LineList& list) {
-    std::vector<std::string> lines;
-    for (std::size_t i = 0; i < list.Count(); ++i) lines.emplace_back(list.Line(i));
-    return lines;
-}
+using testing::LinesOf;
 
 struct ShownCase {
     const char* description;
