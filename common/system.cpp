@@ -138,15 +138,17 @@ File OpenForRewriting(const std::string& name) {
     return file;
 }
 
-bool Exists(const std::string& name) {
-    return !HasNul(name) && GetFileAttributesA(name.c_str()) != INVALID_FILE_ATTRIBUTES;
-}
-
-bool RefusesWrites(const std::string& name) {
-    if (HasNul(name)) return true;
+WriteTarget ProbeWriteTarget(const std::string& name) {
+    WriteTarget target;
+    if (HasNul(name)) {
+        target.exists = target.refuses = true;
+        return target;
+    }
     const DWORD attributes = GetFileAttributesA(name.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES) return false;
-    return (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) != 0;
+    if (attributes == INVALID_FILE_ATTRIBUTES) return target;
+    target.exists = true;
+    target.refuses = (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) != 0;
+    return target;
 }
 
 bool Replace(const std::string& source, const std::string& target, bool durable) {
@@ -155,7 +157,7 @@ bool Replace(const std::string& source, const std::string& target, bool durable)
     return MoveFileExA(source.c_str(), target.c_str(), flags) != 0;
 }
 
-void CopyPermissions(const std::string&, const std::string&) {
+void File::KeepPermissions(unsigned) {
     // A new file takes the folder's inherited rights; a read-only file is refused before.
 }
 
@@ -238,8 +240,7 @@ int OpenRegular(const std::string& name, int flags, std::uint64_t& size) {
         return -1;
     }
     size = static_cast<std::uint64_t>(status.st_size);
-    // Regular files never block; clear the flag all the same for what reads them.
-    ::fcntl(descriptor, F_SETFL, ::fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
+    // The flag may stay: reads and writes of a regular file never wait on it.
     return descriptor;
 }
 
@@ -303,31 +304,31 @@ File OpenForRewriting(const std::string& name) {
     return file;
 }
 
-bool Exists(const std::string& name) {
-    struct stat status;
-    return !HasNul(name) && ::stat(Native(name).c_str(), &status) == 0;
-}
-
-bool RefusesWrites(const std::string& name) {
-    if (HasNul(name)) return true;
-    std::uint64_t size = 0;
-    const int descriptor = OpenRegular(name, O_WRONLY, size);
-    if (descriptor >= 0) {
-        ::close(descriptor);
-        return false;
+WriteTarget ProbeWriteTarget(const std::string& name) {
+    WriteTarget target;
+    // Opening for writing, without waiting, asks at once whether the file is there and whether
+    // this user may write it; a missing name (or folder) is the one answer that lets it be made.
+    const int descriptor =
+        HasNul(name) ? -1 : ::open(Native(name).c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK);
+    if (descriptor < 0) {
+        target.exists = target.refuses = HasNul(name) || errno != ENOENT;
+        return target;
     }
-    return errno != ENOENT;
+    struct stat status;
+    const bool regular = ::fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode);
+    ::close(descriptor);
+    target.exists = true;
+    target.refuses = !regular;
+    target.permissions = regular ? status.st_mode & 07777 : 0;
+    return target;
 }
 
 bool Replace(const std::string& source, const std::string& target, bool) {
     return ::rename(Native(source).c_str(), Native(target).c_str()) == 0;
 }
 
-void CopyPermissions(const std::string& from, const std::string& to) {
-    struct stat status;
-    if (::stat(Native(from).c_str(), &status) == 0) {
-        ::chmod(Native(to).c_str(), status.st_mode & 07777);
-    }
+void File::KeepPermissions(unsigned permissions) {
+    ::fchmod(FileDescriptor(handle_), static_cast<mode_t>(permissions));
 }
 
 bool Remove(const std::string& name) { return ::unlink(Native(name).c_str()) == 0; }

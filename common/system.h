@@ -48,6 +48,8 @@ class File {
     bool Write(std::string_view bytes);
     // Brings what was written to the disk itself, so it survives a power cut.
     bool Sync();
+    // Gives the file the permission bits of the file it is to replace (where the system has them).
+    void KeepPermissions(unsigned permissions);
     // Closes the file; false when what was written could not be kept.
     bool Close();
 
@@ -69,16 +71,17 @@ File CreateNew(const std::string& name, bool& exists);
 // Opens an existing regular file to be emptied and written anew.
 File OpenForRewriting(const std::string& name);
 
-// Whether a file of this name exists, and whether it refuses to be written (a directory, a file
-// without write permission, a file another program holds).
-bool Exists(const std::string& name);
-bool RefusesWrites(const std::string& name);
+// What stands in the place of a file about to be written, found in one look.
+struct WriteTarget {
+    bool exists = false;   // something of that name is there
+    bool refuses = false;  // and it may not be written: a directory, a FIFO, no write permission
+    unsigned permissions = 0;  // its permission bits, where the system has them
+};
+WriteTarget ProbeWriteTarget(const std::string& name);
 // Puts source in the place of target in one step: a reader sees either file whole. Fails when
 // target is held open by another program, which keeps it whole.
 // durable: the new entry reaches the disk before this returns, where the system can say so.
 bool Replace(const std::string& source, const std::string& target, bool durable);
-// Copies the permissions of an existing file to another, so replacing keeps them.
-void CopyPermissions(const std::string& from, const std::string& to);
 bool Remove(const std::string& name);
 // Brings the directory entry of a file name to the disk (a no-op where the system does it).
 bool SyncDirectoryOf(const std::string& name);

@@ -138,13 +138,16 @@ LineList LineFileCache::Read(const std::string& name) {
 
 void WriteFileBytes(const std::string& name, std::string_view bytes, Durability durability) {
     const Failure cannotCreate("Cannot create file " + name);
-    if (name.empty() || system::RefusesWrites(name)) throw cannotCreate;
+    const system::WriteTarget target = system::ProbeWriteTarget(name);
+    if (name.empty() || target.refuses) throw cannotCreate;
     std::string temporaryName;
     system::File file = CreateTemporaryBeside(name, temporaryName);
     if (!file) {
-        if (system::Exists(name)) return RewriteInPlace(name, bytes, durability);
+        if (target.exists) return RewriteInPlace(name, bytes, durability);
         throw cannotCreate;
     }
+    // Replacing a file keeps who may read and write it.
+    if (target.exists) file.KeepPermissions(target.permissions);
     const bool durable = durability == Durability::kDurable;
     const bool written = file.Write(bytes);
     const bool synced = written && (!durable || file.Sync());
@@ -154,7 +157,6 @@ void WriteFileBytes(const std::string& name, std::string_view bytes, Durability 
         throw Failure("Stream write error");
     }
     if (durable) Tell(DiskEvent::kFileSynced, temporaryName);
-    system::CopyPermissions(name, temporaryName);
     if (!system::Replace(temporaryName, name, durable)) {
         system::Remove(temporaryName);
         throw cannotCreate;
