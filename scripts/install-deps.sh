@@ -14,7 +14,7 @@ packages=(
   locales
   chromium python3
   clang-14 libclang-rt-14-dev
-  debhelper dpkg-dev librsvg2-bin lintian
+  build-essential debhelper dpkg-dev librsvg2-bin lintian
   desktop-file-utils appstream systemd man-db strace
   g++-mingw-w64-x86-64-posix googletest wine wine64
 )
