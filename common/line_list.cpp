@@ -48,14 +48,30 @@ void ForEachBreakByte(const char* bytes, std::size_t size, Found&& found) {
 
 }  // namespace
 
+std::size_t FindLineBreak(const char* bytes, std::size_t from, std::size_t to) {
+    std::size_t i = from;
+#ifdef TALLY_HAVE_SSE2
+    const __m128i lf = _mm_set1_epi8('\n');
+    const __m128i cr = _mm_set1_epi8('\r');
+    for (; i + 16 <= to; i += 16) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
+        const unsigned mask = static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(block, lf), _mm_cmpeq_epi8(block, cr))));
+        if (mask != 0) return i + static_cast<std::size_t>(LowestSetBit(mask));
+    }
+#endif
+    for (; i < to; ++i) {
+        if (bytes[i] == '\n' || bytes[i] == '\r') return i;
+    }
+    return to;
+}
+
 LineListReader::LineListReader(std::size_t expectedSize) {
     capacity_ = expectedSize + 1;
     buffer_ = AllocateLargeBuffer(capacity_);
-    // Save files are mostly short lines. Reserving address space for more entries than such a
-    // file needs spares the index any regrowth; pages never written cost no memory.
-    list_.entries_.reserve(expectedSize / 6 + 16);
-    // Section lines are far fewer; growing their list in small pages would fault page by page.
-    list_.bracketLines_.reserve(expectedSize / 64 + 16);
+    // Save files are mostly short lines; reserving for more block starts than such a file needs
+    // spares the list any regrowth.
+    list_.blockStarts_.reserve(expectedSize / (6 * LineList::kBlockLines) + 16);
 }
 
 LineListReader::~LineListReader() = default;
@@ -72,22 +88,9 @@ char* LineListReader::Room(std::size_t size) {
 }
 
 void LineListReader::AddLine(std::size_t end) {
-    const std::size_t length = end - lineStart_;
-    if (length > 0 && buffer_[lineStart_] == '[') {
-        LineList::BracketLine line{list_.entries_.size(), length, {}};
-        std::memcpy(line.head, buffer_.get() + lineStart_, std::min(length, sizeof line.head));
-        list_.bracketLines_.push_back(line);
-    }
-    longest_ = std::max(longest_, length);
-    if (end > LineList::kOffsetMask) {
-        // Past the packed offset range (a terabyte): keep the line apart.
-        list_.entries_.push_back(list_.Own(std::string_view(buffer_.get() + lineStart_, length)));
-        return;
-    }
-    const LineList::Entry packedLength =
-        length < LineList::kLengthMax ? length : LineList::kLengthMax;
-    list_.entries_.push_back(static_cast<LineList::Entry>(lineStart_) |
-                             (packedLength << LineList::kOffsetBits));
+    if (list_.sourceLines_ % LineList::kBlockLines == 0) list_.blockStarts_.push_back(lineStart_);
+    ++list_.sourceLines_;
+    longest_ = std::max(longest_, end - lineStart_);
 }
 
 void LineListReader::Commit(std::size_t size) {
@@ -116,9 +119,13 @@ LineList LineListReader::Finish() {
     } else {
         list_.endsWithBreak_ = true;
     }
-    list_.bracketLinesValid_ = true;
     list_.sourceSize_ = size_;
     list_.source_ = std::shared_ptr<const char[]>(std::move(buffer_));
+    list_.count_ = list_.sourceLines_;
+    if (list_.count_ > 0) {
+        list_.runs_.push_back({0, list_.count_, false});
+        list_.runStarts_.push_back(0);
+    }
     list_.longest_ = longest_;
     list_.longestKnown_ = true;
     return std::move(list_);
@@ -131,107 +138,154 @@ LineList LineList::FromBytes(std::string bytes) {
     return reader.Finish();
 }
 
-std::string_view LineList::View(Entry entry) const {
-    if (entry & kOwnedBit) return owned_[static_cast<std::size_t>(entry & ~kOwnedBit)];
-    const std::size_t offset = static_cast<std::size_t>(entry & kOffsetMask);
-    std::size_t length = static_cast<std::size_t>(entry >> kOffsetBits);
-    const char* begin = source_.get() + offset;
-    if (length == kLengthMax) {
-        const char* end = begin + length;
-        const char* limit = source_.get() + sourceSize_;
-        while (end < limit && *end != '\n' && *end != '\r') ++end;
-        length = static_cast<std::size_t>(end - begin);
+const LineList::SplitBlock& LineList::Split(std::size_t block) const {
+    SplitBlock& split = split_[block % kSplitBlocksKept];
+    if (split.block == block) return split;
+    const char* data = source_.get();
+    const std::size_t first = block * kBlockLines;
+    split.lines = std::min(kBlockLines, sourceLines_ - first);
+    std::size_t at = blockStarts_[block];
+    for (std::size_t k = 0; k < split.lines; ++k) {
+        const std::size_t end = FindLineBreak(data, at, sourceSize_);
+        split.start[k] = at;
+        split.length[k] = end - at;
+        at = end + 1;
+        if (end + 1 < sourceSize_ && data[end] == '\r' && data[end + 1] == '\n') ++at;
     }
-    return std::string_view(begin, length);
+    split.block = block;
+    return split;
+}
+
+std::string_view LineList::LoadedLine(std::size_t number) const {
+    const SplitBlock& split = Split(number / kBlockLines);
+    const std::size_t k = number % kBlockLines;
+    return std::string_view(source_.get() + split.start[k], split.length[k]);
+}
+
+std::size_t LineList::RunOf(std::size_t i) const {
+    if (runs_.size() == 1) return 0;
+    return static_cast<std::size_t>(std::upper_bound(runStarts_.begin(), runStarts_.end(), i) -
+                                    runStarts_.begin()) -
+           1;
 }
 
 std::string_view LineList::Line(std::size_t i) const {
-    if (i >= entries_.size()) return {};
-    return View(entries_[i]);
-}
-
-std::size_t LineList::LineLength(std::size_t i) const {
-    if (i >= entries_.size()) return 0;
-    const Entry entry = entries_[i];
-    if (entry & kOwnedBit) return owned_[static_cast<std::size_t>(entry & ~kOwnedBit)].size();
-    const std::size_t length = static_cast<std::size_t>(entry >> kOffsetBits);
-    return length == kLengthMax ? View(entry).size() : length;
+    if (i >= count_) return {};
+    const std::size_t r = RunOf(i);
+    const Run& run = runs_[r];
+    const std::size_t k = run.first + (i - runStarts_[r]);
+    return run.owned ? std::string_view(owned_[k]) : LoadedLine(k);
 }
 
 std::size_t LineList::LongestLine() const {
     if (!longestKnown_) {
         std::size_t longest = 0;
-        for (std::size_t i = 0; i < entries_.size(); ++i) {
-            longest = std::max(longest, LineLength(i));
-        }
+        ForEachLine([&](std::string_view line) { longest = std::max(longest, line.size()); });
         longest_ = longest;
         longestKnown_ = true;
     }
     return longest_;
 }
 
-LineList::Entry LineList::Own(std::string_view text) {
-    owned_.emplace_back(text);
-    return kOwnedBit | static_cast<Entry>(owned_.size() - 1);
+std::optional<std::string_view> LineList::LoadedBytes() const {
+    if (!source_ || count_ != sourceLines_) return std::nullopt;
+    if (!runs_.empty() && (runs_.size() > 1 || runs_.front().owned)) return std::nullopt;
+    return std::string_view(source_.get(), sourceSize_);
 }
 
-void LineList::ForgetBracketLines() {
-    if (!bracketLinesValid_ && bracketLines_.empty()) return;
-    bracketLinesValid_ = false;
-    bracketLines_.clear();
-    bracketLines_.shrink_to_fit();
+std::size_t LineList::CutAt(std::size_t i) {
+    if (i >= count_) return runs_.size();
+    const std::size_t r = RunOf(i);
+    if (runStarts_[r] == i) return r;
+    const std::size_t head = i - runStarts_[r];
+    const Run tail{runs_[r].first + head, runs_[r].count - head, runs_[r].owned};
+    runs_[r].count = head;
+    runs_.insert(runs_.begin() + static_cast<std::ptrdiff_t>(r + 1), tail);
+    runStarts_.insert(runStarts_.begin() + static_cast<std::ptrdiff_t>(r + 1), i);
+    return r + 1;
 }
 
-void LineList::Clear() {
-    ForgetBracketLines();
-    source_.reset();
-    sourceSize_ = 0;
-    entries_.clear();
-    entries_.shrink_to_fit();
-    owned_.clear();
-    owned_.shrink_to_fit();
-    endsWithBreak_ = true;
-    longest_ = 0;
-    longestKnown_ = true;
+void LineList::Renumber(std::size_t fromRun) {
+    runStarts_.resize(runs_.size());
+    for (std::size_t r = fromRun; r < runs_.size(); ++r) {
+        runStarts_[r] = r == 0 ? 0 : runStarts_[r - 1] + runs_[r - 1].count;
+    }
 }
+
+void LineList::Splice(std::size_t at, std::size_t removed,
+                      const std::vector<std::string_view>& lines) {
+    // The new lines may be views into this list's own lines, which the splice frees or moves.
+    std::vector<std::string> copies(lines.begin(), lines.end());
+    const std::size_t from = CutAt(at);
+    const std::size_t to = CutAt(at + removed);
+    for (std::size_t r = to; r-- > from;) {
+        const Run& run = runs_[r];
+        if (!run.owned) continue;
+        if (run.first + run.count == owned_.size()) {
+            owned_.resize(run.first);  // the last lines kept apart: their slots are reused
+        } else {
+            for (std::size_t k = 0; k < run.count; ++k) std::string().swap(owned_[run.first + k]);
+        }
+    }
+    runs_.erase(runs_.begin() + static_cast<std::ptrdiff_t>(from),
+                runs_.begin() + static_cast<std::ptrdiff_t>(to));
+    count_ = count_ - removed + copies.size();
+    if (!copies.empty()) {
+        const std::size_t first = owned_.size();
+        for (std::string& line : copies) owned_.push_back(std::move(line));
+        if (from > 0 && runs_[from - 1].owned &&
+            runs_[from - 1].first + runs_[from - 1].count == first) {
+            runs_[from - 1].count += copies.size();  // typing on at the end of the last edit
+        } else {
+            runs_.insert(runs_.begin() + static_cast<std::ptrdiff_t>(from),
+                         Run{first, copies.size(), true});
+        }
+    }
+    Renumber(from > 0 ? from - 1 : 0);
+}
+
+void LineList::Clear() { *this = LineList(); }
 
 void LineList::Add(std::string_view text) {
-    ForgetBracketLines();
-    entries_.push_back(Own(text));
     if (longestKnown_) longest_ = std::max(longest_, text.size());
+    if (!runs_.empty() && runs_.back().owned &&
+        runs_.back().first + runs_.back().count == owned_.size()) {
+        owned_.emplace_back(text);
+        ++runs_.back().count;
+        ++count_;
+        return;
+    }
+    Splice(count_, 0, {text});
 }
 
 void LineList::Replace(std::size_t i, std::string_view text) {
-    ForgetBracketLines();
-    const Entry old = entries_[i];
-    if (old & kOwnedBit) {
-        owned_[static_cast<std::size_t>(old & ~kOwnedBit)].assign(text);
-    } else {
-        entries_[i] = Own(text);
+    const std::size_t old = LineLength(i);
+    if (longestKnown_) {
+        if (text.size() >= longest_) {
+            longest_ = text.size();
+        } else if (old == longest_) {
+            longestKnown_ = false;
+        }
     }
-    longestKnown_ = false;
+    const std::size_t r = RunOf(i);
+    if (runs_[r].owned) {
+        owned_[runs_[r].first + (i - runStarts_[r])].assign(text);
+    } else {
+        Splice(i, 1, {text});
+    }
 }
 
 void LineList::Insert(std::size_t i, std::string_view text) {
-    ForgetBracketLines();
-    const Entry entry = Own(text);
-    entries_.insert(entries_.begin() + static_cast<std::ptrdiff_t>(i), entry);
     if (longestKnown_) longest_ = std::max(longest_, text.size());
+    Splice(i, 0, {text});
 }
 
 void LineList::Remove(std::size_t i) {
-    ForgetBracketLines();
-    const Entry old = entries_[i];
-    if (old & kOwnedBit) owned_[static_cast<std::size_t>(old & ~kOwnedBit)].clear();
-    entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(i));
-    longestKnown_ = false;
+    if (longestKnown_ && LineLength(i) == longest_) longestKnown_ = false;
+    Splice(i, 1, {});
 }
 
 namespace {
-
-// Beyond this many entry moves per line, an edit rebuilds the list from its bytes in one pass
-// instead of shifting the line index once per line removed or inserted.
-constexpr std::size_t kShiftsBeforeRebuild = 16;
 
 // text split at its line breaks by the reading rules; a break at the end leaves an empty piece.
 std::vector<std::string_view> SplitAtBreaks(std::string_view text) {
@@ -257,41 +311,31 @@ LineList::Place LineList::ReplaceRange(Place from, Place to, std::string_view te
     const Place end{from.line + pieces.size() - 1,
                     (pieces.size() == 1 ? from.column : 0) + pieces.back().size()};
 
-    const std::size_t shifts = (to.line - from.line) + (pieces.size() - 1);
-    const std::size_t entriesAfter = Count() > from.line ? Count() - from.line : 0;
-    if (shifts > 1 && shifts * entriesAfter > kShiftsBeforeRebuild * Count()) {
-        std::string bytes;
-        for (std::size_t line = 0; line < from.line; ++line) {
-            bytes.append(Line(line));
-            bytes.append("\r\n");
-        }
-        bytes.append(Line(from.line).substr(0, from.column));
-        bytes.append(inserted);
-        bytes.append(Line(to.line).substr(to.column));
-        for (std::size_t line = to.line + 1; line < Count(); ++line) {
-            bytes.append("\r\n");
-            bytes.append(Line(line));
-        }
-        if (to.line < Count() && endsWithBreak_) bytes.append("\r\n");
-        *this = FromBytes(std::move(bytes));
-        return end;
-    }
-
     // The empty line after a final break becomes a real one for the edit; the last step below
     // turns an empty last line back into a final break.
     if (to.line >= Count()) {
         Add("");
         endsWithBreak_ = false;
     }
-    const std::string head(Line(from.line).substr(0, from.column));
-    const std::string tail(Line(to.line).substr(to.column));
-    for (std::size_t removed = from.line; removed < to.line; ++removed) Remove(from.line + 1);
-    if (pieces.size() == 1) {
-        Replace(from.line, head + std::string(pieces.front()) + tail);
+    const std::string_view head = Line(from.line).substr(0, from.column);
+    const std::string_view tail = Line(to.line).substr(to.column);
+    std::vector<std::string> lines(pieces.begin(), pieces.end());
+    lines.front().insert(0, head);
+    lines.back().append(tail);
+    if (lines.size() == 1 && from.line == to.line) {
+        Replace(from.line, lines.front());
     } else {
-        Replace(from.line, head + std::string(pieces.front()));
-        for (std::size_t i = 1; i + 1 < pieces.size(); ++i) Insert(from.line + i, pieces[i]);
-        Insert(from.line + pieces.size() - 1, std::string(pieces.back()) + tail);
+        if (to.line - from.line > kBlockLines) {
+            longestKnown_ = false;  // worked out again when asked, not line by line here
+        }
+        for (std::size_t line = from.line; longestKnown_ && line <= to.line; ++line) {
+            if (LineLength(line) == longest_) longestKnown_ = false;
+        }
+        if (longestKnown_) {
+            for (const std::string& line : lines) longest_ = std::max(longest_, line.size());
+        }
+        Splice(from.line, to.line - from.line + 1,
+               std::vector<std::string_view>(lines.begin(), lines.end()));
     }
     if (!endsWithBreak_ && LineLength(Count() - 1) == 0) {
         Remove(Count() - 1);
@@ -303,12 +347,13 @@ LineList::Place LineList::ReplaceRange(Place from, Place to, std::string_view te
 
 void LineList::AppendBytesTo(std::string& out) const {
     std::size_t total = out.size();
-    for (std::size_t i = 0; i < entries_.size(); ++i) total += LineLength(i) + 2;
+    ForEachLine([&](std::string_view line) { total += line.size() + 2; });
     out.reserve(total);
-    for (std::size_t i = 0; i < entries_.size(); ++i) {
-        out.append(Line(i));
-        if (i + 1 < entries_.size() || endsWithBreak_) out.append("\r\n", 2);
-    }
+    std::size_t written = 0;
+    ForEachLine([&](std::string_view line) {
+        out.append(line);
+        if (++written < count_ || endsWithBreak_) out.append("\r\n", 2);
+    });
 }
 
 std::string LineList::Bytes() const {

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,9 +14,11 @@
 namespace tally {
 
 // The one text model of the system: a list of 8-bit lines plus whether the text ends in a line
-// break. A file is split once into lines that point into its bytes; a line that is replaced,
-// inserted or added is kept apart, so a save file of millions of lines costs its bytes plus one
-// machine word per line, and editing one line never copies the others' text.
+// break. A file is kept as its bytes with one line start noted per block of lines, so a save file
+// of millions of lines costs its bytes plus a few bytes per block; the lines of a block are found
+// by splitting it when they are first asked for. A line that is replaced, inserted or added is kept
+// apart in a run of its own, so editing one line never copies the others' text or moves an index
+// of every line after it.
 //
 // Reading rules: CR LF, a lone CR and a lone LF each end a line; a last line without a break is a
 // line; a break at the very end starts no further line; an empty text has no lines. A line past the
@@ -24,6 +28,9 @@ namespace tally {
 // true. A list built line by line starts out ending with a break, so every line is followed by
 // CR LF; an edited text keeps what it was loaded or typed with. Added lines keep that flag, so a
 // template without a final break gets CR LF before the first added line and none after the last.
+//
+// Reading a list remembers the last blocks split, so a list is not to be read from two threads at
+// once.
 class LineListReader;
 
 class LineList {
@@ -37,14 +44,14 @@ class LineList {
     // Splits bytes into lines by the reading rules; the list keeps the bytes.
     static LineList FromBytes(std::string bytes);
 
-    std::size_t Count() const { return entries_.size(); }
-    bool Empty() const { return entries_.empty(); }
+    std::size_t Count() const { return count_; }
+    bool Empty() const { return count_ == 0; }
 
     // Line i, or the empty text when i is past the end. The view stays valid until the list is
     // next changed.
     std::string_view Line(std::size_t i) const;
-    // The length of line i (0 past the end), without touching its bytes.
-    std::size_t LineLength(std::size_t i) const;
+    // The length of line i (0 past the end).
+    std::size_t LineLength(std::size_t i) const { return Line(i).size(); }
     // The length of the longest line; worked out once after loading and kept up to date.
     std::size_t LongestLine() const;
 
@@ -70,19 +77,14 @@ class LineList {
     // Returns the place just after the inserted text.
     Place ReplaceRange(Place from, Place to, std::string_view text);
 
-    // The lines that start with "[", the lines that open a section in a save file, in order, each
-    // with its length and its first eight bytes; noted while the text is split, so a reader looking
-    // for sections need neither visit millions of other lines nor fetch the text of most section
-    // lines. Null once the list has been changed after loading: the caller then visits every line.
-    struct BracketLine {
-        std::size_t number;
-        std::size_t length;
-        char head[8];  // the line's first bytes, zero past its end
-    };
-    using BracketLineList = std::vector<BracketLine, LargeAllocator<BracketLine>>;
-    const BracketLineList* BracketLines() const {
-        return bracketLinesValid_ ? &bracketLines_ : nullptr;
-    }
+    // The bytes the lines were split from, while the lines are still exactly theirs (no line
+    // changed, added or removed since): a reader looking for a few lines among millions can then
+    // search the bytes themselves. Nothing for a list built or edited line by line.
+    std::optional<std::string_view> LoadedBytes() const;
+
+    // Calls visit(line) for every line in order; faster than Line(i) for each i.
+    template <typename Visit>
+    void ForEachLine(Visit&& visit) const;
 
     // The text as it is written to a file (see the writing rule above).
     std::string Bytes() const;
@@ -92,28 +94,59 @@ class LineList {
   private:
     friend class LineListReader;
 
-    // An entry is either a slice of source_ (offset and length packed) or the index of an owned
-    // line. Lengths too long for the packed field are marked and measured when read.
-    using Entry = std::uint64_t;
-    static constexpr Entry kOwnedBit = Entry{1} << 63;
-    static constexpr int kOffsetBits = 40;
-    static constexpr Entry kOffsetMask = (Entry{1} << kOffsetBits) - 1;
-    static constexpr Entry kLengthMax = (Entry{1} << 23) - 1;
+    // Lines of the loaded bytes are noted one in kBlockLines: the start of every block.
+    static constexpr std::size_t kBlockLines = 64;
+    // The lines of one block, split when first asked for.
+    struct SplitBlock {
+        std::size_t block = static_cast<std::size_t>(-1);
+        std::size_t lines = 0;
+        std::size_t start[kBlockLines];
+        std::size_t length[kBlockLines];
+    };
+    static constexpr std::size_t kSplitBlocksKept = 4;
 
-    Entry Own(std::string_view text);
-    void ForgetBracketLines();
-    std::string_view View(Entry entry) const;
+    // A run of consecutive lines: loaded lines first..first+count, or owned lines at those indices.
+    struct Run {
+        std::size_t first;
+        std::size_t count;
+        bool owned;
+    };
+
+    std::string_view LoadedLine(std::size_t number) const;
+    const SplitBlock& Split(std::size_t block) const;
+    std::size_t RunOf(std::size_t i) const;  // the run that holds line i < Count()
+    std::size_t CutAt(std::size_t i);        // a run starts at line i <= Count(); its index
+    // Lines at..at+removed become the given lines, kept apart.
+    void Splice(std::size_t at, std::size_t removed, const std::vector<std::string_view>& lines);
+    void Renumber(std::size_t fromRun);
 
     std::shared_ptr<const char[]> source_;
     std::size_t sourceSize_ = 0;
-    std::vector<Entry, LargeAllocator<Entry>> entries_;
+    std::size_t sourceLines_ = 0;
+    std::vector<std::size_t> blockStarts_;  // where loaded line k * kBlockLines starts
+    mutable std::array<SplitBlock, kSplitBlocksKept> split_;
+
+    std::vector<Run> runs_;
+    std::vector<std::size_t> runStarts_;  // the number of each run's first line
+    std::size_t count_ = 0;
     std::vector<std::string> owned_;
-    BracketLineList bracketLines_;
-    bool bracketLinesValid_ = false;
+
     bool endsWithBreak_ = true;
     mutable std::size_t longest_ = 0;
     mutable bool longestKnown_ = true;
 };
+
+template <typename Visit>
+void LineList::ForEachLine(Visit&& visit) const {
+    for (const Run& run : runs_) {
+        for (std::size_t k = 0; k < run.count; ++k) {
+            visit(run.owned ? std::string_view(owned_[run.first + k]) : LoadedLine(run.first + k));
+        }
+    }
+}
+
+// The first CR or LF in bytes[from, to), or to.
+std::size_t FindLineBreak(const char* bytes, std::size_t from, std::size_t to);
 
 // Builds a line list from bytes that arrive in pieces, splitting each piece while it is still in
 // the processor's cache. The bytes are written straight into the list's own buffer, so a file is

@@ -3,7 +3,8 @@
 // Input: the text to split, ended by a backslash and one other byte (FuzzedDataProvider's string
 // rule; a doubled backslash stands for one), then the bytes that choose the reader's pieces and
 // the edits. Properties:
-// - FromBytes splits by the reading rules, and notes exactly the lines that start with "[";
+// - FromBytes splits by the reading rules, and gives back the bytes it split while no line is
+//   changed;
 // - a LineListReader fed the same bytes in pieces of any sizes gives the same list;
 // - every edit leaves the list equal to the same edit made on a plain vector of lines, and a copy
 //   taken before the edits keeps its lines;
@@ -22,23 +23,11 @@ using tally::LineList;
 using tally::LineListReader;
 using namespace tally::fuzz;
 
-void RequireBracketLines(const LineList& list, const SplitText& expected) {
-    const LineList::BracketLineList* noted = list.BracketLines();
-    Require(noted != nullptr, "a list just split knows its section lines");
-    std::size_t next = 0;
-    for (std::size_t i = 0; i < expected.lines.size(); ++i) {
-        const std::string& line = expected.lines[i];
-        if (line.empty() || line[0] != '[') continue;
-        Require(next < noted->size(), "every line starting with [ is noted", line);
-        const LineList::BracketLine& note = (*noted)[next++];
-        Require(note.number == i && note.length == line.size(), "a noted line is the right one",
-                line);
-        char head[sizeof note.head] = {};
-        std::memcpy(head, line.data(), std::min(line.size(), sizeof head));
-        Require(std::memcmp(head, note.head, sizeof head) == 0,
-                "a noted line keeps its first bytes", line);
-    }
-    Require(next == noted->size(), "only lines starting with [ are noted");
+// A list just split gives back the bytes it was split from; an edited one gives none, or bytes that
+// still split into exactly its lines.
+void RequireLoadedBytes(const LineList& list, const std::string& text) {
+    const std::optional<std::string_view> bytes = list.LoadedBytes();
+    Require(bytes.has_value() && *bytes == text, "a list just split gives back its bytes");
 }
 
 LineList ReadInPieces(const std::string& text, FuzzedDataProvider& input) {
@@ -150,10 +139,10 @@ void EditAndCheck(LineList list, SplitText model, FuzzedDataProvider& input) {
             }
         }
         RequireSameLines(list, model.lines, model.endsWithBreak, "an edit acts as on a vector");
-        if (linesChanged) {
-            Require(list.BracketLines() == nullptr, "an edited list forgets its section lines");
-        } else if (list.BracketLines() != nullptr) {
-            RequireBracketLines(list, model);
+        if (const std::optional<std::string_view> bytes = list.LoadedBytes()) {
+            Require(!linesChanged, "an edited list gives no loaded bytes");
+            Require(SplitReference(*bytes).lines == model.lines,
+                    "loaded bytes split into the list's lines");
         }
     }
     if (copy) RequireSameLines(*copy, copyModel.lines, copyModel.endsWithBreak, "a copy keeps");
@@ -170,12 +159,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const LineList whole = LineList::FromBytes(text);
     RequireSameLines(whole, expected.lines, expected.endsWithBreak,
                      "FromBytes splits by the rules");
-    RequireBracketLines(whole, expected);
+    RequireLoadedBytes(whole, text);
 
     const LineList pieces = ReadInPieces(text, input);
     RequireSameLines(pieces, expected.lines, expected.endsWithBreak,
                      "a reader fed in pieces splits as FromBytes");
-    RequireBracketLines(pieces, expected);
+    RequireLoadedBytes(pieces, text);
 
     RequireRoundTrip(whole, expected.lines, expected.endsWithBreak);
     EditAndCheck(pieces, expected, input);

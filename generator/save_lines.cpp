@@ -11,35 +11,18 @@ namespace tally {
 
 namespace {
 
-// The first CR or LF in [from, to), or to.
-std::size_t BreakAfter(const char* data, std::size_t from, std::size_t to) {
-    for (std::size_t i = from; i < to; ++i) {
-        if (data[i] == '\n' || data[i] == '\r') return i;
-    }
-    return to;
-}
-
 constexpr std::size_t kHeadSize = kAcceptedHeaderHead.size();
 
 }  // namespace
 
-LineListSaveLines::LineListSaveLines(const LineList& lines)
-    : lines_(lines), bracketLines_(lines.BracketLines()) {}
+LineListSaveLines::LineListSaveLines(const LineList& lines) : lines_(lines) {
+    if (const std::optional<std::string_view> bytes = lines.LoadedBytes()) bytes_.emplace(*bytes);
+}
 
 std::optional<std::string_view> LineListSaveLines::NextCandidate() {
-    if (bracketLines_ != nullptr) {
-        while (next_ < bracketLines_->size()) {
-            const LineList::BracketLine& line = (*bracketLines_)[next_++];
-            const std::string_view head(line.head, std::min(line.length, sizeof line.head));
-            if (!MayBeAcceptedHeader(line.length, head)) continue;
-            candidate_ = line.number;
-            return lines_.Line(candidate_);
-        }
-        return std::nullopt;
-    }
+    if (bytes_) return bytes_->NextCandidate();
     while (next_ < lines_.Count()) {
         const std::size_t number = next_++;
-        if (!HeaderLengthFits(lines_.LineLength(number))) continue;
         const std::string_view line = lines_.Line(number);
         if (!MayBeAcceptedHeader(line.size(), line.substr(0, kHeadSize))) continue;
         candidate_ = number;
@@ -49,6 +32,7 @@ std::optional<std::string_view> LineListSaveLines::NextCandidate() {
 }
 
 void LineListSaveLines::Window(SectionWindow& window) {
+    if (bytes_) return bytes_->Window(window);
     for (std::size_t d = 0; d < window.size(); ++d) window[d] = lines_.Line(candidate_ + d);
 }
 
@@ -56,8 +40,16 @@ SaveFileLines::SaveFileLines(system::File file, std::string name, std::size_t bl
     : file_(std::move(file)),
       name_(std::move(name)),
       blockSize_(std::max<std::size_t>(blockSize, 1)),
-      data_(AllocateLargeBuffer(blockSize_)),
+      buffer_(AllocateLargeBuffer(blockSize_)),
+      data_(buffer_.get()),
       capacity_(blockSize_) {}
+
+SaveFileLines::SaveFileLines(std::string_view bytes)
+    : blockSize_(bytes.size()),
+      data_(bytes.data()),
+      capacity_(bytes.size()),
+      end_(bytes.size()),
+      eof_(true) {}
 
 void SaveFileLines::Refill(std::size_t keepFrom) {
     const std::size_t kept = end_ - keepFrom;
@@ -69,17 +61,18 @@ void SaveFileLines::Refill(std::size_t keepFrom) {
     if (kept + room > capacity) capacity = std::max(capacity * 2, kept + blockSize_);
     if (kept + room <= blockSize_ && capacity_ > blockSize_) capacity = blockSize_;
     if (capacity != capacity_) {
-        LargeBuffer data = AllocateLargeBuffer(capacity);
-        std::memcpy(data.get(), data_.get() + keepFrom, kept);
-        data_ = std::move(data);
+        LargeBuffer buffer = AllocateLargeBuffer(capacity);
+        std::memcpy(buffer.get(), buffer_.get() + keepFrom, kept);
+        buffer_ = std::move(buffer);
+        data_ = buffer_.get();
         capacity_ = capacity;
     } else if (kept > 0 && keepFrom > 0) {
-        std::memmove(data_.get(), data_.get() + keepFrom, kept);
+        std::memmove(buffer_.get(), buffer_.get() + keepFrom, kept);
     }
     end_ = kept;
     search_ = search_ > keepFrom ? search_ - keepFrom : 0;
     candidate_ = candidate_ > keepFrom ? candidate_ - keepFrom : 0;
-    const long long got = file_.Read(data_.get() + end_, capacity_ - end_);
+    const long long got = file_.Read(buffer_.get() + end_, capacity_ - end_);
     if (got < 0) throw Failure("Cannot open file " + name_);
     if (got == 0) eof_ = true;
     end_ += static_cast<std::size_t>(got);
@@ -91,7 +84,7 @@ std::optional<std::string_view> SaveFileLines::NextCandidate() {
         haveCandidate_ = false;
     }
     for (;;) {
-        const char* data = data_.get();
+        const char* data = data_;
         const void* found =
             search_ < end_ ? std::memchr(data + search_, '[', end_ - search_) : nullptr;
         if (found == nullptr) {
@@ -113,7 +106,7 @@ std::optional<std::string_view> SaveFileLines::NextCandidate() {
         }
         // Only the bytes up to the longest header and one more tell whether the line may be one.
         const std::size_t limit = std::min(end_, start + kLongestAcceptedHeader + 1);
-        const std::size_t end = BreakAfter(data, start, limit);
+        const std::size_t end = FindLineBreak(data, start, limit);
         if (end == end_ && !eof_) {
             // The line may go on in the next block: read on, keeping it.
             Refill(start);
@@ -143,7 +136,7 @@ void SaveFileLines::Window(SectionWindow& window) {
     std::size_t at = 0;        // where the next line starts
     std::size_t searched = 0;  // how far that line is known to hold no break
     for (;;) {
-        const char* data = data_.get() + candidate_;
+        const char* data = data_ + candidate_;
         const std::size_t size = end_ - candidate_;
         bool needMore = false;
         while (filled < spans.size()) {
@@ -151,7 +144,7 @@ void SaveFileLines::Window(SectionWindow& window) {
                 needMore = !eof_;  // a break at the very end starts no further line
                 break;
             }
-            const std::size_t end = BreakAfter(data, std::max(at, searched), size);
+            const std::size_t end = FindLineBreak(data, std::max(at, searched), size);
             if (end == size) {
                 searched = size;
                 if (!eof_) {
@@ -179,7 +172,7 @@ void SaveFileLines::Window(SectionWindow& window) {
         }
         break;
     }
-    const char* data = data_.get() + candidate_;
+    const char* data = data_ + candidate_;
     for (std::size_t i = 0; i < window.size(); ++i) {
         window[i] = i < filled ? std::string_view(data + spans[i].start, spans[i].length)
                                : std::string_view();

@@ -68,21 +68,6 @@ class SaveLines {
     virtual void Window(SectionWindow& window) = 0;
 };
 
-// The lines of a text area. A list as it was loaded knows which of its lines open a section;
-// after the operator's edits every line is visited.
-class LineListSaveLines : public SaveLines {
-  public:
-    explicit LineListSaveLines(const LineList& lines);
-    std::optional<std::string_view> NextCandidate() override;
-    void Window(SectionWindow& window) override;
-
-  private:
-    const LineList& lines_;
-    const LineList::BracketLineList* bracketLines_;
-    std::size_t next_ = 0;  // the next entry of bracketLines_, or the next line number
-    std::size_t candidate_ = 0;
-};
-
 // The lines of a save file read from disk a block at a time, so that a run holds only what lies
 // within a window's reach of the line it reads: the block being searched and the lines of the
 // current window (all of them, a long line included). Splits lines by the line-list rules, so it
@@ -91,6 +76,8 @@ class LineListSaveLines : public SaveLines {
 class SaveFileLines : public SaveLines {
   public:
     SaveFileLines(system::File file, std::string name, std::size_t blockSize = kBlockSize);
+    // The same over bytes already in memory, which must outlive the reader.
+    explicit SaveFileLines(std::string_view bytes);
     std::optional<std::string_view> NextCandidate() override;
     void Window(SectionWindow& window) override;
 
@@ -105,7 +92,8 @@ class SaveFileLines : public SaveLines {
     system::File file_;
     std::string name_;
     std::size_t blockSize_;
-    LargeBuffer data_;  // large pages once a long line makes it large
+    LargeBuffer buffer_;  // large pages once a long line makes it large; none over memory
+    const char* data_;    // the bytes being searched: buffer_'s, or the ones in memory
     std::size_t capacity_ = 0;
     std::size_t end_ = 0;
     bool eof_ = false;
@@ -113,6 +101,21 @@ class SaveFileLines : public SaveLines {
     std::size_t search_ = 0;     // where the search for the next candidate goes on
     std::size_t candidate_ = 0;  // where the candidate returned last begins
     bool haveCandidate_ = false;
+};
+
+// The lines of a text area. A list as it was loaded is searched in its bytes, as a file is; after
+// the operator's edits every line is visited.
+class LineListSaveLines : public SaveLines {
+  public:
+    explicit LineListSaveLines(const LineList& lines);
+    std::optional<std::string_view> NextCandidate() override;
+    void Window(SectionWindow& window) override;
+
+  private:
+    const LineList& lines_;
+    std::optional<SaveFileLines> bytes_;  // the loaded bytes, while the lines are theirs
+    std::size_t next_ = 0;                // the next line number
+    std::size_t candidate_ = 0;
 };
 
 }  // namespace tally

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -372,6 +374,79 @@ TEST(LineListRangeReplace, EveryRangeOfSmallTextsAgreesWithLoadingTheEditedBytes
             }
         }
     }
+}
+
+// A loaded text of many blocks of lines, edited at random places (block edges among them) by every
+// kind of edit, read back line by line and whole after each step, against a plain vector.
+TEST(LineListEditing, ManyEditsAcrossBlocksActAsOnAVector) {
+    std::vector<std::string> model;
+    std::string bytes;
+    const char* const breaks[] = {"\r\n", "\n", "\r"};
+    for (std::size_t i = 0; i < 1000; ++i) {
+        model.push_back(std::string(i % 37, static_cast<char>('a' + i % 26)) + std::to_string(i));
+        bytes += model.back() + breaks[i % 3];
+    }
+    LineList list = LineList::FromBytes(bytes);
+    ASSERT_EQ(list.LoadedBytes(), std::optional<std::string_view>(bytes));
+    ASSERT_EQ(LinesOf(list), model);
+
+    std::uint32_t seed = 12345;
+    const auto next = [&seed](std::size_t below) {
+        seed = seed * 1664525u + 1013904223u;
+        return below == 0 ? std::size_t{0} : (seed >> 8) % below;
+    };
+    for (int step = 0; step < 600; ++step) {
+        // Places near block edges as often as anywhere else.
+        const std::size_t edge = next(model.size() / 64 + 1) * 64 + next(3) - 1;
+        const std::size_t at = std::min(next(2) == 0 ? next(model.size() + 1) : edge, model.size());
+        const std::string text = "edit" + std::to_string(step) + std::string(next(50), 'x');
+        switch (next(5)) {
+            case 0:
+                list.Add(text);
+                model.push_back(text);
+                break;
+            case 1:
+                if (at == model.size()) continue;
+                list.Replace(at, text);
+                model[at] = text;
+                break;
+            case 2:
+                list.Insert(at, text);
+                model.insert(model.begin() + static_cast<std::ptrdiff_t>(at), text);
+                break;
+            case 3:
+                if (at == model.size()) continue;
+                list.Remove(at);
+                model.erase(model.begin() + static_cast<std::ptrdiff_t>(at));
+                break;
+            default: {
+                // Lines at..at+span become two lines.
+                const std::size_t span = std::min(next(100), model.size() - at);
+                if (at + span >= model.size()) continue;
+                const std::size_t cut = std::min<std::size_t>(2, model[at + span].size());
+                list.ReplaceRange({at, 1}, {at + span, cut}, text + "\r\n" + text);
+                const std::string head = model[at].substr(0, 1);
+                const std::string tail = model[at + span].substr(cut);
+                model.erase(model.begin() + static_cast<std::ptrdiff_t>(at),
+                            model.begin() + static_cast<std::ptrdiff_t>(at + span + 1));
+                model.insert(model.begin() + static_cast<std::ptrdiff_t>(at),
+                             {head + text, text + tail});
+                break;
+            }
+        }
+        ASSERT_EQ(list.Count(), model.size()) << "step " << step;
+        for (const std::size_t i : {at, at + 1, model.size() / 2, model.size() - 1}) {
+            ASSERT_EQ(list.Line(i), i < model.size() ? model[i] : "") << "step " << step;
+        }
+    }
+    EXPECT_EQ(LinesOf(list), model);
+    EXPECT_FALSE(list.LoadedBytes());
+    std::size_t longest = 0;
+    for (const std::string& line : model) longest = std::max(longest, line.size());
+    EXPECT_EQ(list.LongestLine(), longest);
+    std::string joined;
+    for (const std::string& line : model) joined += line + "\r\n";
+    EXPECT_EQ(list.Bytes(), joined);
 }
 
 TEST(LineListCopies, AreIndependentOfTheirSource) {
