@@ -1,8 +1,10 @@
 // The headless automatic run on one working directory (see make_save_dir), in one invocation:
 //
 // 1. End to end: the scheduled run (tallyhall-run, or with --program Tallyhall started without a
-//    display) as a child process in the directory, round after round: once replacing the pages
-//    of the run before (as a scheduled run does), once into an emptied out/, beside `wc -l` over
+//    display) as a child process in the directory, round after round: once over the pages of the
+//    run before (as a scheduled run does; the same save file leaves them unchanged), once after
+//    every page was changed (each has one byte more, so each is replaced), once into an emptied
+//    out/, beside `wc -l` over
 //    the same save file (the floor that any reader of the file pays) and beside the same program
 //    started where there is no setup.txt (what loading the program alone costs). Wall times,
 //    the ratio run / floor and the run's peak resident memory as the operating system counts it
@@ -175,10 +177,23 @@ void EmptyFolder(const fs::path& directory) {
     for (const auto& entry : fs::directory_iterator(directory)) fs::remove(entry.path());
 }
 
+// Every page gets one byte more, untimed, so that the next run must replace each: what a run
+// meets when every character's page changed since the run before.
+void ChangeEveryPage(const fs::path& directory) {
+    for (const auto& entry : fs::directory_iterator(directory)) {
+        const int descriptor = ::open(entry.path().c_str(), O_WRONLY | O_APPEND);
+        if (descriptor < 0 || ::write(descriptor, "\n", 1) != 1) {
+            throw std::runtime_error("cannot change " + entry.path().string());
+        }
+        ::close(descriptor);
+    }
+}
+
 struct EndToEnd {
-    Series run;        // replacing the pages of the run before, as a scheduled run does
-    Series freshRun;   // into an emptied out/
-    Series startOnly;  // in a folder without setup.txt: loading the program and its libraries
+    Series run;         // over the pages of the run before, as a scheduled run does
+    Series changedRun;  // after every page was changed
+    Series freshRun;    // into an emptied out/
+    Series startOnly;   // in a folder without setup.txt: loading the program and its libraries
     Series floor;
     std::uintmax_t saveBytes = 0;
     std::size_t saveLines = 0;
@@ -212,9 +227,10 @@ EndToEnd MeasureEndToEnd(const Options& options) {
 
     for (int round = 0; round < options.rounds; ++round) {
         // Rotate which goes first, so that none always meets another's after-effects.
-        for (int turn = 0; turn < 4; ++turn) {
-            const int which = (turn + round) % 4;
+        for (int turn = 0; turn < 5; ++turn) {
+            const int which = (turn + round) % 5;
             if (which == 1) EmptyFolder(options.directory / "out");
+            if (which == 4) ChangeEveryPage(options.directory / "out");
             const ChildResult measured =
                 RunChild(which == 2 ? floor : run, which == 3 ? emptyFolder : options.directory,
                          environment);
@@ -226,7 +242,8 @@ EndToEnd MeasureEndToEnd(const Options& options) {
             Series& series = which == 0   ? result.run
                              : which == 1 ? result.freshRun
                              : which == 2 ? result.floor
-                                          : result.startOnly;
+                             : which == 3 ? result.startOnly
+                                          : result.changedRun;
             series.seconds.push_back(measured.seconds);
             series.peakKilobytes.push_back(measured.peakKilobytes);
         }
@@ -272,6 +289,7 @@ enum class Step {
     SumSkills,
     SortTable,
     WritePages,
+    WritePagesEveryPageChanged,
     WritePagesIntoEmptiedOut
 };
 void PrepareFor(tally::GeneratorForm& form, Step step) {
@@ -280,6 +298,9 @@ void PrepareFor(tally::GeneratorForm& form, Step step) {
     if (step > Step::SumSkills) form.SumSkills();
     if (step > Step::SortTable) form.SortTable();
     if (step == Step::WritePagesIntoEmptiedOut) EmptyFolder(form.Memo(tally::Area::Memo1).Line(4));
+    if (step == Step::WritePagesEveryPageChanged) {
+        ChangeEveryPage(form.Memo(tally::Area::Memo1).Line(4));
+    }
 }
 
 void RunStep(tally::GeneratorForm& form, Step step) {
@@ -297,6 +318,7 @@ void RunStep(tally::GeneratorForm& form, Step step) {
             form.SortTable();
             break;
         case Step::WritePages:
+        case Step::WritePagesEveryPageChanged:
         case Step::WritePagesIntoEmptiedOut:
             form.WritePages();
             break;
@@ -398,6 +420,7 @@ const char* const kStepNames[] = {"FormCreate",
                                   "SumSkills",
                                   "SortTable",
                                   "WritePages",
+                                  "WritePages_EveryPageChanged",
                                   "WritePages_IntoEmptiedOut",
                                   "configure1Click_IntoEmptiedOut",
                                   "ReadFileBytes_SmallPages"};
@@ -412,6 +435,8 @@ void RegisterSteps(const Options& options, const std::string& save) {
     all.push_back(benchmark::RegisterBenchmark("SumSkills", BM_Step, Step::SumSkills));
     all.push_back(benchmark::RegisterBenchmark("SortTable", BM_Step, Step::SortTable));
     all.push_back(benchmark::RegisterBenchmark("WritePages", BM_Step, Step::WritePages));
+    all.push_back(benchmark::RegisterBenchmark("WritePages_EveryPageChanged", BM_Step,
+                                               Step::WritePagesEveryPageChanged));
     all.push_back(benchmark::RegisterBenchmark("WritePages_IntoEmptiedOut", BM_Step,
                                                Step::WritePagesIntoEmptiedOut));
     all.push_back(
@@ -450,24 +475,27 @@ void PrintSeries(const char* name, const Series& series) {
 
 void PrintEndToEnd(const Options& options, const EndToEnd& e) {
     const double floorMedian = e.floor.Median();
-    const double peakMebibytes =
-        std::max(e.run.PeakKilobytes(), e.freshRun.PeakKilobytes()) / 1024.0;
+    const double peakMebibytes = std::max({e.run.PeakKilobytes(), e.changedRun.PeakKilobytes(),
+                                           e.freshRun.PeakKilobytes()}) /
+                                 1024.0;
     const double peakLimit = 32;
     const std::string name = fs::path(options.program).filename().string();
     std::printf("\n== End to end: %s, %s\n", name.c_str(), options.directory.c_str());
     std::printf("save file           %.1f MiB, %zu lines; %zu files in out/, %zu ranked rows\n",
                 Mebibytes(static_cast<double>(e.saveBytes)), e.saveLines, e.pages, e.rankedRows);
     std::printf(
-        "rounds              %d, each: a run replacing the pages, a run into an emptied "
-        "out/, wc -l, %s without setup.txt\n",
+        "rounds              %d, each: a run over the pages of the run before, one after every "
+        "page changed, one into an emptied out/, wc -l, %s without setup.txt\n",
         options.rounds, name.c_str());
     std::printf("%-26s%10s %10s %10s %12s\n", "", "best", "median", "worst", "peak RSS");
-    PrintSeries("run, pages replaced", e.run);
+    PrintSeries("run, pages unchanged", e.run);
+    PrintSeries("run, pages changed", e.changedRun);
     PrintSeries("run, out/ emptied", e.freshRun);
     PrintSeries("wc -l (floor)", e.floor);
     PrintSeries("start, no setup.txt", e.startOnly);
     for (const auto& [name, series] :
-         {std::pair<const char*, const Series*>{"pages replaced", &e.run},
+         {std::pair<const char*, const Series*>{"pages unchanged", &e.run},
+          std::pair<const char*, const Series*>{"pages changed", &e.changedRun},
           std::pair<const char*, const Series*>{"out/ emptied", &e.freshRun}}) {
         const double ratio = series->Median() / floorMedian;
         std::printf("ratio run / floor, %-15s %6.2f (medians), %6.2f (bests); target <= 3: %s\n",
@@ -479,7 +507,8 @@ void PrintEndToEnd(const Options& options, const EndToEnd& e) {
                 Verdict(peakMebibytes <= peakLimit));
     if (options.maxSeconds > 0) {
         for (const auto& [name, series] :
-             {std::pair<const char*, const Series*>{"pages replaced", &e.run},
+             {std::pair<const char*, const Series*>{"pages unchanged", &e.run},
+              std::pair<const char*, const Series*>{"pages changed", &e.changedRun},
               std::pair<const char*, const Series*>{"out/ emptied", &e.freshRun}}) {
             std::printf("run time, %-15s %.3f s (median); target < %.3g s: %s\n", name,
                         series->Median(), options.maxSeconds,

@@ -3,24 +3,11 @@
 #include <algorithm>
 #include <cstring>
 
-#if defined(__SSE2__) || defined(_M_X64)
-#include <emmintrin.h>
-#define TALLY_HAVE_SSE2 1
-#endif
+#include "byte_scan.h"
 
 namespace tally {
 
 namespace {
-
-inline int LowestSetBit(unsigned mask) {
-#if defined(_MSC_VER) && !defined(__clang__)
-    unsigned long index = 0;
-    _BitScanForward(&index, mask);
-    return static_cast<int>(index);
-#else
-    return __builtin_ctz(mask);
-#endif
-}
 
 // Calls found(position) for every CR and LF in bytes, in order. Save files are mostly short lines,
 // so this runs sixteen bytes at a time where the processor allows.

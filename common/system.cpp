@@ -138,7 +138,7 @@ File OpenForRewriting(const std::string& name) {
     return file;
 }
 
-WriteTarget ProbeWriteTarget(const std::string& name) {
+WriteTarget ProbeWriteTarget(const std::string& name, std::optional<std::string_view>) {
     WriteTarget target;
     if (HasNul(name)) {
         target.exists = target.refuses = true;
@@ -160,6 +160,10 @@ bool Replace(const std::string& source, const std::string& target, bool durable)
 void File::KeepPermissions(unsigned) {
     // A new file takes the folder's inherited rights; a read-only file is refused before.
 }
+
+File CreateUnnamedBeside(const std::string&) { return {}; }
+
+bool File::LinkAs(const std::string&) { return false; }
 
 bool Remove(const std::string& name) { return DeleteFileA(name.c_str()) != 0; }
 
@@ -223,6 +227,29 @@ namespace {
 std::string Native(const std::string& name) { return Cp1251ToUtf8(name); }
 
 int FileDescriptor(std::intptr_t handle) { return static_cast<int>(handle); }
+
+// The folder a file name lies in, as the system names it.
+std::string NativeDirectoryOf(const std::string& name) {
+    const std::size_t slash = LastSeparator(name);
+    return slash == std::string::npos ? std::string(".")
+           : slash == 0               ? std::string("/")
+                                      : Native(name.substr(0, slash));
+}
+
+// Whether the open regular file of that size holds exactly bytes.
+bool Holds(int descriptor, std::uint64_t size, std::string_view bytes) {
+    if (size != bytes.size()) return false;
+    std::string held(bytes.size(), '\0');
+    std::size_t got = 0;
+    while (got < held.size()) {
+        const ssize_t read =
+            ::pread(descriptor, held.data() + got, held.size() - got, static_cast<off_t>(got));
+        if (read < 0 && errno == EINTR) continue;
+        if (read <= 0) return false;
+        got += static_cast<std::size_t>(read);
+    }
+    return held == bytes;
+}
 
 // Opens without waiting (a FIFO without a writer would block for ever) and keeps the descriptor
 // only when it names a regular file.
@@ -304,22 +331,33 @@ File OpenForRewriting(const std::string& name) {
     return file;
 }
 
-WriteTarget ProbeWriteTarget(const std::string& name) {
+WriteTarget ProbeWriteTarget(const std::string& name, std::optional<std::string_view> bytes) {
     WriteTarget target;
     // Opening for writing, without waiting, asks at once whether the file is there and whether
     // this user may write it; a missing name (or folder) is the one answer that lets it be made.
-    const int descriptor =
-        HasNul(name) ? -1 : ::open(Native(name).c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK);
+    // Asked about its bytes, the probe also opens it for reading, unless that alone is refused.
+    bool readable = bytes.has_value();
+    int descriptor = -1;
+    if (!HasNul(name)) {
+        descriptor =
+            ::open(Native(name).c_str(), (readable ? O_RDWR : O_WRONLY) | O_CLOEXEC | O_NONBLOCK);
+        if (descriptor < 0 && readable && errno == EACCES) {
+            readable = false;
+            descriptor = ::open(Native(name).c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK);
+        }
+    }
     if (descriptor < 0) {
         target.exists = target.refuses = HasNul(name) || errno != ENOENT;
         return target;
     }
     struct stat status;
     const bool regular = ::fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode);
-    ::close(descriptor);
     target.exists = true;
     target.refuses = !regular;
     target.permissions = regular ? status.st_mode & 07777 : 0;
+    target.holds = regular && readable &&
+                   Holds(descriptor, static_cast<std::uint64_t>(status.st_size), *bytes);
+    ::close(descriptor);
     return target;
 }
 
@@ -331,14 +369,36 @@ void File::KeepPermissions(unsigned permissions) {
     ::fchmod(FileDescriptor(handle_), static_cast<mode_t>(permissions));
 }
 
+File CreateUnnamedBeside(const std::string& name) {
+    File file;
+#ifdef O_TMPFILE
+    if (HasNul(name)) return file;
+    const int descriptor =
+        ::open(NativeDirectoryOf(name).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    if (descriptor >= 0) file.handle_ = descriptor;
+#else
+    (void)name;
+#endif
+    return file;
+}
+
+bool File::LinkAs(const std::string& name) {
+#ifdef O_TMPFILE
+    if (!*this || HasNul(name)) return false;
+    // Linking the descriptor itself (AT_EMPTY_PATH) needs a privilege; its entry in /proc does not.
+    const std::string path = "/proc/self/fd/" + std::to_string(FileDescriptor(handle_));
+    return ::linkat(AT_FDCWD, path.c_str(), AT_FDCWD, Native(name).c_str(), AT_SYMLINK_FOLLOW) == 0;
+#else
+    (void)name;
+    return false;
+#endif
+}
+
 bool Remove(const std::string& name) { return ::unlink(Native(name).c_str()) == 0; }
 
 bool SyncDirectoryOf(const std::string& name) {
-    const std::size_t slash = LastSeparator(name);
-    const std::string directory = slash == std::string::npos ? std::string(".")
-                                  : slash == 0               ? std::string("/")
-                                                             : name.substr(0, slash);
-    const int descriptor = ::open(Native(directory).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int descriptor =
+        ::open(NativeDirectoryOf(name).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (descriptor < 0) return false;
     const bool synced = ::fsync(descriptor) == 0;
     ::close(descriptor);

@@ -50,6 +50,9 @@ class File {
     bool Sync();
     // Gives the file the permission bits of the file it is to replace (where the system has them).
     void KeepPermissions(unsigned permissions);
+    // Gives a file made by CreateUnnamedBeside its name, which must be free; false when it is
+    // taken or the system will not.
+    bool LinkAs(const std::string& name);
     // Closes the file; false when what was written could not be kept.
     bool Close();
 
@@ -57,6 +60,7 @@ class File {
     friend File OpenForReading(const std::string& name);
     friend File CreateNew(const std::string& name, bool& exists);
     friend File OpenForRewriting(const std::string& name);
+    friend File CreateUnnamedBeside(const std::string& name);
 
     static constexpr std::intptr_t kNone = -1;
     std::intptr_t handle_ = kNone;
@@ -70,14 +74,22 @@ File OpenForReading(const std::string& name);
 File CreateNew(const std::string& name, bool& exists);
 // Opens an existing regular file to be emptied and written anew.
 File OpenForRewriting(const std::string& name);
+// A new file, without a name yet, in the folder the name lies in: no reader sees it until
+// File::LinkAs puts it in place whole. An empty File where the system or the file system has no
+// such files, or the folder takes no new file.
+File CreateUnnamedBeside(const std::string& name);
 
 // What stands in the place of a file about to be written, found in one look.
 struct WriteTarget {
     bool exists = false;   // something of that name is there
     bool refuses = false;  // and it may not be written: a directory, a FIFO, no write permission
     unsigned permissions = 0;  // its permission bits, where the system has them
+    bool holds = false;        // a regular file holding exactly the bytes asked about (see below)
 };
-WriteTarget ProbeWriteTarget(const std::string& name);
+// bytes: also whether the file there already holds exactly these bytes, where the system can tell
+// in the same look (on POSIX, when the file may be read as well as written).
+WriteTarget ProbeWriteTarget(const std::string& name,
+                             std::optional<std::string_view> bytes = std::nullopt);
 // Puts source in the place of target in one step: a reader sees either file whole. Fails when
 // target is held open by another program, which keeps it whole.
 // durable: the new entry reaches the disk before this returns, where the system can say so.

@@ -138,8 +138,27 @@ LineList LineFileCache::Read(const std::string& name) {
 
 void WriteFileBytes(const std::string& name, std::string_view bytes, Durability durability) {
     const Failure cannotCreate("Cannot create file " + name);
-    const system::WriteTarget target = system::ProbeWriteTarget(name);
+    const bool page = durability == Durability::kWhole;
+    const system::WriteTarget target =
+        system::ProbeWriteTarget(name, page ? std::optional(bytes) : std::nullopt);
     if (name.empty() || target.refuses) throw cannotCreate;
+    // A page that already reads so stays as it is: a run that changes nothing writes nothing.
+    if (page && target.holds) return;
+    if (page && !target.exists) {
+        // A new page: written without a name and then given its own, in one step, where the
+        // system allows; else through a temporary name as below.
+        if (system::File file = system::CreateUnnamedBeside(name)) {
+            if (!file.Write(bytes)) throw Failure("Stream write error");
+            if (file.LinkAs(name)) {
+                if (!file.Close()) {
+                    system::Remove(name);
+                    throw Failure("Stream write error");
+                }
+                Tell(DiskEvent::kReplaced, name);
+                return;
+            }
+        }
+    }
     std::string temporaryName;
     system::File file = CreateTemporaryBeside(name, temporaryName);
     if (!file) {

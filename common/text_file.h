@@ -37,16 +37,19 @@ class LineFileCache {
 };
 
 // How long a written file must last. Pages are made again at the next run: a reader must only
-// never see half of one. What the operator edited must also survive a power cut once saved.
+// never see half of one, and a page the run leaves as it was keeps its time. What the operator
+// edited must also survive a power cut once saved.
 enum class Durability { kWhole, kDurable };
 
 // Replaces the file with bytes. The bytes go to a temporary file in the same directory, which is
 // then renamed over the file, so a reader never sees half a file and a failed write leaves the
 // former file whole; a durable write reaches the disk before the rename and the rename before
-// the call returns. Where no file can be created in the directory but the existing file may be
-// written (a web root prepared so), the file is emptied and written in place instead. Fails with
-// "Cannot create file <name>" when the file cannot be created or replaced, and with "Stream write
-// error" when a write falls short; no temporary file is left behind.
+// the call returns. A new file written kWhole is, where the system allows, written without a name
+// and then linked under its own; one that already holds exactly the bytes is left untouched. Where
+// no file can be created in the directory but the existing file may be written (a web root prepared
+// so), the file is emptied and written in place instead. Fails with "Cannot create file <name>"
+// when the file cannot be created or replaced, and with "Stream write error" when a write falls
+// short; no temporary file is left behind.
 void WriteFileBytes(const std::string& name, std::string_view bytes,
                     Durability durability = Durability::kWhole);
 // Writes the list by the line list's writing rule.

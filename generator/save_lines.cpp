@@ -5,6 +5,7 @@
 #include <cstring>
 #include <utility>
 
+#include "common/byte_scan.h"
 #include "common/failure.h"
 
 namespace tally {
@@ -12,6 +13,45 @@ namespace tally {
 namespace {
 
 constexpr std::size_t kHeadSize = kAcceptedHeaderHead.size();
+constexpr std::size_t kHeadLast = kHeadSize - 1;
+
+bool IsBreak(char c) { return c == '\n' || c == '\r'; }
+
+// The first place in data[from, end) where a line starts with "[" and, where the bytes reach
+// that far, holds the last byte of kAcceptedHeaderHead at its place; end when there is none.
+// before is the byte before data[0]. Of the hundreds of thousands of section lines of a save
+// file, the test of that one byte leaves only the characters' and a few others.
+std::size_t NextLineOpening(const char* data, std::size_t from, std::size_t end, char before) {
+    const auto opens = [&](std::size_t at) {
+        return data[at] == '[' && IsBreak(at == 0 ? before : data[at - 1]) &&
+               (at + kHeadLast >= end || data[at + kHeadLast] == kAcceptedHeaderHead[kHeadLast]);
+    };
+    std::size_t i = from;
+    if (i == 0 && i < end) {
+        if (opens(0)) return 0;
+        i = 1;
+    }
+#ifdef TALLY_HAVE_SSE2
+    const __m128i bracket = _mm_set1_epi8('[');
+    const __m128i last = _mm_set1_epi8(kAcceptedHeaderHead[kHeadLast]);
+    for (; i + 16 + kHeadLast <= end; i += 16) {
+        const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+        const __m128i ahead =
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i + kHeadLast));
+        unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(
+            _mm_and_si128(_mm_cmpeq_epi8(here, bracket), _mm_cmpeq_epi8(ahead, last))));
+        while (mask != 0) {
+            const std::size_t at = i + static_cast<std::size_t>(LowestSetBit(mask));
+            if (IsBreak(data[at - 1])) return at;
+            mask &= mask - 1;
+        }
+    }
+#endif
+    for (; i < end; ++i) {
+        if (opens(i)) return i;
+    }
+    return end;
+}
 
 }  // namespace
 
@@ -85,17 +125,10 @@ std::optional<std::string_view> SaveFileLines::NextCandidate() {
     }
     for (;;) {
         const char* data = data_;
-        const void* found =
-            search_ < end_ ? std::memchr(data + search_, '[', end_ - search_) : nullptr;
-        if (found == nullptr) {
+        const std::size_t start = NextLineOpening(data, search_, end_, before_);
+        if (start == end_) {
             if (eof_) return std::nullopt;
             Refill(end_);
-            continue;
-        }
-        const std::size_t start = static_cast<std::size_t>(static_cast<const char*>(found) - data);
-        const char previous = start == 0 ? before_ : data[start - 1];
-        if (previous != '\n' && previous != '\r') {
-            search_ = start + 1;  // a bracket inside a line
             continue;
         }
         // Most section lines are turned away by their first bytes alone.

@@ -1,5 +1,8 @@
 // Skill values, the GM count and the skill sum of every row.
+#include <algorithm>
 #include <array>
+#include <string_view>
+#include <vector>
 
 #include "common/numbers.h"
 #include "common/settings_files.h"
@@ -27,20 +30,52 @@ constexpr std::size_t LongestSkillTail(int skill) {
 }  // namespace
 
 void GeneratorForm::ReadSkills(int row, const SectionWindow& window) {
-    CharacterRecord& record = table_[static_cast<std::size_t>(row)];
+    // The skills read, grouped by the first byte of their key (a counting sort, so each group
+    // keeps the skills' order): a line is compared only with the keys it may start. Most lines of
+    // a window start with no key's first byte at all.
+    std::array<std::size_t, 257> groupStart{};
     for (int k = 0; k < kSkillCount; ++k) {
         if (!IsRead(skillSwitches_[static_cast<std::size_t>(k)])) continue;
-        const std::string_view key = kSkillList[static_cast<std::size_t>(k)];
-        for (std::size_t d = 0; d < kSkillWindow; ++d) {
-            const std::string_view line = window[d];
-            // Every key line of a skill starts with the key's first byte; most lines do not.
-            if (line.empty() || line[0] != key[0]) continue;
-            if (const auto value = KeyLineValue(line, key, LongestSkillTail(k))) {
-                const double number = StrToInt(*value);
-                record.Skills[static_cast<std::size_t>(k)] = number;
-                if (number == kGmLevel) record.GmCount += 1;
+        ++groupStart[static_cast<unsigned char>(kSkillList[static_cast<std::size_t>(k)][0]) + 1];
+    }
+    for (std::size_t b = 1; b < groupStart.size(); ++b) groupStart[b] += groupStart[b - 1];
+    std::array<int, kSkillCount> grouped{};
+    std::array<std::size_t, 256> filled{};
+    for (int k = 0; k < kSkillCount; ++k) {
+        if (!IsRead(skillSwitches_[static_cast<std::size_t>(k)])) continue;
+        const auto first = static_cast<unsigned char>(kSkillList[static_cast<std::size_t>(k)][0]);
+        grouped[groupStart[first] + filled[first]++] = k;
+    }
+
+    // Every key line of the window, found line by line...
+    struct KeyLine {
+        int skill;
+        std::string_view value;
+    };
+    std::vector<KeyLine> found;
+    found.reserve(kSkillCount);
+    for (std::size_t d = 0; d < kSkillWindow; ++d) {
+        const std::string_view line = window[d];
+        if (line.empty()) continue;
+        const auto first = static_cast<unsigned char>(line[0]);
+        for (std::size_t g = groupStart[first]; g < groupStart[first + 1]; ++g) {
+            const int k = grouped[g];
+            if (const auto value = KeyLineValue(line, kSkillList[static_cast<std::size_t>(k)],
+                                                LongestSkillTail(k))) {
+                found.push_back({k, *value});
             }
         }
+    }
+    // ...then taken skill by skill, each in the order of its lines: the last line of a skill
+    // gives its value, and the first value that is no number stops the run, as reading every
+    // skill's window in turn would.
+    std::stable_sort(found.begin(), found.end(),
+                     [](const KeyLine& a, const KeyLine& b) { return a.skill < b.skill; });
+    CharacterRecord& record = table_[static_cast<std::size_t>(row)];
+    for (const KeyLine& line : found) {
+        const double number = StrToInt(line.value);
+        record.Skills[static_cast<std::size_t>(line.skill)] = number;
+        if (number == kGmLevel) record.GmCount += 1;
     }
 }
 

@@ -8,6 +8,7 @@
 #endif
 #include <windows.h>
 #else
+#include <fcntl.h>
 #include <grp.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -235,6 +236,45 @@ TEST_F(TextFiles, ReplacingAFileKeepsItsPermissions) {
     EXPECT_EQ(fs::status("page.html").permissions(),
               fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
                   fs::perms::others_read);
+}
+
+// What tells whether a file was written again: its identity and its time.
+std::pair<ino_t, std::int64_t> IdentityAndTime(const std::string& name) {
+    struct stat status {};
+    EXPECT_EQ(stat(name.c_str(), &status), 0) << name;
+    return {status.st_ino,
+            static_cast<std::int64_t>(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec};
+}
+
+TEST_F(TextFiles, APageThatAlreadyReadsSoIsLeftAsItIsAndAnyOtherIsReplaced) {
+    Put("page.html", "the same page\r\n");
+    const timespec longAgo[2] = {{1000000000, 0}, {1000000000, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, "page.html", longAgo, 0), 0);
+    const auto before = IdentityAndTime("page.html");
+
+    WriteFileBytes("page.html", "the same page\r\n");
+    EXPECT_EQ(IdentityAndTime("page.html"), before) << "the same bytes: left as it is";
+
+    // Saved settings are always written, even unchanged: the operator asked for it.
+    WriteFileBytes("page.html", "the same page\r\n", Durability::kDurable);
+    EXPECT_NE(IdentityAndTime("page.html"), before);
+
+    for (const std::string other : {"the same page\r\r", "the same page\r\n!", ""}) {
+        const auto former = IdentityAndTime("page.html");
+        WriteFileBytes("page.html", other);
+        EXPECT_EQ(Get("page.html"), other);
+        EXPECT_NE(IdentityAndTime("page.html"), former) << "replaced by \"" << other << '"';
+    }
+    EXPECT_EQ(Entries(), (std::set<std::string>{"page.html"}));
+}
+
+TEST_F(TextFiles, ANewPageGetsTheRightsOfAnyNewFile) {
+    const mode_t mask = umask(027);
+    WriteFileBytes("new.html", "x");
+    umask(mask);
+    EXPECT_EQ(fs::status("new.html").permissions(),
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    EXPECT_EQ(Get("new.html"), "x");
 }
 
 // Runs body in a child process as a user whom permissions bind: the child of a superuser becomes
