@@ -31,6 +31,9 @@ namespace tally {
 //
 // Reading a list remembers the last blocks split, so a list is not to be read from two threads at
 // once.
+// The first CR or LF in bytes[from, to), or to.
+std::size_t FindLineBreak(const char* bytes, std::size_t from, std::size_t to);
+
 class LineListReader;
 
 class LineList {
@@ -84,7 +87,16 @@ class LineList {
 
     // Calls visit(line) for every line in order; faster than Line(i) for each i.
     template <typename Visit>
-    void ForEachLine(Visit&& visit) const;
+    void ForEachLine(Visit&& visit) const {
+        VisitLinesFrom(0, [&](std::size_t, std::string_view line) {
+            visit(line);
+            return true;
+        });
+    }
+    // Calls visit(number, line) for the lines from number from on, in order, until visit returns
+    // false; returns the number of the line it stopped at, or Count().
+    template <typename Visit>
+    std::size_t VisitLinesFrom(std::size_t from, Visit&& visit) const;
 
     // The text as it is written to a file (see the writing rule above).
     std::string Bytes() const;
@@ -137,16 +149,30 @@ class LineList {
 };
 
 template <typename Visit>
-void LineList::ForEachLine(Visit&& visit) const {
-    for (const Run& run : runs_) {
-        for (std::size_t k = 0; k < run.count; ++k) {
-            visit(run.owned ? std::string_view(owned_[run.first + k]) : LoadedLine(run.first + k));
+std::size_t LineList::VisitLinesFrom(std::size_t from, Visit&& visit) const {
+    if (from >= count_) return count_;
+    std::size_t number = from;
+    for (std::size_t r = RunOf(from); r < runs_.size(); ++r) {
+        const Run& run = runs_[r];
+        std::size_t k = number - runStarts_[r];
+        if (run.owned) {
+            for (; k < run.count; ++k, ++number) {
+                if (!visit(number, std::string_view(owned_[run.first + k]))) return number;
+            }
+            continue;
+        }
+        // Loaded lines follow one another in the bytes: split them on the way.
+        const char* bytes = source_.get();
+        std::size_t at = LoadedLine(run.first + k).data() - bytes;
+        for (; k < run.count; ++k, ++number) {
+            const std::size_t end = FindLineBreak(bytes, at, sourceSize_);
+            if (!visit(number, std::string_view(bytes + at, end - at))) return number;
+            at = end + 1;
+            if (end + 1 < sourceSize_ && bytes[end] == '\r' && bytes[end + 1] == '\n') ++at;
         }
     }
+    return count_;
 }
-
-// The first CR or LF in bytes[from, to), or to.
-std::size_t FindLineBreak(const char* bytes, std::size_t from, std::size_t to);
 
 // Builds a line list from bytes that arrive in pieces, splitting each piece while it is still in
 // the processor's cache. The bytes are written straight into the list's own buffer, so a file is

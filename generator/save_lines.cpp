@@ -61,14 +61,15 @@ LineListSaveLines::LineListSaveLines(const LineList& lines) : lines_(lines) {
 
 std::optional<std::string_view> LineListSaveLines::NextCandidate() {
     if (bytes_) return bytes_->NextCandidate();
-    while (next_ < lines_.Count()) {
-        const std::size_t number = next_++;
-        const std::string_view line = lines_.Line(number);
-        if (!MayBeAcceptedHeader(line.size(), line.substr(0, kHeadSize))) continue;
+    std::optional<std::string_view> found;
+    next_ = lines_.VisitLinesFrom(next_, [&](std::size_t number, std::string_view line) {
+        if (!MayBeAcceptedHeader(line.size(), line.substr(0, kHeadSize))) return true;
         candidate_ = number;
-        return line;
-    }
-    return std::nullopt;
+        found = line;
+        return false;
+    });
+    if (found) ++next_;
+    return found;
 }
 
 void LineListSaveLines::Window(SectionWindow& window) {

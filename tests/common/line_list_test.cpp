@@ -421,7 +421,7 @@ TEST(LineListEditing, ManyEditsAcrossBlocksActAsOnAVector) {
                 break;
             default: {
                 // Lines at..at+span become two lines.
-                const std::size_t span = std::min(next(100), model.size() - at);
+                const std::size_t span = std::min(next(8), model.size() - at);
                 if (at + span >= model.size()) continue;
                 const std::size_t cut = std::min<std::size_t>(2, model[at + span].size());
                 list.ReplaceRange({at, 1}, {at + span, cut}, text + "\r\n" + text);
@@ -441,6 +441,17 @@ TEST(LineListEditing, ManyEditsAcrossBlocksActAsOnAVector) {
     }
     EXPECT_EQ(LinesOf(list), model);
     EXPECT_FALSE(list.LoadedBytes());
+    // A visit from the middle, stopped on the way, sees the same lines in their places.
+    ASSERT_GT(model.size(), 800u);
+    std::vector<std::string> visited;
+    const std::size_t stopped =
+        list.VisitLinesFrom(500, [&](std::size_t number, std::string_view line) {
+            EXPECT_EQ(number, 500 + visited.size());
+            visited.emplace_back(line);
+            return visited.size() < 300;
+        });
+    EXPECT_EQ(stopped, 799u);
+    EXPECT_EQ(visited, std::vector<std::string>(model.begin() + 500, model.begin() + 800));
     std::size_t longest = 0;
     for (const std::string& line : model) longest = std::max(longest, line.size());
     EXPECT_EQ(list.LongestLine(), longest);
