@@ -81,7 +81,6 @@ void RequireRoundTrip(const LineList& list, const std::vector<std::string>& line
 void EditAndCheck(LineList list, SplitText model, FuzzedDataProvider& input) {
     std::optional<LineList> copy;
     SplitText copyModel;
-    bool linesChanged = false;
     int steps = 0;
     while (input.remaining_bytes() > 0 && steps++ < 64) {
         const int edit = input.ConsumeIntegralInRange(0, 7);
@@ -91,7 +90,6 @@ void EditAndCheck(LineList list, SplitText model, FuzzedDataProvider& input) {
             case 0:
                 list.Add(text);
                 model.lines.push_back(text);
-                linesChanged = true;
                 break;
             case 1:
                 if (count == 0) break;
@@ -99,14 +97,12 @@ void EditAndCheck(LineList list, SplitText model, FuzzedDataProvider& input) {
                     const std::size_t i = input.ConsumeIntegralInRange<std::size_t>(0, count - 1);
                     list.Replace(i, text);
                     model.lines[i] = text;
-                    linesChanged = true;
                 }
                 break;
             case 2: {
                 const std::size_t i = input.ConsumeIntegralInRange<std::size_t>(0, count);
                 list.Insert(i, text);
                 model.lines.insert(model.lines.begin() + static_cast<std::ptrdiff_t>(i), text);
-                linesChanged = true;
                 break;
             }
             case 3:
@@ -115,7 +111,6 @@ void EditAndCheck(LineList list, SplitText model, FuzzedDataProvider& input) {
                     const std::size_t i = input.ConsumeIntegralInRange<std::size_t>(0, count - 1);
                     list.Remove(i);
                     model.lines.erase(model.lines.begin() + static_cast<std::ptrdiff_t>(i));
-                    linesChanged = true;
                 }
                 break;
             case 4:
@@ -125,7 +120,6 @@ void EditAndCheck(LineList list, SplitText model, FuzzedDataProvider& input) {
             case 5:
                 list.Clear();
                 model = SplitText{};
-                linesChanged = true;
                 break;
             case 6:
                 copy = list;
@@ -139,8 +133,9 @@ void EditAndCheck(LineList list, SplitText model, FuzzedDataProvider& input) {
             }
         }
         RequireSameLines(list, model.lines, model.endsWithBreak, "an edit acts as on a vector");
+        // Edits that bring back exactly the loaded lines (a line inserted first and removed
+        // again) may give the loaded bytes again; whenever they are given, they are the lines.
         if (const std::optional<std::string_view> bytes = list.LoadedBytes()) {
-            Require(!linesChanged, "an edited list gives no loaded bytes");
             Require(SplitReference(*bytes).lines == model.lines,
                     "loaded bytes split into the list's lines");
         }
