@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "byte_scan.h"
 
@@ -123,6 +124,27 @@ LineList LineList::FromBytes(std::string bytes) {
     std::memcpy(reader.Room(bytes.size()), bytes.data(), bytes.size());
     reader.Commit(bytes.size());
     return reader.Finish();
+}
+
+LineList& LineList::operator=(LineList&& other) noexcept {
+    if (this == &other) return *this;
+    source_ = std::move(other.source_);
+    sourceSize_ = std::exchange(other.sourceSize_, 0);
+    sourceLines_ = std::exchange(other.sourceLines_, 0);
+    blockStarts_ = std::move(other.blockStarts_);
+    split_ = std::exchange(other.split_, {});
+    runs_ = std::move(other.runs_);
+    runStarts_ = std::move(other.runStarts_);
+    count_ = std::exchange(other.count_, 0);
+    owned_ = std::move(other.owned_);
+    endsWithBreak_ = std::exchange(other.endsWithBreak_, true);
+    longest_ = std::exchange(other.longest_, 0);
+    longestKnown_ = std::exchange(other.longestKnown_, true);
+    other.blockStarts_.clear();
+    other.runs_.clear();
+    other.runStarts_.clear();
+    other.owned_.clear();
+    return *this;
 }
 
 const LineList::SplitBlock& LineList::Split(std::size_t block) const {

@@ -41,8 +41,9 @@ class LineList {
     LineList() = default;
     LineList(const LineList&) = default;
     LineList& operator=(const LineList&) = default;
-    LineList(LineList&&) noexcept = default;
-    LineList& operator=(LineList&&) noexcept = default;
+    // A list moved from is left empty, ending with a break, as a new one.
+    LineList(LineList&& other) noexcept { *this = std::move(other); }
+    LineList& operator=(LineList&& other) noexcept;
 
     // Splits bytes into lines by the reading rules; the list keeps the bytes.
     static LineList FromBytes(std::string bytes);

@@ -481,6 +481,12 @@ TEST(LineListCopies, AreIndependentOfTheirSource) {
 
     LineList moved = std::move(assigned);
     EXPECT_EQ(moved.Line(0), "A");
+    // A list moved from is an empty one, ready to be used again.
+    EXPECT_EQ(assigned.Count(), 0u);  // NOLINT(bugprone-use-after-move)
+    EXPECT_EQ(assigned.Line(0), "");
+    assigned.Add("again");
+    EXPECT_EQ(assigned.Bytes(), "again\r\n");
+    EXPECT_EQ(LinesOf(moved), (std::vector<std::string>{"A", "b", "c", "OWNED", "more"}));
 }
 
 }  // namespace
