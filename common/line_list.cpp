@@ -10,19 +10,23 @@ namespace tally {
 
 namespace {
 
+#ifdef TALLY_HAVE_SSE2
+// One bit for each CR or LF among the sixteen bytes at bytes.
+unsigned BreakMask(const char* bytes) {
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
+    return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(
+        _mm_cmpeq_epi8(block, _mm_set1_epi8('\n')), _mm_cmpeq_epi8(block, _mm_set1_epi8('\r')))));
+}
+#endif
+
 // Calls found(position) for every CR and LF in bytes, in order. Save files are mostly short lines,
 // so this runs sixteen bytes at a time where the processor allows.
 template <typename Found>
 void ForEachBreakByte(const char* bytes, std::size_t size, Found&& found) {
     std::size_t i = 0;
 #ifdef TALLY_HAVE_SSE2
-    const __m128i lf = _mm_set1_epi8('\n');
-    const __m128i cr = _mm_set1_epi8('\r');
     for (; i + 16 <= size; i += 16) {
-        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
-        unsigned mask = static_cast<unsigned>(
-            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(block, lf), _mm_cmpeq_epi8(block, cr))));
-        while (mask != 0) {
+        for (unsigned mask = BreakMask(bytes + i); mask != 0;) {
             const int bit = LowestSetBit(mask);
             found(i + static_cast<std::size_t>(bit));
             mask &= mask - 1;
@@ -39,12 +43,8 @@ void ForEachBreakByte(const char* bytes, std::size_t size, Found&& found) {
 std::size_t FindLineBreak(const char* bytes, std::size_t from, std::size_t to) {
     std::size_t i = from;
 #ifdef TALLY_HAVE_SSE2
-    const __m128i lf = _mm_set1_epi8('\n');
-    const __m128i cr = _mm_set1_epi8('\r');
     for (; i + 16 <= to; i += 16) {
-        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
-        const unsigned mask = static_cast<unsigned>(
-            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(block, lf), _mm_cmpeq_epi8(block, cr))));
+        const unsigned mask = BreakMask(bytes + i);
         if (mask != 0) return i + static_cast<std::size_t>(LowestSetBit(mask));
     }
 #endif
@@ -158,8 +158,7 @@ const LineList::SplitBlock& LineList::Split(std::size_t block) const {
         const std::size_t end = FindLineBreak(data, at, sourceSize_);
         split.start[k] = at;
         split.length[k] = end - at;
-        at = end + 1;
-        if (end + 1 < sourceSize_ && data[end] == '\r' && data[end + 1] == '\n') ++at;
+        at = AfterBreak(data, end);
     }
     split.block = block;
     return split;
@@ -221,10 +220,7 @@ void LineList::Renumber(std::size_t fromRun) {
     }
 }
 
-void LineList::Splice(std::size_t at, std::size_t removed,
-                      const std::vector<std::string_view>& lines) {
-    // The new lines may be views into this list's own lines, which the splice frees or moves.
-    std::vector<std::string> copies(lines.begin(), lines.end());
+void LineList::Splice(std::size_t at, std::size_t removed, std::vector<std::string> copies) {
     const std::size_t from = CutAt(at);
     const std::size_t to = CutAt(at + removed);
     for (std::size_t r = to; r-- > from;) {
@@ -264,7 +260,7 @@ void LineList::Add(std::string_view text) {
         ++count_;
         return;
     }
-    Splice(count_, 0, {text});
+    Splice(count_, 0, {std::string(text)});
 }
 
 void LineList::Replace(std::size_t i, std::string_view text) {
@@ -280,13 +276,13 @@ void LineList::Replace(std::size_t i, std::string_view text) {
     if (runs_[r].owned) {
         owned_[runs_[r].first + (i - runStarts_[r])].assign(text);
     } else {
-        Splice(i, 1, {text});
+        Splice(i, 1, {std::string(text)});
     }
 }
 
 void LineList::Insert(std::size_t i, std::string_view text) {
     if (longestKnown_) longest_ = std::max(longest_, text.size());
-    Splice(i, 0, {text});
+    Splice(i, 0, {std::string(text)});
 }
 
 void LineList::Remove(std::size_t i) {
@@ -314,11 +310,11 @@ std::vector<std::string_view> SplitAtBreaks(std::string_view text) {
 
 LineList::Place LineList::ReplaceRange(Place from, Place to, std::string_view text) {
     if (from == to && text.empty()) return from;
-    // The text may be a view into this list's own lines, which the edit moves.
-    const std::string inserted(text);
-    const std::vector<std::string_view> pieces = SplitAtBreaks(inserted);
-    const Place end{from.line + pieces.size() - 1,
-                    (pieces.size() == 1 ? from.column : 0) + pieces.back().size()};
+    // Copied before anything changes: the text may be a view into this list's own lines.
+    const std::vector<std::string_view> pieces = SplitAtBreaks(text);
+    std::vector<std::string> lines(pieces.begin(), pieces.end());
+    const Place end{from.line + lines.size() - 1,
+                    (lines.size() == 1 ? from.column : 0) + lines.back().size()};
 
     // The empty line after a final break becomes a real one for the edit; the last step below
     // turns an empty last line back into a final break.
@@ -328,7 +324,6 @@ LineList::Place LineList::ReplaceRange(Place from, Place to, std::string_view te
     }
     const std::string_view head = Line(from.line).substr(0, from.column);
     const std::string_view tail = Line(to.line).substr(to.column);
-    std::vector<std::string> lines(pieces.begin(), pieces.end());
     lines.front().insert(0, head);
     lines.back().append(tail);
     if (lines.size() == 1 && from.line == to.line) {
@@ -343,8 +338,7 @@ LineList::Place LineList::ReplaceRange(Place from, Place to, std::string_view te
         if (longestKnown_) {
             for (const std::string& line : lines) longest_ = std::max(longest_, line.size());
         }
-        Splice(from.line, to.line - from.line + 1,
-               std::vector<std::string_view>(lines.begin(), lines.end()));
+        Splice(from.line, to.line - from.line + 1, std::move(lines));
     }
     if (!endsWithBreak_ && LineLength(Count() - 1) == 0) {
         Remove(Count() - 1);

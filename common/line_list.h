@@ -129,8 +129,14 @@ class LineList {
     const SplitBlock& Split(std::size_t block) const;
     std::size_t RunOf(std::size_t i) const;  // the run that holds line i < Count()
     std::size_t CutAt(std::size_t i);        // a run starts at line i <= Count(); its index
-    // Lines at..at+removed become the given lines, kept apart.
-    void Splice(std::size_t at, std::size_t removed, const std::vector<std::string_view>& lines);
+    // Lines at..at+removed become copies, kept apart. They are copies already, taken before the
+    // splice frees or moves any line of the list, which they may have been views of.
+    void Splice(std::size_t at, std::size_t removed, std::vector<std::string> copies);
+    // Where the line after a break at end starts: a CR LF pair is one break.
+    std::size_t AfterBreak(const char* bytes, std::size_t end) const {
+        return end +
+               (end + 1 < sourceSize_ && bytes[end] == '\r' && bytes[end + 1] == '\n' ? 2 : 1);
+    }
     void Renumber(std::size_t fromRun);
 
     std::shared_ptr<const char[]> source_;
@@ -168,8 +174,7 @@ std::size_t LineList::VisitLinesFrom(std::size_t from, Visit&& visit) const {
         for (; k < run.count; ++k, ++number) {
             const std::size_t end = FindLineBreak(bytes, at, sourceSize_);
             if (!visit(number, std::string_view(bytes + at, end - at))) return number;
-            at = end + 1;
-            if (end + 1 < sourceSize_ && bytes[end] == '\r' && bytes[end + 1] == '\n') ++at;
+            at = AfterBreak(bytes, end);
         }
     }
     return count_;
