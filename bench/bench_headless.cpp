@@ -258,6 +258,7 @@ EndToEnd MeasureEndToEnd(const Options& options) {
 class RecordingReporter : public tally::ErrorReporter {
   public:
     void ShowError(const std::string& text) override { last = text; }
+    void ShowWarning(const std::string&) override {}
     std::string last;
 };
 

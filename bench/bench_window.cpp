@@ -71,6 +71,9 @@ class PrintingReporter : public tally::ErrorReporter {
         std::fprintf(stderr, "error: %s\n", text.c_str());
         ++count;
     }
+    void ShowWarning(const std::string& text) override {
+        std::fprintf(stderr, "warning: %s\n", text.c_str());
+    }
     int count = 0;
 };
 

@@ -5,6 +5,7 @@
 //   make_save_dir <directory> <size in MiB> [seed]
 //
 // The same size and seed always give the same bytes.
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -435,6 +436,11 @@ int main(int argc, char** argv) {
         std::vector<Player> players;
         WriteSaveFile(directory / "spherechars.scp", megabytes << 20, seed, players);
         WriteAccountFile(directory / "sphereaccu.scp", players);
+        // Saves the server finished long ago: a save changed a moment before a run reads it makes
+        // the run wait a second for a writer that may go on with it, which no run here measures.
+        const auto longAgo = std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);
+        std::filesystem::last_write_time(directory / "spherechars.scp", longAgo);
+        std::filesystem::last_write_time(directory / "sphereaccu.scp", longAgo);
 
         WriteLines(directory / "setup.txt",
                    {"sphereaccu.scp", "spherechars.scp", "html.txt", "0", "out/", "htmlpl.txt",

@@ -30,6 +30,10 @@ class ErrorReporter {
   public:
     virtual ~ErrorReporter() = default;
     virtual void ShowError(const std::string& text) = 0;
+    // Something the operator should learn that stops nothing, such as a character that got no
+    // page: one line, never a box that waits for the operator in the middle of a run. The text
+    // carries its closing full stop like an error's.
+    virtual void ShowWarning(const std::string& text) = 0;
 };
 
 // The message of a handler that ran out of memory: a file larger than the memory the process may

@@ -32,6 +32,10 @@ namespace {
 // A name with a NUL byte would reach a shorter name than the one given.
 bool HasNul(std::string_view name) { return name.find('\0') != std::string_view::npos; }
 
+// The longest name of one file that the common file systems take: 255 bytes on POSIX, 255
+// UTF-16 units on Windows.
+constexpr std::size_t kLongestFileName = 255;
+
 }  // namespace
 
 File::File(File&& other) noexcept : handle_(other.handle_), size_(other.size_) {
@@ -186,6 +190,19 @@ bool IsDeviceName(std::string_view name) {
     if (std::find(kDevices.begin(), kDevices.end(), upper) != kDevices.end()) return true;
     return upper.size() == 4 && (upper.starts_with("COM") || upper.starts_with("LPT")) &&
            upper[3] >= '1' && upper[3] <= '9';
+}
+
+std::optional<std::string> PageNameRefusal(std::string_view fileName) {
+    for (const char c : fileName) {
+        if (static_cast<unsigned char>(c) < 0x20 ||
+            std::string_view("<>\"|?*").find(c) != std::string_view::npos) {
+            return "its name holds \"" + std::string(1, c) + "\"";
+        }
+    }
+    if (IsDeviceName(fileName)) return "its name is that of a device";
+    // Each 1251 byte is one UTF-16 unit.
+    if (fileName.size() > kLongestFileName) return "its name is too long for a file name";
+    return std::nullopt;
 }
 
 char UserDecimalSeparator() {
@@ -408,6 +425,13 @@ bool SyncDirectoryOf(const std::string& name) {
 std::size_t LastSeparator(std::string_view name) { return name.rfind('/'); }
 
 bool IsDeviceName(std::string_view) { return false; }
+
+std::optional<std::string> PageNameRefusal(std::string_view fileName) {
+    if (Cp1251ToUtf8(fileName).size() > kLongestFileName) {
+        return "its name is too long for a file name";
+    }
+    return std::nullopt;
+}
 
 char UserDecimalSeparator() {
     // Asks the C library for the user's numeric locale, then puts back whatever the program had,

@@ -21,8 +21,8 @@ struct FileStamp {
     std::uint64_t device = 0;
     std::uint64_t file = 0;
     std::uint64_t size = 0;
-    std::int64_t modified = 0;  // nanoseconds
-    std::int64_t changed = 0;   // nanoseconds
+    std::int64_t modified = 0;  // nanoseconds since 1970, as the system clock counts
+    std::int64_t changed = 0;   // nanoseconds since 1970
     bool operator==(const FileStamp&) const = default;
 };
 
@@ -111,6 +111,11 @@ std::size_t LastSeparator(std::string_view name);
 // Whether name, used as a file name, would reach a device instead of a file (CON, NUL, COM1...
 // on Windows, whatever the extension and the case). Never on POSIX.
 bool IsDeviceName(std::string_view name);
+// Why the system cannot give a file this name (the name alone, without its folder), as the end of
+// a sentence ("its name holds \"?\""), or nothing when it can: on Windows the characters its
+// file names cannot hold, control bytes and device names; everywhere a name longer than a file
+// system takes.
+std::optional<std::string> PageNameRefusal(std::string_view fileName);
 
 // The decimal separator of the user's regional settings: on POSIX the locale the C library takes
 // from LC_ALL, LC_NUMERIC and LANG, on Windows the user's own setting.

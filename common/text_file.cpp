@@ -1,6 +1,7 @@
 #include "text_file.h"
 
 #include <chrono>
+#include <thread>
 #include <utility>
 
 #include "common/failure.h"
@@ -116,6 +117,44 @@ LineList ReadLines(const std::string& name, system::File& file) {
 LineList ReadLineFile(const std::string& name) {
     system::File file = OpenFileForReading(name);
     return ReadLines(name, file);
+}
+
+namespace {
+
+// Longer than any pause of a writer in the middle of a file, and than the clock tick of the
+// common file systems' times.
+constexpr std::chrono::milliseconds kSettleTime(1000);
+
+}  // namespace
+
+bool StillAsRead(const system::File& file, const std::optional<system::FileStamp>& before) {
+    if (!before) return true;
+    const std::optional<system::FileStamp> after = file.Stamp();
+    if (!after || *after != *before) return false;
+    const auto age = std::chrono::system_clock::now().time_since_epoch() -
+                     std::chrono::nanoseconds(after->modified);
+    if (age >= kSettleTime) return true;
+    // A time in the future (another machine's clock) waits no longer than a recent one.
+    std::this_thread::sleep_for(age > decltype(age)::zero() ? kSettleTime - age : kSettleTime);
+    const std::optional<system::FileStamp> later = file.Stamp();
+    return later && *later == *after;
+}
+
+void PauseBeforeReadingAgain() { std::this_thread::sleep_for(kSettleTime); }
+
+Failure ChangedWhileRead(const std::string& name) {
+    return Failure(name + " changed while it was read");
+}
+
+LineList ReadSettledLineFile(const std::string& name) {
+    for (int attempt = 1;; ++attempt) {
+        system::File file = OpenFileForReading(name);
+        const std::optional<system::FileStamp> before = file.Stamp();
+        LineList lines = ReadLines(name, file);
+        if (StillAsRead(file, before)) return lines;
+        if (attempt == kReadAttempts) throw ChangedWhileRead(name);
+        PauseBeforeReadingAgain();
+    }
 }
 
 LineList LineFileCache::Read(const std::string& name) {

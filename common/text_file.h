@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "failure.h"
 #include "line_list.h"
 #include "system.h"
 
@@ -19,6 +20,24 @@ system::File OpenFileForReading(const std::string& name);
 std::string ReadFileBytes(const std::string& name);
 // Reads the whole file into a line list.
 LineList ReadLineFile(const std::string& name);
+
+// Files that another program may rewrite in place while they are read, as a game server does
+// with its saves. A read keeps what it got only when it saw one whole version of the file: the
+// file's stamp is the same after the read as before it, and, when the file changed only a
+// moment before, still the same after a pause in which a writer that stopped halfway would have
+// gone on. Where the system gives no stamps every read counts as whole (Windows keeps writers
+// out while a file is open for reading).
+
+// Whether the open file, whose stamp was before when its read began, still holds what was read.
+bool StillAsRead(const system::File& file, const std::optional<system::FileStamp>& before);
+// How often such a file is read before the reading gives up, the pause before it is read again,
+// in which a writer may finish, and the failure it gives up with: "<name> changed while it was
+// read".
+inline constexpr int kReadAttempts = 5;
+void PauseBeforeReadingAgain();
+Failure ChangedWhileRead(const std::string& name);
+// Reads the whole file into a line list, as ReadLineFile does, again while it changes.
+LineList ReadSettledLineFile(const std::string& name);
 
 // A file that is read again and again, such as the character template read for every page: its
 // lines are read again only when the file may have changed since they were read, which costs one

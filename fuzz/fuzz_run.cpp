@@ -19,7 +19,8 @@
 // - a completed run leaves TOP.html as the main area shows it;
 // - no file is left but the inputs and pages: TOP.html and <name>.html in the output directory
 //   (no temporary file, nothing beside the working directory);
-// - a second run gives the same outcome and the same pages: a run leaves no state behind.
+// - every warning is one of the generator's (a character without a page, characters left out);
+// - a second run gives the same outcome, pages and warnings: a run leaves no state behind.
 #include <map>
 #include <string>
 
@@ -139,9 +140,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     RequireHandlerOutcome("FormCreate", started, 0, reporter);
 
     const RunOutcome first = Run(form, reporter, inputs, outputDir);
+    const std::vector<std::string> firstWarnings = reporter.warnings;
+    reporter.warnings.clear();
     const RunOutcome second = Run(form, reporter, inputs, outputDir);
     Require(second.completed == first.completed && second.error == first.error,
             "a second run ends as the first", first.error + " / " + second.error);
     Require(second.pages == first.pages, "a second run writes the same pages");
+    Require(reporter.warnings == firstWarnings, "a second run warns as the first");
+    RequireKnownWarnings(reporter);
     return 0;
 }

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -155,9 +156,17 @@ void ScratchFolder::Reset() {
 }
 
 void ScratchFolder::Write(const std::string& name, std::string_view bytes) {
-    std::ofstream file(work_ / name, std::ios::binary | std::ios::trunc);
-    file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    Require(file.good(), "the target can write its input files", name);
+    {
+        std::ofstream file(work_ / name, std::ios::binary | std::ios::trunc);
+        file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        Require(file.good(), "the target can write its input files", name);
+    }
+    // Finished long ago, as a game server's save: a file changed a moment before a run reads it
+    // makes the run wait for a writer that may go on with it.
+    std::error_code ignored;
+    std::filesystem::last_write_time(
+        work_ / name, std::filesystem::file_time_type::clock::now() - std::chrono::hours(1),
+        ignored);
 }
 
 void ScratchFolder::MakeDirectory(const std::string& name) {
@@ -253,12 +262,8 @@ bool StartsWith(std::string_view text, std::string_view start) {
 
 bool IsKnownError(std::string_view text) {
     constexpr std::string_view kStarts[] = {
-        "Cannot open file ",
-        "Cannot create file ",
-        "Stream write error",
-        "Value must be between ",
-        "The save file holds more than ",
-        "Out of memory",
+        "Cannot open file ",      "Cannot create file ", "Stream write error",
+        "Value must be between ", "Out of memory",
     };
     for (const std::string_view start : kStarts) {
         if (StartsWith(text, start)) return true;
@@ -269,7 +274,20 @@ bool IsKnownError(std::string_view text) {
            text.substr(text.size() - kIntegerEnd.size()) == kIntegerEnd;
 }
 
+bool IsKnownWarning(std::string_view text) {
+    constexpr std::string_view kLeftOut = " left out: the ranking holds the best 1000.";
+    return StartsWith(text, "No page for ") ||
+           (text.size() > kLeftOut.size() &&
+            text.substr(text.size() - kLeftOut.size()) == kLeftOut);
+}
+
 }  // namespace
+
+void RequireKnownWarnings(const RecordingReporter& reporter) {
+    for (const std::string& warning : reporter.warnings) {
+        Require(IsKnownWarning(warning), "a warning is one of the programs' warnings", warning);
+    }
+}
 
 void RequireHandlerOutcome(std::string_view handler, bool completed, std::size_t errorsBefore,
                            const RecordingReporter& reporter) {

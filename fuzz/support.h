@@ -106,6 +106,8 @@ class InWorkingDirectory {
 // Both programs' reporters, recording every text they are shown, as the tests use them.
 using RecordingReporter = tally::testing::RecordingReporter;
 
+// Every warning shown is one of the generator's: a character without a page, characters left out.
+void RequireKnownWarnings(const RecordingReporter& reporter);
 // Requires a handler's outcome and its messages to agree: a completed handler shows nothing, a
 // failed one exactly one error, and that error is one of the programs' own messages.
 void RequireHandlerOutcome(std::string_view handler, bool completed, std::size_t errorsBefore,

@@ -30,7 +30,12 @@ void GeneratorForm::LoadArea(Area area, const std::string& fileName) {
 }
 
 void GeneratorForm::LoadSaveArea(Area area, const std::string& fileName) {
-    if (!saveFilesFromDisk_) return LoadArea(area, fileName);
+    if (!saveFilesFromDisk_) {
+        // The game server may be rewriting the file: the area takes one whole version of it.
+        Memo(area) = ReadSettledLineFile(fileName);
+        if (observer_) observer_->AreaLoaded(area);
+        return;
+    }
     system::File file = OpenFileForReading(fileName);
     if (area != Area::Memo3) return;
     saveFile_ = std::move(file);

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_set>
+#include <vector>
 
 #include "common/failure.h"
 #include "common/line_list.h"
@@ -18,6 +19,9 @@
 #include "generator/save_lines.h"
 
 namespace tally {
+
+// The sum of a row's 50 skill slots, as the run makes it.
+double SkillSumOf(const CharacterRecord& record);
 
 // The text areas of the window. Memo1 to Memo5 are shown; Memo6 to Memo8 hold the settings lists
 // of the last run and are never shown.
@@ -92,6 +96,7 @@ class GeneratorForm {
     void ReadCharacters();
     // Reads the skills of a section into a row; window holds the section's lines from its header.
     void ReadSkills(int row, const SectionWindow& window);
+    void ReadSkillsInto(CharacterRecord& record, const SectionWindow& window);
     void SumSkills();
     void SortTable();
     void WritePages();
@@ -108,6 +113,15 @@ class GeneratorForm {
     void ScanSave(SaveLines& save);
     void ReadSection(const SectionWindow& window, std::optional<std::string_view> kind,
                      const IgnoredNames& ignored);
+    void StartScan();
+    // The kind, the keys and the skills of an accepted section.
+    void ReadRow(CharacterRecord& row, const SectionWindow& window,
+                 std::optional<std::string_view> kind);
+    // Past the table's capacity: a section read into a row of its own takes the place of the
+    // lowest-ranked row when it ranks above it, so the table holds the best of all sections.
+    void KeepBestRanked(CharacterRecord&& candidate, std::uint64_t place);
+    // Puts rows that took another's place back in file order, which the ranking's ties keep.
+    void RestoreFileOrder();
 
     void LoadArea(Area area, const std::string& fileName);
     // Start-up's and "reload all"'s loading of Memo2 and Memo3.
@@ -143,6 +157,13 @@ class GeneratorForm {
 
     CharacterTable table_;
     std::int32_t lastRow_ = -1;
+    // The scan's count of accepted sections, each row's place among them, how many sections the
+    // full table could not take, and, once it is full, its rows as a heap, the lowest-ranked on
+    // top.
+    std::uint64_t accepted_ = 0;
+    std::array<std::uint64_t, kCharacterCapacity> fileOrder_{};
+    std::int64_t leftOut_ = 0;
+    std::vector<int> lowestRankedFirst_;
     std::array<std::string, kColumnSwitchCount> columnSwitches_;
     std::array<std::string, kSkillCount> skillSwitches_;
 };

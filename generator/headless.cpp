@@ -16,6 +16,7 @@ class StandardErrorReporter : public ErrorReporter {
         prefix_ += ": ";
     }
     void ShowError(const std::string& text) override { system::WriteErrorLine(prefix_ + text); }
+    void ShowWarning(const std::string& text) override { ShowError(text); }
 
   private:
     std::string prefix_;

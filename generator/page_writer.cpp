@@ -1,4 +1,5 @@
 // The pages of a run: TOP.html and, when chosen, one page per character.
+#include <optional>
 #include <string>
 
 #include "common/failure.h"
@@ -9,6 +10,7 @@
 #include "common/vocabulary.h"
 #include "generator/columns.h"
 #include "generator/form.h"
+#include "generator/page_names.h"
 
 namespace tally {
 
@@ -16,33 +18,6 @@ namespace {
 
 // The main page's file name, also the target of every character page's link back.
 constexpr std::string_view kMainPageName = "TOP.html";
-
-// A character's name is a player's text on a public page: in the name cell the four characters
-// that could open markup or end the link's attribute are written as entities. The page file
-// keeps the raw name.
-std::string HtmlEscaped(std::string_view text) {
-    std::string escaped;
-    escaped.reserve(text.size());
-    for (const char c : text) {
-        switch (c) {
-            case '&':
-                escaped += "&amp;";
-                break;
-            case '<':
-                escaped += "&lt;";
-                break;
-            case '>':
-                escaped += "&gt;";
-                break;
-            case '"':
-                escaped += "&quot;";
-                break;
-            default:
-                escaped += c;
-        }
-    }
-    return escaped;
-}
 
 std::string Cell(std::string_view content) {
     std::string line = "<td>";
@@ -75,9 +50,12 @@ void GeneratorForm::WritePages() {
     for (int i = 0; i <= lastRow_; ++i) {
         SetGaugeProgress(i);
         const CharacterRecord& row = table_[static_cast<std::size_t>(i)];
-        if (skillPages) {
-            const std::string name = HtmlEscaped(row.Name);
-            page.Add("<tr><td><a href=\"" + name + ".html\">" + name + "</a></td>");
+        // A name that cannot be a file name costs its own page and link, never the ranking.
+        const std::optional<std::string> noPage =
+            skillPages ? WhyNoPage(row.Name) : std::optional<std::string>();
+        if (skillPages && !noPage) {
+            page.Add("<tr><td><a href=\"" + PageLink(row.Name) + "\">" + HtmlEscaped(row.Name) +
+                     "</a></td>");
         } else {
             page.Add("<tr><td>" + HtmlEscaped(row.Name) + "</td>");
         }
@@ -85,7 +63,9 @@ void GeneratorForm::WritePages() {
             if (shown[c]) page.Add(Cell(ColumnContent(kColumns[static_cast<std::size_t>(c)], row)));
         }
         page.Add("</tr>");
-        if (skillPages) {
+        if (noPage) {
+            reporter_.ShowWarning(ErrorText("No page for " + row.Name + ": " + *noPage));
+        } else if (skillPages) {
             if (observer_) observer_->AreaChanged(Area::Memo4);
             WriteCharacterPage(i);
         }
@@ -120,12 +100,9 @@ void GeneratorForm::WriteCharacterPage(int row) {
     if (observer_) observer_->AreaChanged(Area::Memo5);
 
     const std::string fileName = OutputDir() + record.Name + ".html";
-    // A name is a player's text: one that could lead out of the output directory is refused, and
-    // so is one that Windows would take for a device (CON, NUL, COM1...) instead of a file.
-    if (record.Name.find_first_of("\\/:") != std::string::npos ||
-        system::IsDeviceName(record.Name)) {
-        throw Failure("Cannot create file " + fileName);
-    }
+    // A name is a player's text: one that could lead out of the output directory, or that the
+    // system would take for a device (CON, NUL, COM1...) instead of a file, is never saved.
+    if (WhyNoPage(record.Name)) throw Failure("Cannot create file " + fileName);
     SaveArea(Area::Memo5, fileName, Durability::kWhole);
 }
 

@@ -1,5 +1,7 @@
 // The scan of a run: accepted character sections of the save file become rows of the table.
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "common/failure.h"
 #include "common/numbers.h"
@@ -35,15 +37,41 @@ const AcceptedHeader* AcceptedHeaderOf(std::string_view line) {
 }  // namespace
 
 void GeneratorForm::ReadCharacters() {
+    StartScan();
     if (!saveFileName_) {
         LineListSaveLines lines(Memo(Area::Memo3));
         ScanSave(lines);
-        return;
+    } else {
+        // The game server may rewrite the file in place while it is read: a scan counts only when
+        // it read one whole version of it.
+        for (int attempt = 1;; ++attempt) {
+            // The file held open since start-up is read first; a later read opens it again.
+            system::File file =
+                saveFile_ ? std::move(saveFile_) : OpenFileForReading(*saveFileName_);
+            const std::optional<system::FileStamp> before = file.Stamp();
+            SaveFileLines lines(std::move(file), *saveFileName_);
+            ScanSave(lines);
+            if (StillAsRead(lines.Source(), before)) break;
+            if (attempt == kReadAttempts) throw ChangedWhileRead(*saveFileName_);
+            PauseBeforeReadingAgain();
+            ClearTable();
+            StartScan();
+        }
     }
-    // The file held open since start-up is read once; a later run opens it again by its name.
-    system::File file = saveFile_ ? std::move(saveFile_) : OpenFileForReading(*saveFileName_);
-    SaveFileLines lines(std::move(file), *saveFileName_);
-    ScanSave(lines);
+    if (leftOut_ > 0) {
+        RestoreFileOrder();
+        const std::string count =
+            leftOut_ == 1 ? "1 character was" : std::to_string(leftOut_) + " characters were";
+        reporter_.ShowWarning(ErrorText(count + " left out: the ranking holds the best " +
+                                        std::to_string(kCharacterCapacity)));
+    }
+}
+
+void GeneratorForm::StartScan() {
+    lastRow_ = -1;
+    accepted_ = 0;
+    leftOut_ = 0;
+    lowestRankedFirst_.clear();
 }
 
 void GeneratorForm::ScanSave(SaveLines& save) {
@@ -68,14 +96,24 @@ void GeneratorForm::ReadSection(const SectionWindow& window, std::optional<std::
         nameLine.size() > kIgnoreNameSkip ? nameLine.substr(kIgnoreNameSkip) : std::string_view();
     if (!ignored.empty() && ignored.count(nameText) != 0) return;
 
-    if (lastRow_ + 1 >= kCharacterCapacity) {
-        throw Failure("The save file holds more than " + std::to_string(kCharacterCapacity) +
-                      " characters to rank, and the ranking holds at most " +
-                      std::to_string(kCharacterCapacity) + "; add the others to ignore.txt");
+    const std::uint64_t place = accepted_++;
+    if (lastRow_ + 1 < kCharacterCapacity) {
+        ++lastRow_;
+        CharacterRecord& row = table_[static_cast<std::size_t>(lastRow_)];
+        row.GmCount = 0;
+        fileOrder_[static_cast<std::size_t>(lastRow_)] = place;
+        ReadRow(row, window, kind);
+        return;
     }
-    ++lastRow_;
-    CharacterRecord& row = table_[static_cast<std::size_t>(lastRow_)];
-    row.GmCount = 0;
+    // A full table: the section is read all the same (its values are checked as any other's),
+    // into a row of its own, which takes the place of the lowest-ranked row when it ranks above.
+    CharacterRecord candidate;
+    ReadRow(candidate, window, kind);
+    KeepBestRanked(std::move(candidate), place);
+}
+
+void GeneratorForm::ReadRow(CharacterRecord& row, const SectionWindow& window,
+                            std::optional<std::string_view> kind) {
     if (kind) row.Kind = std::string(*kind);
 
     for (std::size_t d = 0; d < kScalarWindow; ++d) {
@@ -92,7 +130,57 @@ void GeneratorForm::ReadSection(const SectionWindow& window, std::optional<std::
             }
         }
     }
-    ReadSkills(lastRow_, window);
+    ReadSkillsInto(row, window);
+}
+
+void GeneratorForm::KeepBestRanked(CharacterRecord&& candidate, std::uint64_t place) {
+    ++leftOut_;
+    const Column* sortColumn = ColumnNamed(columnSwitches_[kSortKeyLine]);
+    // Unsorted, the ranking is the file's order: the first rows stay.
+    if (sortColumn == nullptr) return;
+    // Whether row a ranks above row b in the final order: by the sort column, ties in file order.
+    const auto above = [&](int a, int b) {
+        const CharacterRecord& rowA = table_[static_cast<std::size_t>(a)];
+        const CharacterRecord& rowB = table_[static_cast<std::size_t>(b)];
+        if (RanksAbove(*sortColumn, rowA, rowB)) return true;
+        if (RanksAbove(*sortColumn, rowB, rowA)) return false;
+        return fileOrder_[static_cast<std::size_t>(a)] < fileOrder_[static_cast<std::size_t>(b)];
+    };
+    if (lowestRankedFirst_.empty()) {
+        // The sums the ranking may compare are made as the run makes them later.
+        for (int r = 0; r < kCharacterCapacity; ++r) {
+            CharacterRecord& row = table_[static_cast<std::size_t>(r)];
+            row.SkillSum = SkillSumOf(row);
+            lowestRankedFirst_.push_back(r);
+        }
+        std::make_heap(lowestRankedFirst_.begin(), lowestRankedFirst_.end(), above);
+    }
+    candidate.SkillSum = SkillSumOf(candidate);
+    // The candidate comes last in file order, so only a higher value puts it above a row.
+    const int lowest = lowestRankedFirst_.front();
+    if (!RanksAbove(*sortColumn, candidate, table_[static_cast<std::size_t>(lowest)])) return;
+    std::pop_heap(lowestRankedFirst_.begin(), lowestRankedFirst_.end(), above);
+    table_[static_cast<std::size_t>(lowest)] = std::move(candidate);
+    fileOrder_[static_cast<std::size_t>(lowest)] = place;
+    std::push_heap(lowestRankedFirst_.begin(), lowestRankedFirst_.end(), above);
+}
+
+void GeneratorForm::RestoreFileOrder() {
+    // Rows that took another's place stand where it stood; the ranking keeps ties in file order.
+    std::array<int, kCharacterCapacity> byPlace;
+    for (int r = 0; r < kCharacterCapacity; ++r) byPlace[static_cast<std::size_t>(r)] = r;
+    std::sort(byPlace.begin(), byPlace.end(), [&](int a, int b) {
+        return fileOrder_[static_cast<std::size_t>(a)] < fileOrder_[static_cast<std::size_t>(b)];
+    });
+    std::vector<CharacterRecord> rows(kCharacterCapacity);
+    for (int r = 0; r < kCharacterCapacity; ++r) {
+        rows[static_cast<std::size_t>(r)] =
+            std::move(table_[static_cast<std::size_t>(byPlace[static_cast<std::size_t>(r)])]);
+    }
+    for (int r = 0; r < kCharacterCapacity; ++r) {
+        table_[static_cast<std::size_t>(r)] = std::move(rows[static_cast<std::size_t>(r)]);
+        fileOrder_[static_cast<std::size_t>(r)] = static_cast<std::uint64_t>(r);
+    }
 }
 
 }  // namespace tally

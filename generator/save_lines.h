@@ -80,6 +80,8 @@ class SaveFileLines : public SaveLines {
     explicit SaveFileLines(std::string_view bytes);
     std::optional<std::string_view> NextCandidate() override;
     void Window(SectionWindow& window) override;
+    // The file being read.
+    const system::File& Source() const { return file_; }
 
     // Small enough that a block is searched while it is still in the processor's cache.
     static constexpr std::size_t kBlockSize = std::size_t{1} << 18;

@@ -30,6 +30,10 @@ constexpr std::size_t LongestSkillTail(int skill) {
 }  // namespace
 
 void GeneratorForm::ReadSkills(int row, const SectionWindow& window) {
+    ReadSkillsInto(table_[static_cast<std::size_t>(row)], window);
+}
+
+void GeneratorForm::ReadSkillsInto(CharacterRecord& record, const SectionWindow& window) {
     // The skills read, grouped by the first byte of their key (a counting sort, so each group
     // keeps the skills' order): a line is compared only with the keys it may start. Most lines of
     // a window start with no key's first byte at all.
@@ -71,7 +75,6 @@ void GeneratorForm::ReadSkills(int row, const SectionWindow& window) {
     // skill's window in turn would.
     std::stable_sort(found.begin(), found.end(),
                      [](const KeyLine& a, const KeyLine& b) { return a.skill < b.skill; });
-    CharacterRecord& record = table_[static_cast<std::size_t>(row)];
     for (const KeyLine& line : found) {
         const double number = StrToInt(line.value);
         record.Skills[static_cast<std::size_t>(line.skill)] = number;
@@ -79,12 +82,16 @@ void GeneratorForm::ReadSkills(int row, const SectionWindow& window) {
     }
 }
 
+double SkillSumOf(const CharacterRecord& record) {
+    double sum = 0;
+    for (const double value : record.Skills) sum += value;
+    return sum;
+}
+
 void GeneratorForm::SumSkills() {
     for (int r = 0; r <= lastRow_; ++r) {
         CharacterRecord& record = table_[static_cast<std::size_t>(r)];
-        double sum = 0;
-        for (const double value : record.Skills) sum += value;
-        record.SkillSum = sum;
+        record.SkillSum = SkillSumOf(record);
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <QMessageBox>
 
+#include "common/system.h"
 #include "common/widgets/text_codec.h"
 
 namespace tally {
@@ -9,6 +10,34 @@ namespace tally {
 void MessageBoxReporter::ShowError(const std::string& text) { Show(true, text); }
 
 void MessageBoxReporter::ShowNotice(const std::string& text) { Show(false, text); }
+
+void MessageBoxReporter::ShowWarning(const std::string& text) {
+    system::WriteErrorLine(caption_.toStdString() + ": " + text);
+    warnings_.push_back(text);
+}
+
+void MessageBoxReporter::ShowWarnings() {
+    if (warnings_.empty()) return;
+    // A box taller than the screen would hide its button.
+    constexpr std::size_t kShownWarnings = 20;
+    std::string text;
+    for (std::size_t i = 0; i < warnings_.size() && i < kShownWarnings; ++i) {
+        text += warnings_[i] + "\n";
+    }
+    if (warnings_.size() > kShownWarnings) {
+        text += "... and " + std::to_string(warnings_.size() - kShownWarnings) + " more\n";
+    }
+    text.pop_back();
+    warnings_.clear();
+    QWidget* parent = owner_ && owner_->isVisible() ? owner_.data() : nullptr;
+    auto* box = new QMessageBox(QMessageBox::Warning, caption_, DecodeCp1251(text), QMessageBox::Ok,
+                                parent);
+    box->setObjectName(QStringLiteral("warnings"));
+    box->setTextFormat(Qt::PlainText);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setModal(false);
+    box->show();
+}
 
 void MessageBoxReporter::Show(bool error, const std::string& text) {
     // A window not yet shown (start-up) makes a poor parent: the box would be placed off it.

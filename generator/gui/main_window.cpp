@@ -180,6 +180,7 @@ void TForm1::RunDeferringRepaints(bool (GeneratorForm::*handler)()) {
     inHandler_ = true;
     (form_.*handler)();
     inHandler_ = false;
+    if (errorBox_) errorBox_->ShowWarnings();
     for (std::size_t number = 1; number < memos_.size(); ++number) {
         if (loadedAreas_[number] && memos_[number]) memos_[number]->ShowFromTop();
         if (changedAreas_[number] && memos_[number]) memos_[number]->TextChanged();

@@ -12,6 +12,7 @@ class QLabel;
 namespace tally {
 
 class LineListView;
+class MessageBoxReporter;
 class GaugeBar;
 
 // The generator's window: shows the core's text areas, labels and progress bar at their fixed
@@ -45,7 +46,7 @@ class TForm1 : public QMainWindow, private FormObserver {
     // Runs a handler of the core, bringing the text areas it changed up to date once it returns.
     void RunDeferringRepaints(bool (GeneratorForm::*handler)());
 
-    std::unique_ptr<ErrorReporter> errorBox_;
+    std::unique_ptr<MessageBoxReporter> errorBox_;
     GeneratorForm form_;
     std::array<QLabel*, 8> labels_{};       // Label1 to Label7; slot 0 unused
     std::array<LineListView*, 6> memos_{};  // Memo1 to Memo5; slot 0 unused

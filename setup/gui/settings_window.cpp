@@ -418,6 +418,8 @@ void SettingsWindow::ShowNotice(const std::string& text) {
     reporter_.ShowNotice(text);
 }
 
+void SettingsWindow::ShowWarning(const std::string& text) { reporter_.ShowWarning(text); }
+
 // A handler blocks the event loop, so the bar paints now rather than when the handler returns.
 void SettingsWindow::GaugeChanged() { gauge1_->SetPercent(editor_.Gauge1Percent()); }
 

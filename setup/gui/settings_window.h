@@ -43,6 +43,7 @@ class SettingsWindow : public QWidget, private MessageReporter, private EditorOb
   private:
     void ShowError(const std::string& text) override;
     void ShowNotice(const std::string& text) override;
+    void ShowWarning(const std::string& text) override;
     void GaugeChanged() override;
     void Memo3Replaced() override;
     void EditsFilled() override;

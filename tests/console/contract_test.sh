@@ -56,12 +56,16 @@ make_folder() {
         printf 'NAME=%s\r\n' "$(cp1251 Светлана)"
         crlf "STR=7"
     } > "$dir/chars.scp"
+    touch -d '1 hour ago' "$dir/accu.scp" "$dir/chars.scp"
     mkdir -p "$dir/out"
 }
 
 # Runs the program; fills status, out and err.
 run() {
     local stdout_file="$scratch/.stdout" stderr_file="$scratch/.stderr"
+    # Saves as a game server leaves them, finished long ago: a save changed a moment before a run
+    # makes the run wait a second for a writer that may go on with it.
+    find "$scratch" -name '*.scp' -exec touch -d '1 hour ago' {} +
     "${program[@]}" "$@" > "$stdout_file" 2> "$stderr_file"
     status=$?
     out="$(program_lines < "$stdout_file")"

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -48,6 +49,11 @@ class Headless : public ::testing::Test {
         QFile file(directory_.filePath(name));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         file.write(bytes.data(), static_cast<qint64>(bytes.size()));
+        // Finished long ago, as a save the game server wrote: a file changed a moment before a
+        // run reads it makes the run wait for a writer that may go on with it.
+        file.flush();
+        file.setFileTime(QDateTime::currentDateTime().addSecs(-3600),
+                         QFileDevice::FileModificationTime);
     }
     std::string Get(const QString& name) const {
         QFile file(directory_.filePath(name));

@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "common/cp1251.h"
 #include "common/line_list.h"
 #include "common/vocabulary.h"
 #include "run_fixture.h"
@@ -89,54 +90,118 @@ TEST_F(PageWriter, OnlyTheExactKeyShowsAColumn) {
                                        kMainClosing);
 }
 
-#ifndef _WIN32
-TEST_F(PageWriter, TheNameCellEscapesMarkupButThePageFileKeepsTheRawName) {
-    PutColumns(NoColumns("skill"));
-    PutSave(Ranked({"A&<>\"b", "Old Tom", "x'y"}));
-    Start();
-    ASSERT_TRUE(Run()) << OnlyError();
-    EXPECT_EQ(
-        Get("out/TOP.html"),
-        kTemplate +
-            "<tr><td>NAME</td>\r\n</tr>\r\n"
-            "<tr><td><a href=\"A&amp;&lt;&gt;&quot;b.html\">A&amp;&lt;&gt;&quot;b</a></td>\r\n"
-            "</tr>\r\n"
-            "<tr><td><a href=\"Old Tom.html\">Old Tom</a></td>\r\n</tr>\r\n"
-            "<tr><td><a href=\"x'y.html\">x'y</a></td>\r\n</tr>\r\n" +
-            kMainClosing);
-    EXPECT_EQ(Entries("out"),
-              (std::set<std::string>{"TOP.html", "A&<>\"b.html", "Old Tom.html", "x'y.html"}));
+// What a player's name gives: a page or none, the link to it and the name cell. Names hold
+// markup, URL syntax and control bytes; every name that needs none of it keeps its bytes.
+struct NameCase {
+    std::string name;
+    bool page;         // whether the character gets a page (and the name cell a link)
+    std::string href;  // the link's bytes, when it has one
+    std::string cell;  // the name as the cell shows it
+};
 
-    PutColumns(NoColumns("-"));
-    ASSERT_TRUE(Run()) << OnlyError();
-    EXPECT_NE(Get("out/TOP.html").find("\r\n<tr><td>A&amp;&lt;&gt;&quot;b</td>\r\n"),
-              std::string::npos);
-}
+#ifdef _WIN32
+constexpr bool kWindows = true;
+std::string NativeName(const std::string& name) { return name; }
 #else
-TEST_F(PageWriter, TheNameCellEscapesMarkupButThePageFileKeepsTheRawName) {
-    // Windows takes & and ' in a file name, but no < > or ".
+constexpr bool kWindows = false;
+std::string NativeName(const std::string& name) { return Cp1251ToUtf8(name); }
+#endif
+
+const std::vector<NameCase>& NameCases() {
+    static const std::vector<NameCase> cases = {
+        {"Old Tom", true, "Old Tom.html", "Old Tom"},
+        {"Rook & Raven", true, "Rook &amp; Raven.html", "Rook &amp; Raven"},
+        {"\xD1\xE2\xE5\xF2\xEB\xE0\xED\xE0", true, "\xD1\xE2\xE5\xF2\xEB\xE0\xED\xE0.html",
+         "\xD1\xE2\xE5\xF2\xEB\xE0\xED\xE0"},
+        {"x'y", true, "x'y.html", "x'y"},
+        {"A#B", true, "A%23B.html", "A#B"},
+        {"%41", true, "%2541.html", "%41"},
+        {"50%25", true, "50%2525.html", "50%25"},
+        {" lead", true, "%20lead.html", " lead"},
+        {"  two", true, "%20 two.html", "  two"},
+        {"del\x7F", true, "del%7F.html", "del\x7F"},
+        {"x\x98y", true, "x\x98y.html", "x\x98y"},
+        {"What?", !kWindows, "What%3F.html", "What?"},
+        {"tab\there", !kWindows, "tab%09here.html", "tab\there"},
+        {"\x1B[31mred", !kWindows, "%1B[31mred.html", "\x1B[31mred"},
+        {"A&<>\"b", !kWindows, "A&amp;&lt;&gt;&quot;b.html", "A&amp;&lt;&gt;&quot;b"},
+        {"a*b|c", !kWindows, "a*b|c.html", "a*b|c"},
+        {"CON", !kWindows, "CON.html", "CON"},
+        {"com9.a.b", !kWindows, "com9.a.b.html", "com9.a.b"},
+        {"a/b", false, "", "a/b"},
+        {"a\\b", false, "", "a\\b"},
+        {"..\\up", false, "", "..\\up"},
+        {"c:d", false, "", "c:d"},
+        {"javascript:x", false, "", "javascript:x"},
+        {"</script>", false, "", "&lt;/script&gt;"},
+        {"<base href=//x>", false, "", "&lt;base href=//x&gt;"},
+        {std::string("nul\0byte", 8), false, "", std::string("nul\0byte", 8)},
+    };
+    return cases;
+}
+
+TEST_F(PageWriter, ANameGivesItsPageLinkAndCellOrNoPageWithoutStoppingTheRanking) {
+    std::vector<std::string> names;
+    for (const NameCase& c : NameCases()) names.push_back(c.name);
     PutColumns(NoColumns("skill"));
-    PutSave(Ranked({"A&'b", "Old Tom"}));
+    PutSave(Ranked(names));
     Start();
     ASSERT_TRUE(Run()) << OnlyError();
-    EXPECT_EQ(Get("out/TOP.html"),
-              kTemplate +
-                  "<tr><td>NAME</td>\r\n</tr>\r\n"
-                  "<tr><td><a href=\"A&amp;'b.html\">A&amp;'b</a></td>\r\n"
-                  "</tr>\r\n"
-                  "<tr><td><a href=\"Old Tom.html\">Old Tom</a></td>\r\n</tr>\r\n" +
-                  kMainClosing);
-    EXPECT_EQ(Entries("out"), (std::set<std::string>{"TOP.html", "A&'b.html", "Old Tom.html"}));
 
-    // A name Windows cannot give a file stops the run as any page that cannot be created; without
-    // the character pages its cell is written all the same.
-    TypeSave(Ranked({"A&<>\"b"}));
-    EXPECT_FALSE(Run());
-    EXPECT_EQ(reporter.errors, (std::vector<std::string>{"Cannot create file out/A&<>\"b.html."}));
+    std::string rows;
+    std::set<std::string> pages = {"TOP.html"};
+    std::vector<std::string> warnings;
+    for (const NameCase& c : NameCases()) {
+        if (c.page) {
+            rows += "<tr><td><a href=\"" + c.href + "\">" + c.cell + "</a></td>\r\n</tr>\r\n";
+            pages.insert(NativeName(c.name + ".html"));
+        } else {
+            rows += "<tr><td>" + c.cell + "</td>\r\n</tr>\r\n";
+            warnings.push_back("No page for " + c.name + ": its name holds");
+        }
+    }
+    EXPECT_EQ(Get("out/TOP.html"),
+              kTemplate + "<tr><td>NAME</td>\r\n</tr>\r\n" + rows + kMainClosing);
+    EXPECT_EQ(Entries("out"), pages);
+    ASSERT_EQ(reporter.warnings.size(), warnings.size());
+    for (std::size_t i = 0; i < warnings.size(); ++i) {
+        EXPECT_TRUE(reporter.warnings[i].starts_with(warnings[i])) << reporter.warnings[i];
+    }
+    EXPECT_EQ(reporter.warnings[0], "No page for a/b: its name holds \"/\"");
+
+    // Without the character pages no name is looked at.
+    reporter.warnings.clear();
     PutColumns(NoColumns("-"));
     ASSERT_TRUE(Run()) << OnlyError();
-    EXPECT_NE(Get("out/TOP.html").find("\r\n<tr><td>A&amp;&lt;&gt;&quot;b</td>\r\n"),
-              std::string::npos);
+    EXPECT_TRUE(reporter.warnings.empty());
+    EXPECT_NE(Get("out/TOP.html").find("\r\n<tr><td>&lt;/script&gt;</td>\r\n"), std::string::npos);
+}
+
+TEST_F(PageWriter, ANameRefusedAPageKeepsTheFormerPagesAndTheFolderClean) {
+    PutColumns(NoColumns("skill"));
+    PutSave(Ranked({"First", "../up", "Last"}));
+    Start();
+    Put("out/TOP.html", "former main page");
+    ASSERT_TRUE(Run()) << OnlyError();
+    EXPECT_EQ(Entries("out"), (std::set<std::string>{"TOP.html", "First.html", "Last.html"}));
+    EXPECT_EQ(Entries("."),
+              (std::set<std::string>{"setup.txt", "top.cfg", "skill.cfg", "ignore.txt", "html.txt",
+                                     "htmlpl.txt", "accu.scp", "chars.scp", "out"}));
+    EXPECT_NE(Get("out/TOP.html"), "former main page");
+    // The last page written is the character area's.
+    EXPECT_EQ(form->Memo(Area::Memo5).Bytes(), Get("out/Last.html"));
+}
+
+#ifdef _WIN32
+TEST_F(PageWriter, WindowsSaysWhyANameGetsNoPage) {
+    PutColumns(NoColumns("skill"));
+    PutSave(Ranked({"CON", "a?b", "tab\there"}));
+    Start();
+    ASSERT_TRUE(Run()) << OnlyError();
+    EXPECT_EQ(reporter.warnings,
+              (std::vector<std::string>{"No page for CON: its name is that of a device.",
+                                        "No page for a?b: its name holds \"?\"",
+                                        "No page for tab\there: its name holds \"\t\""}));
 }
 #endif
 
@@ -190,47 +255,6 @@ TEST_F(PageWriter, TwoRowsOfOneNameShareAPageThatTheLowerRankedWrites) {
     EXPECT_NE(top.find(link, first + 1), std::string::npos);
     EXPECT_LT(top.find("<td>9</td>"), top.find("<td>1</td>"));
 }
-
-class RefusedNames : public GeneratorTest, public ::testing::WithParamInterface<const char*> {};
-
-TEST_P(RefusedNames, StopTheRunBeforeTheMainPageAfterTheHigherRankedPages) {
-    const std::string bad = GetParam();
-    PutSave(Ranked({"First", bad, "Last"}));
-    Start();
-    Put("out/TOP.html", "former main page");
-    EXPECT_FALSE(Run());
-    EXPECT_EQ(reporter.errors,
-              (std::vector<std::string>{"Cannot create file out/" + bad + ".html."}));
-    EXPECT_EQ(Entries("out"), (std::set<std::string>{"TOP.html", "First.html"}));
-    EXPECT_EQ(Get("out/TOP.html"), "former main page");
-    EXPECT_EQ(Entries("."),
-              (std::set<std::string>{"setup.txt", "top.cfg", "skill.cfg", "ignore.txt", "html.txt",
-                                     "htmlpl.txt", "accu.scp", "chars.scp", "out"}));
-    // The main page was built up to the refused row.
-    const std::string memo4 = form->Memo(Area::Memo4).Bytes();
-    EXPECT_NE(memo4.find("<a href=\"" + bad + ".html\">"), std::string::npos);
-    EXPECT_EQ(memo4.find("Last"), std::string::npos);
-}
-
-INSTANTIATE_TEST_SUITE_P(Names, RefusedNames,
-                         ::testing::Values("a/b", "a\\b", "c:d", "/", "..\\up", "x:"));
-
-// Names Windows would take for a device, in any case and with any extension.
-const char* const kDeviceNames[] = {"CON", "nul", "Com1", "LPT9.x", "aux.html", "Prn", "com9.a.b"};
-
-#ifdef _WIN32
-INSTANTIATE_TEST_SUITE_P(Devices, RefusedNames, ::testing::ValuesIn(kDeviceNames));
-#else
-TEST_F(PageWriter, ANameOfAWindowsDeviceIsAnOrdinaryPageHere) {
-    const std::vector<std::string> names(std::begin(kDeviceNames), std::end(kDeviceNames));
-    PutSave(Ranked(names));
-    Start();
-    ASSERT_TRUE(Run()) << OnlyError();
-    std::set<std::string> pages = {"TOP.html"};
-    for (const std::string& name : names) pages.insert(name + ".html");
-    EXPECT_EQ(Entries("out"), pages);
-}
-#endif
 
 TEST_F(PageWriter, TheOutputDirIsPutBeforeTheFileNameUnchanged) {
     PutSave(Ranked({"Ann"}));

@@ -8,10 +8,12 @@
 #include <unistd.h>
 #endif
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -198,29 +200,97 @@ TEST_F(RunControl, ARunWithoutCharactersWritesNoPage) {
     EXPECT_EQ(form->Gauge1().Max(), 100);
 }
 
-TEST_F(RunControl, MoreThanAThousandCharactersStopTheScanBeforeAnyPage) {
+// The names of the character rows of a main page, in their order.
+std::vector<std::string> RankedNames(const std::string& page) {
+    std::vector<std::string> names;
+    const std::string opening = "\r\n<tr><td>";
+    for (std::size_t at = page.find(opening); at != std::string::npos;
+         at = page.find(opening, at + 1)) {
+        std::size_t start = at + opening.size();
+        if (page.compare(start, 2, "<a") == 0) start = page.find('>', start) + 1;
+        names.push_back(page.substr(start, page.find('<', start) - start));
+    }
+    names.erase(names.begin());  // the header row
+    return names;
+}
+
+// More sections than the table holds: the best 1000 by the sort column are ranked, ties in file
+// order, whatever order the best come in; without a sort column, the first 1000.
+TEST_F(RunControl, MoreThanAThousandCharactersRankTheBestThousand) {
+    struct Character {
+        std::string name;
+        int str;
+        int magery;
+        const char* header;
+        std::string kind;
+    };
+    std::vector<Character> characters;
+    std::vector<std::string> save;
+    unsigned seed = 7;
+    for (int i = 0; i < 1234; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        // Few values, so that many ties fall on the edge of the best 1000.
+        const int str = static_cast<int>((seed >> 16) % 40);
+        const int magery = static_cast<int>((seed >> 8) % 50) * 10;
+        const char* header = i % 3 == 0 ? kMan : i % 3 == 1 ? kWoman : kGhost;
+        const char* kind = i % 3 == 0 ? "man" : i % 3 == 1 ? "woman" : "ghost";
+        characters.push_back({Numbered("C", i), str, magery, header, kind});
+        const auto section = Join({Section(header, characters.back().name,
+                                           {Numbered("STR=", str), Numbered("Magery=", magery)}),
+                                   Filler(81)});
+        save.insert(save.end(), section.begin(), section.end());
+    }
+    PutSave(save);
+    Start();
+    for (const std::string sortKey : {"STR", "SKILL SUM", "CHAR", ""}) {
+        SCOPED_TRACE("sorted by '" + sortKey + "'");
+        std::vector<std::string> columns(12, "-");
+        columns[0] = "STR";
+        columns[7] = "CHAR";
+        columns[10] = sortKey;
+        columns[11] = "skill";
+        PutColumns(columns);
+        reporter.warnings.clear();
+        ASSERT_TRUE(Run()) << OnlyError();
+
+        std::vector<Character> expected = characters;
+        std::stable_sort(expected.begin(), expected.end(),
+                         [&](const Character& a, const Character& b) {
+                             if (sortKey == "STR") return a.str > b.str;
+                             if (sortKey == "SKILL SUM") return a.magery > b.magery;
+                             if (sortKey == "CHAR") return a.kind > b.kind;
+                             return false;
+                         });
+        expected.resize(1000);
+        std::vector<std::string> names;
+        for (const Character& c : expected) names.push_back(c.name);
+        EXPECT_EQ(RankedNames(Get("out/TOP.html")), names);
+        std::set<std::string> pages = {"TOP.html"};
+        for (const std::string& name : names) pages.insert(name + ".html");
+        EXPECT_EQ(Entries("out"), pages);
+        EXPECT_EQ(form->Gauge1().Max(), 999);
+        EXPECT_EQ(reporter.warnings,
+                  (std::vector<std::string>{
+                      "234 characters were left out: the ranking holds the best 1000."}));
+        for (int i = 0; i <= kCharacterCapacity; ++i) ASSERT_TRUE(Empty(Row(i))) << "row " << i;
+        std::filesystem::remove_all("out");
+        std::filesystem::create_directory("out");
+    }
+}
+
+TEST_F(RunControl, ASectionPastTheThousandthStillStopsTheRunWithABadValue) {
     std::vector<std::string> save;
     for (int i = 0; i < 1001; ++i) {
-        const auto section = Section(kMan, Numbered("C", i));
+        const auto section = Section(kMan, Numbered("C", i), {i == 1000 ? "DEX=bad" : "DEX=1"});
         save.insert(save.end(), section.begin(), section.end());
     }
     PutSave(save);
     Start();
     Put("out/TOP.html", "former");
     EXPECT_FALSE(Run());
-    ASSERT_EQ(reporter.errors.size(), 1u);
-    EXPECT_NE(reporter.errors[0].find("1000 characters"), std::string::npos) << reporter.errors[0];
-    EXPECT_EQ(Entries("out"), (std::set<std::string>{"TOP.html"}));
+    EXPECT_EQ(reporter.errors, (std::vector<std::string>{"'bad' is not a valid integer value."}));
     EXPECT_EQ(Get("out/TOP.html"), "former");
-    EXPECT_EQ(form->Memo(Area::Memo4).Bytes(), kTemplate);
     for (int i = 0; i <= kCharacterCapacity; ++i) ASSERT_TRUE(Empty(Row(i))) << "row " << i;
-
-    // Leaving one out makes the run fit.
-    Put("ignore.txt", "C0\r\n");
-    reporter.errors.clear();
-    PutColumns(std::vector<std::string>(12, "-"));
-    EXPECT_TRUE(Run()) << OnlyError();
-    EXPECT_EQ(form->LastRow(), 999);
 }
 
 TEST_F(RunControl, ACompletedRunEmptiesItsRows) {

@@ -1,5 +1,6 @@
 #include "run_fixture.h"
 
+#include <chrono>
 #include <fstream>
 #include <iterator>
 
@@ -42,8 +43,14 @@ void GeneratorTest::TearDown() {
 }
 
 void GeneratorTest::Put(const std::string& name, std::string_view bytes) {
-    std::ofstream out(name, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    {
+        std::ofstream out(name, std::ios::binary | std::ios::trunc);
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    }
+    // Written long ago, as a save the game server finished: a file changed a moment before it
+    // is read makes the read wait to see that no writer goes on with it.
+    std::error_code ignored;
+    fs::last_write_time(name, fs::file_time_type::clock::now() - std::chrono::hours(1), ignored);
 }
 
 std::string GeneratorTest::Get(const std::string& name) {

@@ -2,6 +2,7 @@
 #include <QAbstractScrollArea>
 #include <QAction>
 #include <QApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -28,6 +29,11 @@ void WriteFile(const QString& name, const QByteArray& bytes) {
     QFile file(name);
     QVERIFY(file.open(QIODevice::WriteOnly));
     QCOMPARE(file.write(bytes), bytes.size());
+    // Finished long ago, as a save the game server wrote: a file changed a moment before the
+    // window loads it makes the load wait for a writer that may go on with it.
+    file.flush();
+    file.setFileTime(QDateTime::currentDateTime().addSecs(-3600),
+                     QFileDevice::FileModificationTime);
 }
 
 QByteArray ReadFile(const QString& name) {

@@ -9,6 +9,7 @@
 #include <windows.h>
 #endif
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -23,6 +24,11 @@ namespace {
 
 void Put(const std::string& name, const std::string& bytes) {
     std::ofstream(name, std::ios::binary) << bytes;
+    // Finished long ago, as a save the game server wrote: a file changed a moment before it is
+    // read makes the read wait for a writer that may go on with it.
+    std::error_code ignored;
+    std::filesystem::last_write_time(
+        name, std::filesystem::file_time_type::clock::now() - std::chrono::hours(1), ignored);
 }
 
 TEST(PathsToGenerator, ACyrillicOutputFolderTypedInTheEditorReceivesThePages) {

@@ -14,9 +14,11 @@ class RecordingReporter : public MessageReporter {
   public:
     void ShowError(const std::string& text) override { errors.push_back(text); }
     void ShowNotice(const std::string& text) override { notices.push_back(text); }
+    void ShowWarning(const std::string& text) override { warnings.push_back(text); }
 
     std::vector<std::string> errors;
     std::vector<std::string> notices;
+    std::vector<std::string> warnings;
 };
 
 }  // namespace tally::testing
