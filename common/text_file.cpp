@@ -133,7 +133,9 @@ bool StillAsRead(const system::File& file, const std::optional<system::FileStamp
     if (!after || *after != *before) return false;
     const auto age = std::chrono::system_clock::now().time_since_epoch() -
                      std::chrono::nanoseconds(after->modified);
-    if (age >= kSettleTime) return true;
+    // A file being emptied shows its new size before its new time: an empty file may be one that
+    // a writer is about to fill.
+    if (age >= kSettleTime && after->size > 0) return true;
     // A time in the future (another machine's clock) waits no longer than a recent one.
     std::this_thread::sleep_for(age > decltype(age)::zero() ? kSettleTime - age : kSettleTime);
     const std::optional<system::FileStamp> later = file.Stamp();
