@@ -2,26 +2,28 @@
 // every character link and each character page's link back, and checks that every page is
 // answered with status 200 and is the page it should be.
 //
-//   node follow-links.mjs --url http://127.0.0.1:PORT/TOP.html [--expect NAME]...
+//   node follow-links.mjs --url http://127.0.0.1:PORT/TOP.html [--expect NAME]... [--unlinked NAME]...
 //   node follow-links.mjs --url http://127.0.0.1:PORT/TOP.html --screenshot FILE.png
 //
-// --expect names a character that the ranking must link to. Exits with 1 and one line per
-// failed link when anything fails.
+// --expect names a character that the ranking must link to; --unlinked one whose row must show
+// its name without a link (a name that cannot be a file name gets no page). Every other row must
+// link to the page named exactly as its link text. Exits with 1 and one line per failed link
+// when anything fails.
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import puppeteer from 'puppeteer-core';
 
 // Plain argument reading: util.parseArgs is still experimental in Debian 12's Node.js 18.
-const options = { expect: [], browser: '/usr/bin/chromium' };
+const options = { expect: [], unlinked: [], browser: '/usr/bin/chromium' };
 for (let index = 2; index < process.argv.length; index += 2) {
   const [flag, value] = [process.argv[index], process.argv[index + 1]];
   const name = flag.replace(/^--/, '');
-  if (!['url', 'expect', 'screenshot', 'browser'].includes(name) || value === undefined) {
+  if (!['url', 'expect', 'unlinked', 'screenshot', 'browser'].includes(name) || value === undefined) {
     console.error(`follow-links: cannot use the argument ${flag}`);
     process.exit(2);
   }
-  if (name === 'expect') options.expect.push(value);
+  if (name === 'expect' || name === 'unlinked') options[name].push(value);
   else options[name] = value;
 }
 if (!options.url) {
@@ -127,7 +129,8 @@ async function readMainPage(page) {
     const header = rows.length > 0 ? rows[0].cells[0]?.textContent : undefined;
     const links = rows.slice(1).map((row) => {
       const anchor = row.cells[0]?.querySelector('a');
-      return anchor ? { text: anchor.textContent, href: anchor.getAttribute('href') } : null;
+      return anchor ? { text: anchor.textContent, href: anchor.getAttribute('href') }
+                    : { text: row.cells[0]?.textContent, href: null };
     });
     return { header, links };
   });
@@ -162,19 +165,33 @@ async function visitEveryLink(page) {
   const main = await openMainPage(page, 'opening TOP.html');
   if (!main) return;
 
-  const names = main.links.map((link) => link?.text);
+  const names = main.links.filter((link) => link.href !== null).map((link) => link.text);
   main.links.forEach((link, index) => {
-    if (!link) fail(`TOP.html: ranking row ${index + 1} has no link to a character page`);
+    const unlinked = options.unlinked.includes(link.text);
+    if (link.href === null && !unlinked) {
+      fail(`TOP.html: ranking row ${index + 1} ("${link.text}") has no link to a character page`);
+    }
+    if (link.href !== null && unlinked) {
+      fail(`TOP.html: ranking row ${index + 1} links "${link.text}", which can have no page`);
+    }
   });
   if (main.links.length === 0) fail('TOP.html: the ranking lists no character');
   for (const expected of options.expect) {
     if (!names.includes(expected)) fail(`TOP.html: no link for the character "${expected}"`);
   }
+  for (const name of options.unlinked) {
+    if (!main.links.some((link) => link.text === name)) {
+      fail(`TOP.html: no row for the character "${name}"`);
+    }
+  }
 
   let followed = 0;
+  // Which of the page's anchors each row holds.
+  let anchorCount = -1;
+  const anchorOfRow = main.links.map((link) => (link.href === null ? -1 : ++anchorCount));
   for (let index = 0; index < main.links.length; ++index) {
     const link = main.links[index];
-    if (!link) continue;
+    if (link.href === null) continue;
     const what = `link "${link.text}" (href "${link.href}") on TOP.html`;
 
     // Every step starts from the main page, as a visitor's click does.
@@ -182,7 +199,7 @@ async function visitEveryLink(page) {
       if (!(await openMainPage(page, `reopening TOP.html before ${what}`))) continue;
     }
     const anchors = await page.$$('table tr td:first-child a');
-    const anchor = anchors[index];
+    const anchor = anchors[anchorOfRow[index]];
     if (!anchor) {
       fail(`${what}: not found again on the reopened page`);
       continue;
@@ -211,5 +228,5 @@ async function visitEveryLink(page) {
     }
     ++followed;
   }
-  console.log(`Followed ${followed} of ${main.links.length} character links and their links back.`);
+  console.log(`Followed ${followed} of ${names.length} character links and their links back.`);
 }

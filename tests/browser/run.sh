@@ -46,38 +46,87 @@ line() { sed -n "${1}p" "$examples/setup.txt" | tr -d '\r'; }
 printf '%s\r\n' "$examples/$(line 1)" "$examples/$(line 2)" "$examples/$(line 3)" "0" \
   "$output/" "$examples/$(line 6)" "$(line 7)" > "$work/run/setup.txt"
 
-if ! (cd "$work/run" && env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$program"); then
-  echo "browser test: $program failed to rank the example" >&2
-  exit 1
-fi
+rank() {
+    if ! (cd "$1" && env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$program" 2>> "$work/ranking.log"); then
+      echo "browser test: $program failed to rank $1" >&2
+      cat "$work/ranking.log" >&2
+      exit 1
+    fi
+}
+rank "$work/run"
 [ -f "$output/TOP.html" ] || { echo "browser test: no TOP.html in $output" >&2; exit 1; }
 
-# Port 0 lets the system pick a free port; the server names it on its first line.
-"$python" -u -m http.server --bind 127.0.0.1 --directory "$output" 0 \
-  > "$work/server.out" 2> "$work/server.log" &
-server=$!
-port=""
-for _ in $(seq 100); do
-  port="$(sed -n 's/^Serving HTTP on .* port \([0-9]*\) .*/\1/p' "$work/server.out")"
-  [ -n "$port" ] && break
-  kill -0 "$server" 2>/dev/null || break
-  sleep 0.1
-done
-[ -n "$port" ] || { echo "browser test: the HTTP server did not start" >&2; cat "$work/server.log" >&2; exit 1; }
+# A second ranking of players' names that a link could get wrong, into a folder of its own: each
+# character whose name can be a file name must be reached by its link, the others have no link.
+hostile="$work/hostile"
+mkdir -p "$hostile/run" "$hostile/output"
+cp "$examples/top.cfg" "$examples/skill.cfg" "$examples/ignore.txt" "$examples/html.txt" \
+  "$examples/htmlpl.txt" "$hostile/run/"
+: > "$hostile/run/accu.scp"
+printf '%s\r\n' accu.scp chars.scp html.txt 0 "$hostile/output/" htmlpl.txt "" > "$hostile/run/setup.txt"
+linked=("A" "A#B" "What?" "%41" "50%25" " lead" "  two" "x'y" "Rook & Raven" "Old Tom"
+        "a;b=c" "semi&amp;" "100%" "?" "#")
+unlinked=("a/b" "javascript:x" "</script>" "<base href=//x>" "c:d" "..\\up")
+# Control bytes: a tab, an escape sequence and DEL get pages on Linux.
+controls=($'tab\there' $'\e[31mred' $'del\x7f')
+{
+  strength=100
+  for name in "${linked[@]}" "${unlinked[@]}" "${controls[@]}"; do
+    printf '[WORLDCHAR c_man]\r\nSERIAL=%s\r\nP=1\r\nNAME=%s\r\nSTR=%s\r\nAlchemy=%s\r\n' \
+      "$strength" "$name" "$strength" "$strength"
+    for i in $(seq 80); do printf 'TIMER=%s\r\n' "$i"; done
+    strength=$((strength - 1))
+  done
+  printf '[WORLDCHAR c_woman]\r\nSERIAL=1\r\nP=1\r\nNAME=%s\r\n' "$(printf '%s' 'Светлана' | iconv -f UTF-8 -t CP1251)"
+} > "$hostile/run/chars.scp"
+rank "$hostile/run"
 
-url="http://127.0.0.1:$port/TOP.html"
+# Port 0 lets the system pick a free port; the server names it on its first line.
+serve() {
+  "$python" -u -m http.server --bind 127.0.0.1 --directory "$1" 0 \
+    > "$work/server.out" 2> "$work/server.log" &
+  server=$!
+  port=""
+  for _ in $(seq 100); do
+    port="$(sed -n 's/^Serving HTTP on .* port \([0-9]*\) .*/\1/p' "$work/server.out")"
+    [ -n "$port" ] && break
+    kill -0 "$server" 2>/dev/null || break
+    sleep 0.1
+  done
+  [ -n "$port" ] || { echo "browser test: the HTTP server did not start" >&2; cat "$work/server.log" >&2; exit 1; }
+}
+stop_serving() {
+  kill "$server" 2>/dev/null || true
+  wait "$server" 2>/dev/null || true
+  server=""
+}
+# Follows the links of the pages of one folder; arguments for follow-links.mjs follow the folder.
+follow() {
+  local folder="$1"
+  shift
+  serve "$folder"
+  if ! node "$here/follow-links.mjs" --browser "$chromium" --url "http://127.0.0.1:$port/TOP.html" "$@"; then
+    echo "Requests the server answered with an error:" >&2
+    grep -v '" 200 ' "$work/server.log" >&2 || true
+    echo "Files in the output folder:" >&2
+    ls "$folder" >&2
+    exit 1
+  fi
+  stop_serving
+}
+
 if [ -n "$screenshot" ]; then
-  node "$here/follow-links.mjs" --browser "$chromium" --url "$url" --screenshot "$screenshot"
+  serve "$output"
+  node "$here/follow-links.mjs" --browser "$chromium" --url "http://127.0.0.1:$port/TOP.html" \
+    --screenshot "$screenshot"
   exit
 fi
 
 # The example's characters whose names a web server and a browser could get wrong: Cyrillic
 # letters (1251 in the save file), a blank and an ampersand.
-if ! node "$here/follow-links.mjs" --browser "$chromium" --url "$url" \
-  --expect "Светлана" --expect "Old Tom" --expect "Rook & Raven"; then
-  echo "Requests the server answered with an error:" >&2
-  grep -v '" 200 ' "$work/server.log" >&2 || true
-  echo "Files in the output folder:" >&2
-  ls "$output" >&2
-  exit 1
-fi
+follow "$output" --expect "Светлана" --expect "Old Tom" --expect "Rook & Raven"
+
+args=()
+for name in "${linked[@]}"; do args+=(--expect "$name"); done
+for name in "${unlinked[@]}"; do args+=(--unlinked "$name"); done
+follow "$hostile/output" "${args[@]}" --expect "Светлана"
