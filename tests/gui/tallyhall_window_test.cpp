@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTestEventList>
@@ -91,6 +92,7 @@ class TallyhallWindowTest : public QObject {
     void editingKeepsShownTextAndBytesEqual();
     void typedCyrillicIsStoredAsItsByte();
     void reloadedAreasStartAtTheirTopLine();
+    void charactersWithoutAPageAreListedInABoxThatWaitsForNobody();
 
   private:
     std::unique_ptr<QTemporaryDir> directory_;
@@ -117,6 +119,26 @@ void TallyhallWindowTest::reloadedAreasStartAtTheirTopLine() {
         QCOMPARE(memo->CaretLine(), 0u);
         QCOMPARE(memo->CaretColumn(), 0u);
     }
+}
+
+void TallyhallWindowTest::charactersWithoutAPageAreListedInABoxThatWaitsForNobody() {
+    WriteFile("chars.scp", "[WORLDCHAR c_man]\r\nSERIAL=1\r\nP=1\r\nNAME=a/b\r\nSTR=9\r\n" +
+                               QByteArray("FLAGS=0\r\n").repeated(80) + Characters());
+    // No reporter given: the window's own boxes, as the operator meets them.
+    TForm1 window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    Trigger(window, "configure1");  // returns: the box does not wait for the operator
+    QCOMPARE(ReadFile("out/Alpha.html").isEmpty(), false);
+    QVERIFY(ReadFile("out/TOP.html").contains("<tr><td>a/b</td>"));
+    auto* box = window.findChild<QMessageBox*>("warnings");
+    QVERIFY(box != nullptr);
+    QVERIFY(box->isVisible());
+    QVERIFY(!box->isModal());
+    QCOMPARE(box->icon(), QMessageBox::Warning);
+    QCOMPARE(box->windowTitle(), QStringLiteral("Tallyhall"));
+    QCOMPARE(box->text(), QStringLiteral("No page for a/b: its name holds \"/\""));
+    box->close();
 }
 
 void TallyhallWindowTest::init() {
