@@ -198,19 +198,19 @@ char UserDecimalSeparator() {
 }
 
 void WriteErrorLine(std::string_view text) {
+    std::string line = EscapeControlBytes(text);
     const HANDLE handle = GetStdHandle(STD_ERROR_HANDLE);
     DWORD mode = 0;
     if (handle != INVALID_HANDLE_VALUE && handle != nullptr && GetConsoleMode(handle, &mode)) {
         // A console shows Unicode whatever its code page.
         std::wstring wide;
-        for (const char c : text) wide.push_back(Cp1251ToUnicode(static_cast<unsigned char>(c)));
+        for (const char c : line) wide.push_back(Cp1251ToUnicode(static_cast<unsigned char>(c)));
         wide += L"\r\n";
         DWORD written = 0;
         WriteConsoleW(handle, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr);
         return;
     }
     // Redirected: the operator's ANSI text, as the files hold it.
-    std::string line(text);
     line += '\n';
     std::fwrite(line.data(), 1, line.size(), stderr);
     std::fflush(stderr);
@@ -427,7 +427,7 @@ char UserDecimalSeparator() {
 }
 
 void WriteErrorLine(std::string_view text) {
-    std::string line = Cp1251ToUtf8(text);
+    std::string line = Cp1251ToUtf8(EscapeControlBytes(text));
     line += '\n';
     std::fwrite(line.data(), 1, line.size(), stderr);
     std::fflush(stderr);

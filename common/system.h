@@ -117,7 +117,7 @@ bool IsDeviceName(std::string_view name);
 char UserDecimalSeparator();
 
 // A message for people on standard error: the 8-bit text in the console's encoding (UTF-8 on
-// POSIX), followed by a line break.
+// POSIX), its control bytes escaped (EscapeControlBytes), followed by a line break.
 void WriteErrorLine(std::string_view text);
 
 }  // namespace tally::system
