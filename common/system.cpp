@@ -157,13 +157,17 @@ bool Replace(const std::string& source, const std::string& target, bool durable)
     return MoveFileExA(source.c_str(), target.c_str(), flags) != 0;
 }
 
-void File::KeepPermissions(unsigned) {
+bool File::KeepPermissions(unsigned) {
     // A new file takes the folder's inherited rights; a read-only file is refused before.
+    return true;
 }
 
 File CreateUnnamedBeside(const std::string&) { return {}; }
 
-bool File::LinkAs(const std::string&) { return false; }
+bool File::LinkAs(const std::string&, bool& taken) {
+    taken = false;
+    return false;
+}
 
 bool Remove(const std::string& name) { return DeleteFileA(name.c_str()) != 0; }
 
@@ -365,8 +369,13 @@ bool Replace(const std::string& source, const std::string& target, bool) {
     return ::rename(Native(source).c_str(), Native(target).c_str()) == 0;
 }
 
-void File::KeepPermissions(unsigned permissions) {
-    ::fchmod(FileDescriptor(handle_), static_cast<mode_t>(permissions));
+bool File::KeepPermissions(unsigned permissions) {
+    const int descriptor = FileDescriptor(handle_);
+    if (::fchmod(descriptor, static_cast<mode_t>(permissions)) == 0) return true;
+    // A file system without permissions of its own (FAT, say) gives every file the same ones,
+    // which may be those asked for.
+    struct stat status;
+    return ::fstat(descriptor, &status) == 0 && (status.st_mode & 07777) == permissions;
 }
 
 File CreateUnnamedBeside(const std::string& name) {
@@ -382,12 +391,17 @@ File CreateUnnamedBeside(const std::string& name) {
     return file;
 }
 
-bool File::LinkAs(const std::string& name) {
+bool File::LinkAs(const std::string& name, bool& taken) {
+    taken = false;
 #ifdef O_TMPFILE
     if (!*this || HasNul(name)) return false;
     // Linking the descriptor itself (AT_EMPTY_PATH) needs a privilege; its entry in /proc does not.
     const std::string path = "/proc/self/fd/" + std::to_string(FileDescriptor(handle_));
-    return ::linkat(AT_FDCWD, path.c_str(), AT_FDCWD, Native(name).c_str(), AT_SYMLINK_FOLLOW) == 0;
+    if (::linkat(AT_FDCWD, path.c_str(), AT_FDCWD, Native(name).c_str(), AT_SYMLINK_FOLLOW) == 0) {
+        return true;
+    }
+    taken = errno == EEXIST;
+    return false;
 #else
     (void)name;
     return false;

@@ -48,11 +48,12 @@ class File {
     bool Write(std::string_view bytes);
     // Brings what was written to the disk itself, so it survives a power cut.
     bool Sync();
-    // Gives the file the permission bits of the file it is to replace (where the system has them).
-    void KeepPermissions(unsigned permissions);
-    // Gives a file made by CreateUnnamedBeside its name, which must be free; false when it is
-    // taken or the system will not.
-    bool LinkAs(const std::string& name);
+    // Gives the file the permission bits of the file it is to replace (where the system has them);
+    // false when the file does not have them.
+    bool KeepPermissions(unsigned permissions);
+    // Gives a file made by CreateUnnamedBeside a name, which must be free; false when it is taken
+    // (taken tells) or the system will not.
+    bool LinkAs(const std::string& name, bool& taken);
     // Closes the file; false when what was written could not be kept.
     bool Close();
 
