@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "common/cp1251.h"
 
@@ -16,6 +17,7 @@
 #endif
 #include <windows.h>
 #else
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <time.h>
@@ -173,6 +175,41 @@ bool Remove(const std::string& name) { return DeleteFileA(name.c_str()) != 0; }
 
 bool SyncDirectoryOf(const std::string&) {
     return true;  // a move made with MOVEFILE_WRITE_THROUGH is on the disk already
+}
+
+std::vector<std::string> ListDirectoryOf(const std::string& name, std::string_view prefix) {
+    std::vector<std::string> names;
+    if (HasNul(name) || HasNul(prefix)) return names;
+    const std::size_t separator = LastSeparator(name);
+    const std::string directory =
+        separator == std::string::npos ? std::string() : name.substr(0, separator + 1);
+    WIN32_FIND_DATAA entry;
+    const HANDLE search = FindFirstFileA((directory + std::string(prefix) + "*").c_str(), &entry);
+    if (search == INVALID_HANDLE_VALUE) return names;
+    do {
+        // The pattern also matches the short names Windows makes up; only the real name counts.
+        const std::string_view found = entry.cFileName;
+        if (found.starts_with(prefix) && found != "." && found != "..") names.emplace_back(found);
+    } while (FindNextFileA(search, &entry));
+    FindClose(search);
+    return names;
+}
+
+bool IsRegularFileUnchangedFor(const std::string& name, std::chrono::seconds age) {
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (HasNul(name) || !GetFileAttributesExA(name.c_str(), GetFileExInfoStandard, &data)) {
+        return false;
+    }
+    if (data.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) {
+        return false;
+    }
+    const auto ticks = [](const FILETIME& time) {  // 100 ns each
+        return static_cast<std::int64_t>((std::uint64_t{time.dwHighDateTime} << 32) |
+                                         time.dwLowDateTime);
+    };
+    FILETIME now;
+    GetSystemTimeAsFileTime(&now);
+    return ticks(now) - ticks(data.ftLastWriteTime) >= std::int64_t{age.count()} * 10000000;
 }
 
 std::size_t LastSeparator(std::string_view name) { return name.find_last_of("/\\:"); }
@@ -417,6 +454,37 @@ bool SyncDirectoryOf(const std::string& name) {
     const bool synced = ::fsync(descriptor) == 0;
     ::close(descriptor);
     return synced;
+}
+
+std::vector<std::string> ListDirectoryOf(const std::string& name, std::string_view prefix) {
+    std::vector<std::string> names;
+    if (HasNul(name)) return names;
+    DIR* directory = ::opendir(NativeDirectoryOf(name).c_str());
+    if (directory == nullptr) return names;
+    // UTF-8 keeps a 1251 prefix a prefix, so names are compared as the disk has them and only
+    // those that match are converted.
+    const std::string nativePrefix = Native(std::string(prefix));
+    while (const dirent* entry = ::readdir(directory)) {
+        const std::string_view found = entry->d_name;
+        if (found.starts_with(nativePrefix) && found != "." && found != "..") {
+            names.push_back(Utf8ToCp1251(found));
+        }
+    }
+    ::closedir(directory);
+    return names;
+}
+
+bool IsRegularFileUnchangedFor(const std::string& name, std::chrono::seconds age) {
+    struct stat status;
+    struct timespec now;
+    if (HasNul(name) || ::lstat(Native(name).c_str(), &status) != 0 || !S_ISREG(status.st_mode) ||
+        ::clock_gettime(CLOCK_REALTIME, &now) != 0) {
+        return false;
+    }
+    const auto nanoseconds = [](const struct timespec& time) {
+        return static_cast<std::int64_t>(time.tv_sec) * 1000000000 + time.tv_nsec;
+    };
+    return nanoseconds(now) - nanoseconds(status.st_mtim) >= std::chrono::nanoseconds(age).count();
 }
 
 std::size_t LastSeparator(std::string_view name) { return name.rfind('/'); }

@@ -1,10 +1,12 @@
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tally::system {
 
@@ -98,6 +100,13 @@ bool Replace(const std::string& source, const std::string& target, bool durable)
 bool Remove(const std::string& name);
 // Brings the directory entry of a file name to the disk (a no-op where the system does it).
 bool SyncDirectoryOf(const std::string& name);
+// The names in the directory a file name lies in (the working directory when the name has no
+// separator) that begin with prefix, without their directory; none when it cannot be listed. On
+// POSIX, a name code page 1251 cannot hold comes back with "?" for what it lacks.
+std::vector<std::string> ListDirectoryOf(const std::string& name, std::string_view prefix);
+// Whether name is itself a regular file, not a link to one, whose bytes last changed at least age
+// ago.
+bool IsRegularFileUnchangedFor(const std::string& name, std::chrono::seconds age);
 
 // The stamp of the regular file a name reaches (links followed), in one call; nothing when there
 // is none or the system gives no stamp (then every file must be read again).

@@ -1,5 +1,6 @@
 #include "text_file.h"
 
+#include <algorithm>
 #include <chrono>
 #include <utility>
 
@@ -40,6 +41,16 @@ constexpr std::size_t kBlock = std::size_t{1} << 20;
 // of the file they replace, so that any name the file system takes can be written.
 constexpr std::string_view kTemporaryPrefix = ".tallyhall-";
 constexpr std::string_view kTemporarySuffix = ".tmp";
+
+bool IsTemporaryName(std::string_view entry) {
+    if (entry.size() <= kTemporaryPrefix.size() + kTemporarySuffix.size() ||
+        !entry.starts_with(kTemporaryPrefix) || !entry.ends_with(kTemporarySuffix)) {
+        return false;
+    }
+    entry.remove_prefix(kTemporaryPrefix.size());
+    entry.remove_suffix(kTemporarySuffix.size());
+    return std::all_of(entry.begin(), entry.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
 
 // The part of name before the file's own name: empty, or ending in a separator.
 std::string DirectoryPartOf(const std::string& name) {
@@ -239,6 +250,17 @@ void WriteFileBytes(const std::string& name, std::string_view bytes, Durability 
     }
     if (durable) Tell(DiskEvent::kFileSynced, temporaryName);
     PutInPlace(temporaryName, name, durable, cannotCreate);
+}
+
+void RemoveStaleTemporaryFiles(const std::string& name) {
+    // Far longer than any write takes: the temporary file of a run still writing is younger.
+    constexpr std::chrono::minutes kStale{5};
+    const std::string directory = DirectoryPartOf(name);
+    for (const std::string& entry : system::ListDirectoryOf(name, kTemporaryPrefix)) {
+        if (!IsTemporaryName(entry)) continue;
+        const std::string temporaryName = directory + entry;
+        if (system::IsRegularFileUnchangedFor(temporaryName, kStale)) system::Remove(temporaryName);
+    }
 }
 
 void WriteLineFile(const std::string& name, const LineList& lines, Durability durability) {

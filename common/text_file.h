@@ -58,6 +58,12 @@ void WriteFileBytes(const std::string& name, std::string_view bytes,
 void WriteLineFile(const std::string& name, const LineList& lines,
                    Durability durability = Durability::kWhole);
 
+// Removes the temporary files that writing left in the directory name lies in (the working
+// directory when it has none) when a program was stopped half-way: regular files named as
+// WriteFileBytes names them and unchanged for five minutes, so that another run's file in the
+// making survives. Nothing else, and never through a link. Best effort: fails on nothing.
+void RemoveStaleTemporaryFiles(const std::string& name);
+
 // A seam for tests: told of every step that makes a written file durable or puts it in place. The
 // name of a file synced before it has one is empty.
 enum class DiskEvent { kFileSynced, kReplaced, kDirectorySynced };

@@ -26,6 +26,7 @@
 #include <cerrno>
 #include <cstddef>
 #endif
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -178,6 +179,47 @@ TEST_F(TextFiles, WritingWhereNoFileCanBeCreatedFailsAndLeavesNothing) {
     EXPECT_TRUE(fs::is_directory("folder"));
     EXPECT_TRUE(fs::is_empty("folder"));
     EXPECT_EQ(Entries(), (std::set<std::string>{"folder"}));
+}
+
+TEST_F(TextFiles, StaleTemporaryFilesAreRemovedFromTheFolderOfTheNameAndNothingElse) {
+    const auto tenMinutesAgo = fs::file_time_type::clock::now() - std::chrono::minutes(10);
+    // Left by a run stopped half-way: another in each folder, lest one be taken for the other.
+    const auto staleIn = [](const std::string& folder) {
+        return folder.empty() ? ".tallyhall-123.tmp" : ".tallyhall-4567.tmp";
+    };
+    // What only looks like it, all as old.
+    const std::vector<std::string> lookalikes = {
+        ".tallyhall-x.tmp", "tallyhall-1.tmp", ".tallyhall-1.tmpx", ".tallyhall-.tmp", "TOP.html"};
+    struct Case {
+        std::string name;
+        std::string folder;       // where the cleanup must look
+        std::string otherFolder;  // where it must not
+    };
+    const Case cases[] = {
+        {"out/TOP.html", "out/", ""}, {"TOP.html", "", "out/"}, {"outTOP.html", "", "out/"}};
+    for (const Case& c : cases) {
+        fs::create_directory("out");
+        for (const std::string folder : {"", "out/"}) {
+            for (const std::string& name : lookalikes) Put(folder + name, "x");
+            Put(folder + staleIn(folder), "x");
+            fs::create_directory(folder + ".tallyhall-7.tmp");
+#ifndef _WIN32
+            fs::create_symlink("TOP.html", folder + ".tallyhall-9.tmp");  // to an old file
+#endif
+            for (const std::string& name : EntriesOf(folder + ".")) {
+                fs::last_write_time(folder + name, tenMinutesAgo);
+            }
+            Put(folder + ".tallyhall-456.tmp", "x");  // fresh: another run is writing it
+        }
+        std::set<std::string> expected = EntriesOf(c.folder + ".");
+        const std::set<std::string> other = EntriesOf(c.otherFolder + ".");
+        RemoveStaleTemporaryFiles(c.name);
+        expected.erase(staleIn(c.folder));
+        EXPECT_EQ(EntriesOf(c.folder + "."), expected) << c.name;
+        EXPECT_EQ(EntriesOf(c.otherFolder + "."), other) << c.name;
+        for (const std::string& name : Entries()) fs::remove_all(name);
+    }
+    RemoveStaleTemporaryFiles("missing/TOP.html");  // a folder that cannot be listed is no failure
 }
 
 #ifndef _WIN32
