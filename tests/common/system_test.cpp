@@ -64,13 +64,13 @@ int DuplicateOnto(int descriptor, int onto) { return dup2(descriptor, onto); }
 void CloseDescriptor(int descriptor) { close(descriptor); }
 #endif
 
-// What WriteErrorLine puts on standard error when that is a file, as cron and the Task Scheduler
-// have it.
+// What WriteErrorLine puts on standard error when that is a file opened as a redirection opens
+// it (in text mode), as cron and the Task Scheduler have it.
 std::string ErrorLineOf(std::string_view text) {
     const testing::ScratchDirectory scratch;
     std::fflush(stderr);
     const int standardError = Duplicate(fileno(stderr));
-    std::FILE* caught = std::fopen("stderr.txt", "wb");
+    std::FILE* caught = std::fopen("stderr.txt", "w");
     if (standardError < 0 || caught == nullptr) return "cannot catch standard error";
     DuplicateOnto(fileno(caught), fileno(stderr));
     system::WriteErrorLine(text);

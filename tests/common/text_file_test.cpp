@@ -207,7 +207,12 @@ TEST_F(TextFiles, StaleTemporaryFilesAreRemovedFromTheFolderOfTheNameAndNothingE
             fs::create_symlink("TOP.html", folder + ".tallyhall-9.tmp");  // to an old file
 #endif
             for (const std::string& name : EntriesOf(folder + ".")) {
-                fs::last_write_time(folder + name, tenMinutesAgo);
+                std::error_code ignored;  // Windows' library sets no time on a folder
+                if (fs::is_directory(folder + name)) {
+                    fs::last_write_time(folder + name, tenMinutesAgo, ignored);
+                } else {
+                    fs::last_write_time(folder + name, tenMinutesAgo);
+                }
             }
             Put(folder + ".tallyhall-456.tmp", "x");  // fresh: another run is writing it
         }
