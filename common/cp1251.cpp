@@ -96,4 +96,22 @@ std::string Utf8ToCp1251(std::string_view text) {
     return bytes;
 }
 
+std::string EscapeControlBytes(std::string_view text) {
+    static constexpr char kHexDigits[] = "0123456789ABCDEF";
+    std::string escaped;
+    escaped.reserve(text.size());
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        const char16_t unicode = Cp1251ToUnicode(byte);
+        if (unicode < 0x20 || (unicode >= 0x7F && unicode <= 0x9F)) {
+            escaped += "\\x";
+            escaped += kHexDigits[byte >> 4];
+            escaped += kHexDigits[byte & 0xF];
+        } else {
+            escaped += c;
+        }
+    }
+    return escaped;
+}
+
 }  // namespace tally

@@ -20,4 +20,9 @@ std::string Cp1251ToUtf8(std::string_view bytes);
 // becomes "?".
 std::string Utf8ToCp1251(std::string_view text);
 
+// The text with every control byte written as the four characters \xNN (upper-case hex): the C0
+// bytes, DEL, and the bytes that 1251 maps to C1 controls. Names players chose reach the
+// operator's terminal in messages; raw, such a byte could change its colours or its title.
+std::string EscapeControlBytes(std::string_view text);
+
 }  // namespace tally

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "common/cp1251.h"
 
@@ -16,6 +17,7 @@
 #endif
 #include <windows.h>
 #else
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <time.h>
@@ -161,18 +163,57 @@ bool Replace(const std::string& source, const std::string& target, bool durable)
     return MoveFileExA(source.c_str(), target.c_str(), flags) != 0;
 }
 
-void File::KeepPermissions(unsigned) {
+bool File::KeepPermissions(unsigned) {
     // A new file takes the folder's inherited rights; a read-only file is refused before.
+    return true;
 }
 
 File CreateUnnamedBeside(const std::string&) { return {}; }
 
-bool File::LinkAs(const std::string&) { return false; }
+bool File::LinkAs(const std::string&, bool& taken) {
+    taken = false;
+    return false;
+}
 
 bool Remove(const std::string& name) { return DeleteFileA(name.c_str()) != 0; }
 
 bool SyncDirectoryOf(const std::string&) {
     return true;  // a move made with MOVEFILE_WRITE_THROUGH is on the disk already
+}
+
+std::vector<std::string> ListDirectoryOf(const std::string& name, std::string_view prefix) {
+    std::vector<std::string> names;
+    if (HasNul(name) || HasNul(prefix)) return names;
+    const std::size_t separator = LastSeparator(name);
+    const std::string directory =
+        separator == std::string::npos ? std::string() : name.substr(0, separator + 1);
+    WIN32_FIND_DATAA entry;
+    const HANDLE search = FindFirstFileA((directory + std::string(prefix) + "*").c_str(), &entry);
+    if (search == INVALID_HANDLE_VALUE) return names;
+    do {
+        // The pattern also matches the short names Windows makes up; only the real name counts.
+        const std::string_view found = entry.cFileName;
+        if (found.starts_with(prefix) && found != "." && found != "..") names.emplace_back(found);
+    } while (FindNextFileA(search, &entry));
+    FindClose(search);
+    return names;
+}
+
+bool IsRegularFileUnchangedFor(const std::string& name, std::chrono::seconds age) {
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (HasNul(name) || !GetFileAttributesExA(name.c_str(), GetFileExInfoStandard, &data)) {
+        return false;
+    }
+    if (data.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) {
+        return false;
+    }
+    const auto ticks = [](const FILETIME& time) {  // 100 ns each
+        return static_cast<std::int64_t>((std::uint64_t{time.dwHighDateTime} << 32) |
+                                         time.dwLowDateTime);
+    };
+    FILETIME now;
+    GetSystemTimeAsFileTime(&now);
+    return ticks(now) - ticks(data.ftLastWriteTime) >= std::int64_t{age.count()} * 10000000;
 }
 
 std::size_t LastSeparator(std::string_view name) { return name.find_last_of("/\\:"); }
@@ -215,19 +256,19 @@ char UserDecimalSeparator() {
 }
 
 void WriteErrorLine(std::string_view text) {
+    std::string line = EscapeControlBytes(text);
     const HANDLE handle = GetStdHandle(STD_ERROR_HANDLE);
     DWORD mode = 0;
     if (handle != INVALID_HANDLE_VALUE && handle != nullptr && GetConsoleMode(handle, &mode)) {
         // A console shows Unicode whatever its code page.
         std::wstring wide;
-        for (const char c : text) wide.push_back(Cp1251ToUnicode(static_cast<unsigned char>(c)));
+        for (const char c : line) wide.push_back(Cp1251ToUnicode(static_cast<unsigned char>(c)));
         wide += L"\r\n";
         DWORD written = 0;
         WriteConsoleW(handle, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr);
         return;
     }
     // Redirected: the operator's ANSI text, as the files hold it.
-    std::string line(text);
     line += '\n';
     std::fwrite(line.data(), 1, line.size(), stderr);
     std::fflush(stderr);
@@ -382,8 +423,13 @@ bool Replace(const std::string& source, const std::string& target, bool) {
     return ::rename(Native(source).c_str(), Native(target).c_str()) == 0;
 }
 
-void File::KeepPermissions(unsigned permissions) {
-    ::fchmod(FileDescriptor(handle_), static_cast<mode_t>(permissions));
+bool File::KeepPermissions(unsigned permissions) {
+    const int descriptor = FileDescriptor(handle_);
+    if (::fchmod(descriptor, static_cast<mode_t>(permissions)) == 0) return true;
+    // A file system without permissions of its own (FAT, say) gives every file the same ones,
+    // which may be those asked for.
+    struct stat status;
+    return ::fstat(descriptor, &status) == 0 && (status.st_mode & 07777) == permissions;
 }
 
 File CreateUnnamedBeside(const std::string& name) {
@@ -399,12 +445,17 @@ File CreateUnnamedBeside(const std::string& name) {
     return file;
 }
 
-bool File::LinkAs(const std::string& name) {
+bool File::LinkAs(const std::string& name, bool& taken) {
+    taken = false;
 #ifdef O_TMPFILE
     if (!*this || HasNul(name)) return false;
     // Linking the descriptor itself (AT_EMPTY_PATH) needs a privilege; its entry in /proc does not.
     const std::string path = "/proc/self/fd/" + std::to_string(FileDescriptor(handle_));
-    return ::linkat(AT_FDCWD, path.c_str(), AT_FDCWD, Native(name).c_str(), AT_SYMLINK_FOLLOW) == 0;
+    if (::linkat(AT_FDCWD, path.c_str(), AT_FDCWD, Native(name).c_str(), AT_SYMLINK_FOLLOW) == 0) {
+        return true;
+    }
+    taken = errno == EEXIST;
+    return false;
 #else
     (void)name;
     return false;
@@ -420,6 +471,37 @@ bool SyncDirectoryOf(const std::string& name) {
     const bool synced = ::fsync(descriptor) == 0;
     ::close(descriptor);
     return synced;
+}
+
+std::vector<std::string> ListDirectoryOf(const std::string& name, std::string_view prefix) {
+    std::vector<std::string> names;
+    if (HasNul(name)) return names;
+    DIR* directory = ::opendir(NativeDirectoryOf(name).c_str());
+    if (directory == nullptr) return names;
+    // UTF-8 keeps a 1251 prefix a prefix, so names are compared as the disk has them and only
+    // those that match are converted.
+    const std::string nativePrefix = Native(std::string(prefix));
+    while (const dirent* entry = ::readdir(directory)) {
+        const std::string_view found = entry->d_name;
+        if (found.starts_with(nativePrefix) && found != "." && found != "..") {
+            names.push_back(Utf8ToCp1251(found));
+        }
+    }
+    ::closedir(directory);
+    return names;
+}
+
+bool IsRegularFileUnchangedFor(const std::string& name, std::chrono::seconds age) {
+    struct stat status;
+    struct timespec now;
+    if (HasNul(name) || ::lstat(Native(name).c_str(), &status) != 0 || !S_ISREG(status.st_mode) ||
+        ::clock_gettime(CLOCK_REALTIME, &now) != 0) {
+        return false;
+    }
+    const auto nanoseconds = [](const struct timespec& time) {
+        return static_cast<std::int64_t>(time.tv_sec) * 1000000000 + time.tv_nsec;
+    };
+    return nanoseconds(now) - nanoseconds(status.st_mtim) >= std::chrono::nanoseconds(age).count();
 }
 
 std::size_t LastSeparator(std::string_view name) { return name.rfind('/'); }
@@ -451,7 +533,7 @@ char UserDecimalSeparator() {
 }
 
 void WriteErrorLine(std::string_view text) {
-    std::string line = Cp1251ToUtf8(text);
+    std::string line = Cp1251ToUtf8(EscapeControlBytes(text));
     line += '\n';
     std::fwrite(line.data(), 1, line.size(), stderr);
     std::fflush(stderr);

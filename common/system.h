@@ -1,10 +1,12 @@
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tally::system {
 
@@ -48,11 +50,12 @@ class File {
     bool Write(std::string_view bytes);
     // Brings what was written to the disk itself, so it survives a power cut.
     bool Sync();
-    // Gives the file the permission bits of the file it is to replace (where the system has them).
-    void KeepPermissions(unsigned permissions);
-    // Gives a file made by CreateUnnamedBeside its name, which must be free; false when it is
-    // taken or the system will not.
-    bool LinkAs(const std::string& name);
+    // Gives the file the permission bits of the file it is to replace (where the system has them);
+    // false when the file does not have them.
+    bool KeepPermissions(unsigned permissions);
+    // Gives a file made by CreateUnnamedBeside a name, which must be free; false when it is taken
+    // (taken tells) or the system will not.
+    bool LinkAs(const std::string& name, bool& taken);
     // Closes the file; false when what was written could not be kept.
     bool Close();
 
@@ -97,6 +100,13 @@ bool Replace(const std::string& source, const std::string& target, bool durable)
 bool Remove(const std::string& name);
 // Brings the directory entry of a file name to the disk (a no-op where the system does it).
 bool SyncDirectoryOf(const std::string& name);
+// The names in the directory a file name lies in (the working directory when the name has no
+// separator) that begin with prefix, without their directory; none when it cannot be listed. On
+// POSIX, a name code page 1251 cannot hold comes back with "?" for what it lacks.
+std::vector<std::string> ListDirectoryOf(const std::string& name, std::string_view prefix);
+// Whether name is itself a regular file, not a link to one, whose bytes last changed at least age
+// ago.
+bool IsRegularFileUnchangedFor(const std::string& name, std::chrono::seconds age);
 
 // The stamp of the regular file a name reaches (links followed), in one call; nothing when there
 // is none or the system gives no stamp (then every file must be read again).
@@ -122,7 +132,7 @@ std::optional<std::string> PageNameRefusal(std::string_view fileName);
 char UserDecimalSeparator();
 
 // A message for people on standard error: the 8-bit text in the console's encoding (UTF-8 on
-// POSIX), followed by a line break.
+// POSIX), its control bytes escaped (EscapeControlBytes), followed by a line break.
 void WriteErrorLine(std::string_view text);
 
 }  // namespace tally::system

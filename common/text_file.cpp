@@ -1,5 +1,6 @@
 #include "text_file.h"
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 #include <utility>
@@ -37,26 +38,107 @@ void ReadBlocks(const std::string& name, system::File& file, Room&& room, Commit
 
 constexpr std::size_t kBlock = std::size_t{1} << 20;
 
-// Creates a new, empty temporary file in the directory of name, so that renaming it over name
-// replaces the file in one step. The temporary name is short whatever name is, so that any name
-// the file system takes can be written. Returns an empty file when none can be created.
-system::File CreateTemporaryBeside(const std::string& name, std::string& temporaryName) {
+// Temporary files are named the prefix, a decimal number and the suffix: short whatever the name
+// of the file they replace, so that any name the file system takes can be written.
+constexpr std::string_view kTemporaryPrefix = ".tallyhall-";
+constexpr std::string_view kTemporarySuffix = ".tmp";
+
+bool IsTemporaryName(std::string_view entry) {
+    if (entry.size() <= kTemporaryPrefix.size() + kTemporarySuffix.size() ||
+        !entry.starts_with(kTemporaryPrefix) || !entry.ends_with(kTemporarySuffix)) {
+        return false;
+    }
+    entry.remove_prefix(kTemporaryPrefix.size());
+    entry.remove_suffix(kTemporarySuffix.size());
+    return std::all_of(entry.begin(), entry.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// The part of name before the file's own name: empty, or ending in a separator.
+std::string DirectoryPartOf(const std::string& name) {
+    const std::size_t separator = system::LastSeparator(name);
+    return separator == std::string::npos ? std::string() : name.substr(0, separator + 1);
+}
+
+// Tries fresh temporary names in the directory of name, so that renaming over name replaces the
+// file in one step, until give(candidate, taken) gives a file one; stops at a failure for another
+// reason than a taken name. temporaryName is the name given, or empty.
+template <typename Give>
+bool NameTemporaryBeside(const std::string& name, std::string& temporaryName, Give&& give) {
     static unsigned counter = 0;
     const auto ticks = static_cast<unsigned long long>(
         std::chrono::steady_clock::now().time_since_epoch().count());
-    const std::size_t separator = system::LastSeparator(name);
-    const std::string directory =
-        separator == std::string::npos ? std::string() : name.substr(0, separator + 1);
+    const std::string directory = DirectoryPartOf(name);
     for (int attempt = 0; attempt < 100; ++attempt) {
-        temporaryName = directory + ".tallyhall-" +
-                        std::to_string((ticks + counter++) % 1000000007ULL) + ".tmp";
-        bool exists = false;
-        system::File file = system::CreateNew(temporaryName, exists);
-        if (file) return file;
-        if (!exists) break;
+        temporaryName = directory + std::string(kTemporaryPrefix) +
+                        std::to_string((ticks + counter++) % 1000000007ULL) +
+                        std::string(kTemporarySuffix);
+        bool taken = false;
+        if (give(temporaryName, taken)) return true;
+        if (!taken) break;
     }
     temporaryName.clear();
-    return {};
+    return false;
+}
+
+// A new, empty temporary file beside name; an empty file when none can be created.
+system::File CreateTemporaryBeside(const std::string& name, std::string& temporaryName) {
+    system::File file;
+    NameTemporaryBeside(name, temporaryName, [&](const std::string& candidate, bool& taken) {
+        file = system::CreateNew(candidate, taken);
+        return static_cast<bool>(file);
+    });
+    return file;
+}
+
+// Puts the written temporary file in the place of name; on failure removes it.
+void PutInPlace(const std::string& temporaryName, const std::string& name, bool durable,
+                const Failure& cannotCreate) {
+    if (!system::Replace(temporaryName, name, durable)) {
+        system::Remove(temporaryName);
+        throw cannotCreate;
+    }
+    Tell(DiskEvent::kReplaced, name);
+    // The rename itself is only durable once the directory that holds it is.
+    if (durable && system::SyncDirectoryOf(name)) Tell(DiskEvent::kDirectorySynced, name);
+}
+
+// Writes bytes through a file made by CreateUnnamedBeside: no reader can list it while it is
+// written, and it vanishes with the program if that is stopped half-way. It is named only to be
+// put in place: under its own name when there is nothing to replace, else under a temporary name
+// for the moment of the rename. False, with nothing in place, where the system will not name it.
+bool WriteThroughUnnamedFile(system::File& file, const std::string& name, std::string_view bytes,
+                             bool durable, const system::WriteTarget& target,
+                             const Failure& cannotCreate) {
+    // Replacing a file keeps who may read and write it, or does not replace it.
+    if (target.exists && !file.KeepPermissions(target.permissions)) throw cannotCreate;
+    if (!file.Write(bytes) || (durable && !file.Sync())) throw Failure("Stream write error");
+    if (durable) Tell(DiskEvent::kFileSynced, std::string());
+    bool nameTaken = false;
+    if (!target.exists) {
+        if (file.LinkAs(name, nameTaken)) {
+            if (!file.Close()) {
+                system::Remove(name);
+                throw Failure("Stream write error");
+            }
+            Tell(DiskEvent::kReplaced, name);
+            if (durable && system::SyncDirectoryOf(name)) Tell(DiskEvent::kDirectorySynced, name);
+            return true;
+        }
+        // Made by someone else meanwhile: replaced as any file is.
+        if (!nameTaken) return false;
+    }
+    std::string temporaryName;
+    if (!NameTemporaryBeside(name, temporaryName, [&](const std::string& candidate, bool& taken) {
+            return file.LinkAs(candidate, taken);
+        })) {
+        return false;
+    }
+    if (!file.Close()) {
+        system::Remove(temporaryName);
+        throw Failure("Stream write error");
+    }
+    PutInPlace(temporaryName, name, durable, cannotCreate);
+    return true;
 }
 
 // Empties the existing file and writes bytes into it: what the system the programs were made
@@ -180,25 +262,14 @@ LineList LineFileCache::Read(const std::string& name) {
 void WriteFileBytes(const std::string& name, std::string_view bytes, Durability durability) {
     const Failure cannotCreate("Cannot create file " + name);
     const bool page = durability == Durability::kWhole;
+    const bool durable = !page;
     const system::WriteTarget target =
         system::ProbeWriteTarget(name, page ? std::optional(bytes) : std::nullopt);
     if (name.empty() || target.refuses) throw cannotCreate;
     // A page that already reads so stays as it is: a run that changes nothing writes nothing.
     if (page && target.holds) return;
-    if (page && !target.exists) {
-        // A new page: written without a name and then given its own, in one step, where the
-        // system allows; else through a temporary name as below.
-        if (system::File file = system::CreateUnnamedBeside(name)) {
-            if (!file.Write(bytes)) throw Failure("Stream write error");
-            if (file.LinkAs(name)) {
-                if (!file.Close()) {
-                    system::Remove(name);
-                    throw Failure("Stream write error");
-                }
-                Tell(DiskEvent::kReplaced, name);
-                return;
-            }
-        }
+    if (system::File file = system::CreateUnnamedBeside(name)) {
+        if (WriteThroughUnnamedFile(file, name, bytes, durable, target, cannotCreate)) return;
     }
     std::string temporaryName;
     system::File file = CreateTemporaryBeside(name, temporaryName);
@@ -206,9 +277,11 @@ void WriteFileBytes(const std::string& name, std::string_view bytes, Durability 
         if (target.exists) return RewriteInPlace(name, bytes, durability);
         throw cannotCreate;
     }
-    // Replacing a file keeps who may read and write it.
-    if (target.exists) file.KeepPermissions(target.permissions);
-    const bool durable = durability == Durability::kDurable;
+    if (target.exists && !file.KeepPermissions(target.permissions)) {
+        file.Close();
+        system::Remove(temporaryName);
+        throw cannotCreate;
+    }
     const bool written = file.Write(bytes);
     const bool synced = written && (!durable || file.Sync());
     const bool closed = file.Close();
@@ -217,13 +290,18 @@ void WriteFileBytes(const std::string& name, std::string_view bytes, Durability 
         throw Failure("Stream write error");
     }
     if (durable) Tell(DiskEvent::kFileSynced, temporaryName);
-    if (!system::Replace(temporaryName, name, durable)) {
-        system::Remove(temporaryName);
-        throw cannotCreate;
+    PutInPlace(temporaryName, name, durable, cannotCreate);
+}
+
+void RemoveStaleTemporaryFiles(const std::string& name) {
+    // Far longer than any write takes: the temporary file of a run still writing is younger.
+    constexpr std::chrono::minutes kStale{5};
+    const std::string directory = DirectoryPartOf(name);
+    for (const std::string& entry : system::ListDirectoryOf(name, kTemporaryPrefix)) {
+        if (!IsTemporaryName(entry)) continue;
+        const std::string temporaryName = directory + entry;
+        if (system::IsRegularFileUnchangedFor(temporaryName, kStale)) system::Remove(temporaryName);
     }
-    Tell(DiskEvent::kReplaced, name);
-    // The rename itself is only durable once the directory that holds it is.
-    if (durable && system::SyncDirectoryOf(name)) Tell(DiskEvent::kDirectorySynced, name);
 }
 
 void WriteLineFile(const std::string& name, const LineList& lines, Durability durability) {

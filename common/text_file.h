@@ -63,19 +63,28 @@ enum class Durability { kWhole, kDurable };
 // Replaces the file with bytes. The bytes go to a temporary file in the same directory, which is
 // then renamed over the file, so a reader never sees half a file and a failed write leaves the
 // former file whole; a durable write reaches the disk before the rename and the rename before
-// the call returns. A new file written kWhole is, where the system allows, written without a name
-// and then linked under its own; one that already holds exactly the bytes is left untouched. Where
-// no file can be created in the directory but the existing file may be written (a web root prepared
-// so), the file is emptied and written in place instead. Fails with "Cannot create file <name>"
-// when the file cannot be created or replaced, and with "Stream write error" when a write falls
-// short; no temporary file is left behind.
+// the call returns. Where the system allows, the temporary file is written without a name, so
+// that no reader lists it and a program stopped half-way leaves nothing behind; it is named only
+// for the rename, and a new file is named its own name at once. A page (kWhole) that already holds
+// exactly the bytes is left untouched. A replaced file keeps its permissions, or is not replaced.
+// Where no file can be created in the directory but the existing file may be written (a web root
+// prepared so), the file is emptied and written in place instead. Fails with "Cannot create file
+// <name>" when the file cannot be created or replaced, and with "Stream write error" when a write
+// falls short; no temporary file is left behind.
 void WriteFileBytes(const std::string& name, std::string_view bytes,
                     Durability durability = Durability::kWhole);
 // Writes the list by the line list's writing rule.
 void WriteLineFile(const std::string& name, const LineList& lines,
                    Durability durability = Durability::kWhole);
 
-// A seam for tests: told of every step that makes a written file durable or puts it in place.
+// Removes the temporary files that writing left in the directory name lies in (the working
+// directory when it has none) when a program was stopped half-way: regular files named as
+// WriteFileBytes names them and unchanged for five minutes, so that another run's file in the
+// making survives. Nothing else, and never through a link. Best effort: fails on nothing.
+void RemoveStaleTemporaryFiles(const std::string& name);
+
+// A seam for tests: told of every step that makes a written file durable or puts it in place. The
+// name of a file synced before it has one is empty.
 enum class DiskEvent { kFileSynced, kReplaced, kDirectorySynced };
 using DiskEventWatcher = void (*)(DiskEvent event, const std::string& name);
 void WatchDiskEvents(DiskEventWatcher watcher);

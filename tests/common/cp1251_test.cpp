@@ -52,5 +52,30 @@ TEST(Cp1251, WhatTheCodePageLacksOrIsNoUtf8BecomesAQuestionMark) {
     EXPECT_EQ(UnicodeToCp1251(0x0081), -1);
 }
 
+TEST(Cp1251, ControlBytesAreEscapedAndEverythingElseIsKept) {
+    struct Case {
+        std::string bytes;
+        std::string escaped;
+    };
+    // The bytes 0x80 to 0x9F are letters and signs in 1251, but for the one it leaves undefined.
+    std::string highLetters;
+    for (int byte = 0x80; byte <= 0x9F; ++byte) {
+        if (byte != 0x98) highLetters += static_cast<char>(byte);
+    }
+    const Case cases[] = {
+        {"\x1B[31mRed\x1B[0m", "\\x1B[31mRed\\x1B[0m"},  // a colour change
+        {"\x1B]0;title\x07", "\\x1B]0;title\\x07"},      // a window title, ended by BEL
+        {std::string("a\0b", 3), "a\\x00b"},
+        {"a\tb\r\n", "a\\x09b\\x0D\\x0A"},
+        {"\x1F \x7F", "\\x1F \\x7F"},
+        {"a\x98z", "a\\x98z"},  // U+0098, a C1 control
+        {"\xD1\xE2\xE5\xF2\xEB\xE0\xED\xE0 \xA0\xFF", "\xD1\xE2\xE5\xF2\xEB\xE0\xED\xE0 \xA0\xFF"},
+        {highLetters, highLetters},
+        {"C:\\Games\\out\\x1B.html", "C:\\Games\\out\\x1B.html"},  // a backslash stays as it is
+        {"", ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(EscapeControlBytes(c.bytes), c.escaped) << c.escaped;
+}
+
 }  // namespace
 }  // namespace tally

@@ -2,7 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#ifdef _WIN32
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <string>
 #include <string_view>
+
+#include "tests/support/scratch_directory.h"
 
 namespace tally {
 namespace {
@@ -41,6 +52,43 @@ TEST(System, TheSeparatorsOfANameAreTheSystemsOwn) {
     EXPECT_EQ(system::LastSeparator("c:x.html"), std::string_view::npos);
 #endif
     EXPECT_EQ(system::LastSeparator("x.html"), std::string_view::npos);
+}
+
+#ifdef _WIN32
+int Duplicate(int descriptor) { return _dup(descriptor); }
+int DuplicateOnto(int descriptor, int onto) { return _dup2(descriptor, onto); }
+void CloseDescriptor(int descriptor) { _close(descriptor); }
+#else
+int Duplicate(int descriptor) { return dup(descriptor); }
+int DuplicateOnto(int descriptor, int onto) { return dup2(descriptor, onto); }
+void CloseDescriptor(int descriptor) { close(descriptor); }
+#endif
+
+// What WriteErrorLine puts on standard error when that is a file opened as a redirection opens
+// it (in text mode), as cron and the Task Scheduler have it.
+std::string ErrorLineOf(std::string_view text) {
+    const testing::ScratchDirectory scratch;
+    std::fflush(stderr);
+    const int standardError = Duplicate(fileno(stderr));
+    std::FILE* caught = std::fopen("stderr.txt", "w");
+    if (standardError < 0 || caught == nullptr) return "cannot catch standard error";
+    DuplicateOnto(fileno(caught), fileno(stderr));
+    system::WriteErrorLine(text);
+    DuplicateOnto(standardError, fileno(stderr));
+    CloseDescriptor(standardError);
+    std::fclose(caught);
+    std::ifstream in("stderr.txt", std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+TEST(System, AnErrorLineCarriesNoControlBytes) {
+    // A character named to turn the terminal red and ring its bell.
+    const std::string line = ErrorLineOf("Cannot open file \x1B[31m\xD1\x07.html");
+#ifdef _WIN32
+    EXPECT_EQ(line, "Cannot open file \\x1B[31m\xD1\\x07.html\r\n");  // the ANSI text, 1251
+#else
+    EXPECT_EQ(line, "Cannot open file \\x1B[31m\xD0\xA1\\x07.html\n");  // in UTF-8
+#endif
 }
 
 }  // namespace

@@ -17,6 +17,16 @@
 
 #include <csignal>
 #endif
+#ifdef __linux__
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
+
+#include <cerrno>
+#include <cstddef>
+#endif
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -55,9 +65,10 @@ class TextFiles : public ::testing::Test {
         std::ifstream in(name, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), {});
     }
-    std::set<std::string> Entries() const {
+    std::set<std::string> Entries() const { return EntriesOf(scratch_.Path()); }
+    static std::set<std::string> EntriesOf(const fs::path& folder) {
         std::set<std::string> names;
-        for (const auto& entry : fs::directory_iterator(scratch_.Path())) {
+        for (const auto& entry : fs::directory_iterator(folder)) {
             names.insert(entry.path().filename().string());
         }
         return names;
@@ -65,6 +76,9 @@ class TextFiles : public ::testing::Test {
 
     testing::ScratchDirectory scratch_;
 };
+
+// Whether files can be written here without a name until they are whole.
+bool HasUnnamedFiles() { return static_cast<bool>(system::CreateUnnamedBeside("probe")); }
 
 std::string AllByteValues() {
     std::string bytes;
@@ -165,6 +179,52 @@ TEST_F(TextFiles, WritingWhereNoFileCanBeCreatedFailsAndLeavesNothing) {
     EXPECT_TRUE(fs::is_directory("folder"));
     EXPECT_TRUE(fs::is_empty("folder"));
     EXPECT_EQ(Entries(), (std::set<std::string>{"folder"}));
+}
+
+TEST_F(TextFiles, StaleTemporaryFilesAreRemovedFromTheFolderOfTheNameAndNothingElse) {
+    const auto tenMinutesAgo = fs::file_time_type::clock::now() - std::chrono::minutes(10);
+    // Left by a run stopped half-way: another in each folder, lest one be taken for the other.
+    const auto staleIn = [](const std::string& folder) {
+        return folder.empty() ? ".tallyhall-123.tmp" : ".tallyhall-4567.tmp";
+    };
+    // What only looks like it, all as old.
+    const std::vector<std::string> lookalikes = {
+        ".tallyhall-x.tmp", "tallyhall-1.tmp", ".tallyhall-1.tmpx", ".tallyhall-.tmp", "TOP.html"};
+    struct Case {
+        std::string name;
+        std::string folder;       // where the cleanup must look
+        std::string otherFolder;  // where it must not
+    };
+    const Case cases[] = {
+        {"out/TOP.html", "out/", ""}, {"TOP.html", "", "out/"}, {"outTOP.html", "", "out/"}};
+    for (const Case& c : cases) {
+        fs::create_directory("out");
+        for (const std::string folder : {"", "out/"}) {
+            for (const std::string& name : lookalikes) Put(folder + name, "x");
+            Put(folder + staleIn(folder), "x");
+            fs::create_directory(folder + ".tallyhall-7.tmp");
+#ifndef _WIN32
+            fs::create_symlink("TOP.html", folder + ".tallyhall-9.tmp");  // to an old file
+#endif
+            for (const std::string& name : EntriesOf(folder + ".")) {
+                std::error_code ignored;  // Windows' library sets no time on a folder
+                if (fs::is_directory(folder + name)) {
+                    fs::last_write_time(folder + name, tenMinutesAgo, ignored);
+                } else {
+                    fs::last_write_time(folder + name, tenMinutesAgo);
+                }
+            }
+            Put(folder + ".tallyhall-456.tmp", "x");  // fresh: another run is writing it
+        }
+        std::set<std::string> expected = EntriesOf(c.folder + ".");
+        const std::set<std::string> other = EntriesOf(c.otherFolder + ".");
+        RemoveStaleTemporaryFiles(c.name);
+        expected.erase(staleIn(c.folder));
+        EXPECT_EQ(EntriesOf(c.folder + "."), expected) << c.name;
+        EXPECT_EQ(EntriesOf(c.otherFolder + "."), other) << c.name;
+        for (const std::string& name : Entries()) fs::remove_all(name);
+    }
+    RemoveStaleTemporaryFiles("missing/TOP.html");  // a folder that cannot be listed is no failure
 }
 
 #ifndef _WIN32
@@ -342,6 +402,82 @@ TEST_F(TextFiles, AClosedFolderTakesNoNewPageButItsWritablePagesAreWrittenInPlac
     EXPECT_EQ(left, (std::set<std::string>{"TOP.html"}));
 }
 
+#ifdef __linux__
+TEST_F(TextFiles, AWriteKilledHalfWayLeavesNoTemporaryFile) {
+    if (!HasUnnamedFiles()) GTEST_SKIP() << "no unnamed files here";
+    const std::string former(1 << 20, 'o');
+    struct Case {
+        Durability durability;
+        bool atSync;  // killed once the bytes are on the disk, else in the middle of writing them
+    };
+    for (const Case& c : {Case{Durability::kWhole, false}, Case{Durability::kDurable, false},
+                          Case{Durability::kDurable, true}}) {
+        Put("TOP.html", former);
+        const pid_t child = fork();
+        if (child == 0) {
+            if (c.atSync) {
+                WatchDiskEvents([](DiskEvent event, const std::string&) {
+                    if (event == DiskEvent::kFileSynced) kill(getpid(), SIGKILL);
+                });
+            } else {
+                // The write that crosses the limit raises SIGXFSZ, and that a SIGKILL.
+                std::signal(SIGXFSZ, [](int) { kill(getpid(), SIGKILL); });
+                const rlimit fileSize{1 << 16, 1 << 16};
+                setrlimit(RLIMIT_FSIZE, &fileSize);
+            }
+            try {
+                WriteFileBytes("TOP.html", std::string(8 << 20, 'n'), c.durability);
+            } catch (...) {
+            }
+            _exit(0);
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << c.atSync;
+        EXPECT_EQ(Get("TOP.html"), former);
+        EXPECT_EQ(Entries(), (std::set<std::string>{"TOP.html"})) << c.atSync;
+    }
+}
+
+// Writes bytes to name in a child process where no file's permissions can be changed, as on a
+// file system without permissions of its own. Returns the failure message the child met.
+std::string WriteWherePermissionsCannotBeChanged(const std::string& name,
+                                                 const std::string& bytes) {
+    return InChildProcess([&] {
+        sock_filter filter[] = {
+            BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+            BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_fchmod, 0, 1),
+            BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EPERM),
+            BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        };
+        const sock_fprog program{static_cast<unsigned short>(std::size(filter)), filter};
+        if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 ||
+            prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0) {
+            return std::string("no system-call filter");
+        }
+        return FailureOf([&] { WriteFileBytes(name, bytes); });
+    });
+}
+
+TEST_F(TextFiles, AFileWhosePermissionsCannotBeKeptIsNotReplaced) {
+    const mode_t mask = umask(022);
+    Put("ours.html", "former");  // the permissions any new file gets: nothing to change
+    Put("private.html", "former");
+    fs::permissions("private.html", fs::perms::owner_read | fs::perms::owner_write);
+    const std::string ours = WriteWherePermissionsCannotBeChanged("ours.html", "new");
+    const std::string other = WriteWherePermissionsCannotBeChanged("private.html", "new");
+    umask(mask);
+    if (ours == "no system-call filter") GTEST_SKIP() << ours;
+    EXPECT_EQ(ours, "(none)");
+    EXPECT_EQ(Get("ours.html"), "new");
+    EXPECT_EQ(other, "Cannot create file private.html");
+    EXPECT_EQ(Get("private.html"), "former");
+    EXPECT_EQ(fs::status("private.html").permissions(),
+              fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(Entries(), (std::set<std::string>{"ours.html", "private.html"}));
+}
+#endif
+
 TEST_F(TextFiles, OnlyRegularFilesAreReadAndAFifoDoesNotBlock) {
     ASSERT_EQ(mkfifo("pipe", 0600), 0);
     Put("real.txt", "a\r\nb");
@@ -497,6 +633,33 @@ TEST_F(TextFiles, ADurableWriteReachesTheDiskBeforeAndAfterItsRename) {
     EXPECT_EQ(DiskEvents()[3],
               std::make_pair(DiskEvent::kDirectorySynced, std::string("setup.txt")));
     EXPECT_EQ(Get("setup.txt"), "settings");
+}
+
+int& TemporaryNamesSeen() {
+    static int seen = 0;
+    return seen;
+}
+
+TEST_F(TextFiles, NoReaderListsATemporaryNameWhileAFileIsWrittenWithoutOne) {
+    if (!HasUnnamedFiles()) GTEST_SKIP() << "no unnamed files here";
+    Put("page.html", "former");
+    Put("setup.txt", "former");
+    DiskEvents().clear();
+    TemporaryNamesSeen() = 0;
+    // Each event comes when the bytes are written (and synced), or when the file is in place.
+    WatchDiskEvents([](DiskEvent event, const std::string& name) {
+        DiskEvents().emplace_back(event, name);
+        for (const auto& entry : fs::directory_iterator(".")) {
+            if (entry.path().filename().string().starts_with(".tallyhall-")) ++TemporaryNamesSeen();
+        }
+    });
+    WriteFileBytes("page.html", "page");
+    WriteFileBytes("setup.txt", "settings", Durability::kDurable);
+    WriteFileBytes("top.cfg", "new settings", Durability::kDurable);
+    WatchDiskEvents(nullptr);
+    EXPECT_EQ(DiskEvents().size(), 7u);
+    EXPECT_EQ(TemporaryNamesSeen(), 0);
+    EXPECT_EQ(Entries(), (std::set<std::string>{"page.html", "setup.txt", "top.cfg"}));
 }
 
 }  // namespace
