@@ -29,6 +29,10 @@ std::string Cell(std::string_view content) {
 }  // namespace
 
 void GeneratorForm::WritePages() {
+    // A run killed in the middle of a page may have left its temporary file among the pages,
+    // which a web server would serve.
+    RemoveStaleTemporaryFiles(OutputDir() + std::string(kMainPageName));
+
     SetGaugeMin(0);
     SetGaugeMax(lastRow_);
     SetGaugeProgress(0);

@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <iterator>
 #include <set>
 #include <string>
@@ -254,6 +255,15 @@ TEST_F(PageWriter, TwoRowsOfOneNameShareAPageThatTheLowerRankedWrites) {
     ASSERT_NE(first, std::string::npos);
     EXPECT_NE(top.find(link, first + 1), std::string::npos);
     EXPECT_LT(top.find("<td>9</td>"), top.find("<td>1</td>"));
+}
+
+TEST_F(PageWriter, ARunRemovesTheTemporaryFilesAKilledRunLeftAmongThePages) {
+    PutSave(Ranked({"Ann"}));
+    Start();
+    Put("out/.tallyhall-41.tmp", "killed long ago");  // written an hour ago
+    std::ofstream("out/.tallyhall-42.tmp") << "another run's, in the making";
+    ASSERT_TRUE(Run()) << OnlyError();
+    EXPECT_EQ(Entries("out"), (std::set<std::string>{"TOP.html", "Ann.html", ".tallyhall-42.tmp"}));
 }
 
 TEST_F(PageWriter, TheOutputDirIsPutBeforeTheFileNameUnchanged) {
