@@ -1,22 +1,24 @@
 #include "common/display.h"
 
-#include <cstdlib>
+#include <string>
 #include <string_view>
+
+#include "common/system.h"
 
 namespace tally {
 
 namespace {
 
 bool IsSet(const char* name) {
-    const char* value = std::getenv(name);
-    return value != nullptr && *value != '\0';
+    const std::optional<std::string> value = system::EnvironmentValue(name);
+    return value && !value->empty();
 }
 
 }  // namespace
 
 bool DisplayAvailable() {
-    const char* chosen = std::getenv("QT_QPA_PLATFORM");
-    std::string_view platform = chosen != nullptr ? chosen : "";
+    const std::string chosen = system::EnvironmentValue("QT_QPA_PLATFORM").value_or("");
+    std::string_view platform = chosen;
     // Options follow a colon; a list of platforms to try is separated by semicolons, and the
     // first one decides.
     platform = platform.substr(0, platform.find_first_of(":;"));

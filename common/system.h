@@ -131,6 +131,23 @@ std::optional<std::string> PageNameRefusal(std::string_view fileName);
 // from LC_ALL, LC_NUMERIC and LANG, on Windows the user's own setting.
 char UserDecimalSeparator();
 
+// Memory for a large block (many megabytes) in large pages where the system has them: the
+// block's address and the size to give back to ReleaseLargeBlock, or nothing where the system has
+// no such blocks (the caller then takes ordinary memory).
+struct LargeBlock {
+    void* address = nullptr;
+    std::size_t size = 0;
+};
+std::optional<LargeBlock> MapLargeBlock(std::size_t size);
+void ReleaseLargeBlock(const LargeBlock& block);
+
+// Makes directory the working directory, the name as the system's command line gave it; on
+// failure the system's reason for people.
+bool ChangeDirectory(const std::string& directory, std::string& reason);
+
+// The value of an environment variable, nothing when it is unset.
+std::optional<std::string> EnvironmentValue(const char* name);
+
 // A message for people on standard error: the 8-bit text in the console's encoding (UTF-8 on
 // POSIX), its control bytes escaped (EscapeControlBytes), followed by a line break.
 void WriteErrorLine(std::string_view text);

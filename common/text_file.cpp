@@ -98,8 +98,11 @@ void PutInPlace(const std::string& temporaryName, const std::string& name, bool 
         throw cannotCreate;
     }
     Tell(DiskEvent::kReplaced, name);
-    // The rename itself is only durable once the directory that holds it is.
-    if (durable && system::SyncDirectoryOf(name)) Tell(DiskEvent::kDirectorySynced, name);
+    if (!durable) return;
+    // The rename itself is only durable once the directory that holds it is: a save that cannot
+    // promise to survive a power cut says so.
+    if (!system::SyncDirectoryOf(name)) throw Failure("Stream write error");
+    Tell(DiskEvent::kDirectorySynced, name);
 }
 
 // Writes bytes through a file made by CreateUnnamedBeside: no reader can list it while it is

@@ -1,16 +1,10 @@
 // tallyhall-run: the scheduled ranking without a window, for servers with no desktop and for
 // Windows' Task Scheduler. It needs nothing but the C++ runtime.
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
-
-#ifdef _WIN32
-#include <direct.h>
-#else
-#include <unistd.h>
-#endif
+#include <string>
 
 #include "common/command_line.h"
+#include "common/system.h"
 #include "generator/headless.h"
 
 namespace {
@@ -21,18 +15,11 @@ constexpr tally::ProgramDescription kProgram = {
     "Ranks the characters of the save file named in setup.txt once and writes TOP.html and the\n"
     "character pages, as Tallyhall's automatic run does, whatever the automatic switch says.\n"
     "Errors go to standard error, one line each. Exit status: 0 the ranking was written (lines\n"
-    "on standard error then report start-up errors only); 1 the run failed; 2 wrong usage.",
+    "on standard error then tell of start-up errors and of characters without a page or left\n"
+    "out); 1 the run failed; 2 wrong usage.",
     "  -C DIR     run in DIR instead of the current directory\n",
     true,
 };
-
-bool ChangeDirectory(const char* directory) {
-#ifdef _WIN32
-    return _chdir(directory) == 0;
-#else
-    return chdir(directory) == 0;
-#endif
-}
 
 }  // namespace
 
@@ -40,9 +27,10 @@ int main(int argc, char* argv[]) {
     const tally::CommandLine line = tally::ReadCommandLine(argc, argv, kProgram);
     if (line.exitStatus) return *line.exitStatus;
     // The directory comes from the system's own command line, so it is used as given.
-    if (!line.directory.empty() && !ChangeDirectory(line.directory.c_str())) {
+    std::string reason;
+    if (!line.directory.empty() && !tally::system::ChangeDirectory(line.directory, reason)) {
         std::fprintf(stderr, "%s: cannot change to directory %s: %s\n", kProgram.name,
-                     line.directory.c_str(), std::strerror(errno));
+                     line.directory.c_str(), reason.c_str());
         return 1;
     }
     return tally::RunHeadless(kProgram.name, tally::HeadlessRun::kAlways);

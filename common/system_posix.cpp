@@ -1,0 +1,359 @@
+// The system layer on POSIX: file names written in UTF-8.
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "common/cp1251.h"
+#include "common/system.h"
+#include "common/system_internal.h"
+
+namespace tally::system {
+
+using internal::HasNul;
+using internal::kLongestFileName;
+
+namespace {
+
+std::string Native(const std::string& name) { return Cp1251ToUtf8(name); }
+
+int FileDescriptor(std::intptr_t handle) { return static_cast<int>(handle); }
+
+// The folder a file name lies in, as the system names it.
+std::string NativeDirectoryOf(const std::string& name) {
+    const std::size_t slash = LastSeparator(name);
+    return slash == std::string::npos ? std::string(".")
+           : slash == 0               ? std::string("/")
+                                      : Native(name.substr(0, slash));
+}
+
+// Whether the open regular file of that size holds exactly bytes.
+bool Holds(int descriptor, std::uint64_t size, std::string_view bytes) {
+    if (size != bytes.size()) return false;
+    std::string held(bytes.size(), '\0');
+    std::size_t got = 0;
+    while (got < held.size()) {
+        const ssize_t read =
+            ::pread(descriptor, held.data() + got, held.size() - got, static_cast<off_t>(got));
+        if (read < 0 && errno == EINTR) continue;
+        if (read <= 0) return false;
+        got += static_cast<std::size_t>(read);
+    }
+    return held == bytes;
+}
+
+// Opens without waiting (a FIFO without a writer would block for ever) and keeps the descriptor
+// only when it names a regular file.
+int OpenRegular(const std::string& name, int flags, std::uint64_t& size) {
+    if (HasNul(name)) return -1;
+    int descriptor;
+    do {
+        descriptor = ::open(Native(name).c_str(), flags | O_CLOEXEC | O_NONBLOCK);
+    } while (descriptor < 0 && errno == EINTR);
+    if (descriptor < 0) return -1;
+    struct stat status;
+    if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
+        ::close(descriptor);
+        errno = EINVAL;
+        return -1;
+    }
+    size = static_cast<std::uint64_t>(status.st_size);
+    // The flag may stay: reads and writes of a regular file never wait on it.
+    return descriptor;
+}
+
+}  // namespace
+
+long long File::Read(char* where, std::size_t size) {
+    for (;;) {
+        const ssize_t got = ::read(FileDescriptor(handle_), where, size);
+        if (got >= 0) return got;
+        if (errno != EINTR) return -1;
+    }
+}
+
+bool File::Write(std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t written = ::write(FileDescriptor(handle_), bytes.data(), bytes.size());
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) return false;
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return true;
+}
+
+bool File::Sync() { return ::fsync(FileDescriptor(handle_)) == 0; }
+
+bool File::Close() {
+    if (handle_ == kNone) return true;
+    const bool closed = ::close(FileDescriptor(handle_)) == 0 || errno == EINTR;
+    handle_ = kNone;
+    return closed;
+}
+
+File OpenForReading(const std::string& name) {
+    File file;
+    const int descriptor = OpenRegular(name, O_RDONLY, file.size_);
+    if (descriptor >= 0) file.handle_ = descriptor;
+    return file;
+}
+
+File CreateNew(const std::string& name, bool& exists) {
+    File file;
+    exists = false;
+    if (HasNul(name)) return file;
+    const int descriptor =
+        ::open(Native(name).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (descriptor < 0) {
+        exists = errno == EEXIST;
+        return file;
+    }
+    file.handle_ = descriptor;
+    return file;
+}
+
+File OpenForRewriting(const std::string& name) {
+    File file;
+    const int descriptor = OpenRegular(name, O_WRONLY, file.size_);
+    if (descriptor < 0) return file;
+    file.handle_ = descriptor;
+    file.size_ = 0;
+    if (::ftruncate(descriptor, 0) != 0) file.Close();
+    return file;
+}
+
+WriteTarget ProbeWriteTarget(const std::string& name, std::optional<std::string_view> bytes) {
+    WriteTarget target;
+    // Opening for writing, without waiting, asks at once whether the file is there and whether
+    // this user may write it; a missing name (or folder) is the one answer that lets it be made.
+    // Asked about its bytes, the probe also opens it for reading, unless that alone is refused.
+    bool readable = bytes.has_value();
+    int descriptor = -1;
+    if (!HasNul(name)) {
+        descriptor =
+            ::open(Native(name).c_str(), (readable ? O_RDWR : O_WRONLY) | O_CLOEXEC | O_NONBLOCK);
+        if (descriptor < 0 && readable && errno == EACCES) {
+            readable = false;
+            descriptor = ::open(Native(name).c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK);
+        }
+    }
+    if (descriptor < 0) {
+        target.exists = target.refuses = HasNul(name) || errno != ENOENT;
+        return target;
+    }
+    struct stat status;
+    const bool regular = ::fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode);
+    target.exists = true;
+    target.refuses = !regular;
+    target.permissions = regular ? status.st_mode & 07777 : 0;
+    target.holds = regular && readable &&
+                   Holds(descriptor, static_cast<std::uint64_t>(status.st_size), *bytes);
+    ::close(descriptor);
+    return target;
+}
+
+bool Replace(const std::string& source, const std::string& target, bool) {
+    return ::rename(Native(source).c_str(), Native(target).c_str()) == 0;
+}
+
+bool File::KeepPermissions(unsigned permissions) {
+    const int descriptor = FileDescriptor(handle_);
+    if (::fchmod(descriptor, static_cast<mode_t>(permissions)) == 0) return true;
+    // A file system without permissions of its own (FAT, say) gives every file the same ones,
+    // which may be those asked for.
+    struct stat status;
+    return ::fstat(descriptor, &status) == 0 && (status.st_mode & 07777) == permissions;
+}
+
+File CreateUnnamedBeside(const std::string& name) {
+    File file;
+#ifdef O_TMPFILE
+    if (HasNul(name)) return file;
+    const int descriptor =
+        ::open(NativeDirectoryOf(name).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    if (descriptor >= 0) file.handle_ = descriptor;
+#else
+    (void)name;
+#endif
+    return file;
+}
+
+bool File::LinkAs(const std::string& name, bool& taken) {
+    taken = false;
+#ifdef O_TMPFILE
+    if (!*this || HasNul(name)) return false;
+    // Linking the descriptor itself (AT_EMPTY_PATH) needs a privilege; its entry in /proc does not.
+    const std::string path = "/proc/self/fd/" + std::to_string(FileDescriptor(handle_));
+    if (::linkat(AT_FDCWD, path.c_str(), AT_FDCWD, Native(name).c_str(), AT_SYMLINK_FOLLOW) == 0) {
+        return true;
+    }
+    taken = errno == EEXIST;
+    return false;
+#else
+    (void)name;
+    return false;
+#endif
+}
+
+bool Remove(const std::string& name) { return ::unlink(Native(name).c_str()) == 0; }
+
+bool SyncDirectoryOf(const std::string& name) {
+    const int descriptor =
+        ::open(NativeDirectoryOf(name).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (descriptor < 0) return false;
+    // A file system that cannot sync a directory (EINVAL) keeps its entries by its own rules.
+    const bool synced = ::fsync(descriptor) == 0 || errno == EINVAL;
+    ::close(descriptor);
+    return synced;
+}
+
+std::vector<std::string> ListDirectoryOf(const std::string& name, std::string_view prefix) {
+    std::vector<std::string> names;
+    if (HasNul(name)) return names;
+    DIR* directory = ::opendir(NativeDirectoryOf(name).c_str());
+    if (directory == nullptr) return names;
+    // UTF-8 keeps a 1251 prefix a prefix, so names are compared as the disk has them and only
+    // those that match are converted.
+    const std::string nativePrefix = Native(std::string(prefix));
+    while (const dirent* entry = ::readdir(directory)) {
+        const std::string_view found = entry->d_name;
+        if (found.starts_with(nativePrefix) && found != "." && found != "..") {
+            names.push_back(Utf8ToCp1251(found));
+        }
+    }
+    ::closedir(directory);
+    return names;
+}
+
+bool IsRegularFileUnchangedFor(const std::string& name, std::chrono::seconds age) {
+    struct stat status;
+    struct timespec now;
+    if (HasNul(name) || ::lstat(Native(name).c_str(), &status) != 0 || !S_ISREG(status.st_mode) ||
+        ::clock_gettime(CLOCK_REALTIME, &now) != 0) {
+        return false;
+    }
+    const auto nanoseconds = [](const struct timespec& time) {
+        return static_cast<std::int64_t>(time.tv_sec) * 1000000000 + time.tv_nsec;
+    };
+    return nanoseconds(now) - nanoseconds(status.st_mtim) >= std::chrono::nanoseconds(age).count();
+}
+
+std::size_t LastSeparator(std::string_view name) { return name.rfind('/'); }
+
+bool IsDeviceName(std::string_view) { return false; }
+
+std::optional<std::string> PageNameRefusal(std::string_view fileName) {
+    if (Cp1251ToUtf8(fileName).size() > kLongestFileName) {
+        return "its name is too long for a file name";
+    }
+    return std::nullopt;
+}
+
+char UserDecimalSeparator() {
+    // Asks the C library for the user's numeric locale, then puts back whatever the program had,
+    // so that nothing else changes how it prints numbers.
+    const char* current = std::setlocale(LC_NUMERIC, nullptr);
+    const std::string before = current != nullptr ? current : "C";
+    char separator = '.';
+    if (std::setlocale(LC_NUMERIC, "") != nullptr) {
+        const char* point = std::localeconv()->decimal_point;
+        if (point != nullptr && point[0] != '\0' && point[1] == '\0' &&
+            static_cast<unsigned char>(point[0]) < 0x80) {
+            separator = point[0];
+        }
+    }
+    std::setlocale(LC_NUMERIC, before.c_str());
+    return separator;
+}
+
+void WriteErrorLine(std::string_view text) {
+    std::string line = Cp1251ToUtf8(EscapeControlBytes(text));
+    line += '\n';
+    std::fwrite(line.data(), 1, line.size(), stderr);
+    std::fflush(stderr);
+}
+
+namespace {
+
+std::optional<FileStamp> StampFrom(const struct stat& status) {
+    if (!S_ISREG(status.st_mode)) return std::nullopt;
+    constexpr std::int64_t kBillion = 1000000000;
+    FileStamp stamp;
+    stamp.device = static_cast<std::uint64_t>(status.st_dev);
+    stamp.file = static_cast<std::uint64_t>(status.st_ino);
+    stamp.size = static_cast<std::uint64_t>(status.st_size);
+    stamp.modified =
+        static_cast<std::int64_t>(status.st_mtim.tv_sec) * kBillion + status.st_mtim.tv_nsec;
+    stamp.changed =
+        static_cast<std::int64_t>(status.st_ctim.tv_sec) * kBillion + status.st_ctim.tv_nsec;
+    return stamp;
+}
+
+}  // namespace
+
+std::optional<FileStamp> File::Stamp() const {
+    struct stat status;
+    if (handle_ == kNone || ::fstat(FileDescriptor(handle_), &status) != 0) return std::nullopt;
+    return StampFrom(status);
+}
+
+std::optional<FileStamp> StampOf(const std::string& name) {
+    struct stat status;
+    if (HasNul(name) || ::stat(Native(name).c_str(), &status) != 0) return std::nullopt;
+    return StampFrom(status);
+}
+
+bool ChangedLongAgo(const FileStamp& stamp) {
+    // File systems take their times from a coarse clock; two seconds is well past any tick.
+    constexpr std::int64_t kMargin = std::int64_t{2} * 1000000000;
+    struct timespec now;
+    if (::clock_gettime(CLOCK_REALTIME, &now) != 0) return false;
+    const std::int64_t nowNanoseconds =
+        static_cast<std::int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
+    return stamp.changed < nowNanoseconds - kMargin && stamp.modified < nowNanoseconds - kMargin;
+}
+
+std::optional<LargeBlock> MapLargeBlock(std::size_t size) {
+#if defined(__linux__)
+    // A fresh 100 MB block costs tens of thousands of page faults in small pages.
+    constexpr std::size_t kLargePage = std::size_t{2} << 20;
+    const std::size_t mapped = (size + kLargePage - 1) / kLargePage * kLargePage;
+    void* address =
+        ::mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (address == MAP_FAILED) return std::nullopt;
+    // Only advice: without large pages the block works all the same.
+    ::madvise(address, mapped, MADV_HUGEPAGE);
+    return LargeBlock{address, mapped};
+#else
+    (void)size;
+    return std::nullopt;
+#endif
+}
+
+void ReleaseLargeBlock(const LargeBlock& block) { ::munmap(block.address, block.size); }
+
+bool ChangeDirectory(const std::string& directory, std::string& reason) {
+    if (::chdir(directory.c_str()) == 0) return true;
+    reason = std::strerror(errno);
+    return false;
+}
+
+std::optional<std::string> EnvironmentValue(const char* name) {
+    const char* value = std::getenv(name);
+    if (value == nullptr) return std::nullopt;
+    return std::string(value);
+}
+
+}  // namespace tally::system
