@@ -20,15 +20,6 @@ inline constexpr int kOutputDirLine = 4;
 inline constexpr int kCharacterTemplatePathLine = 5;
 inline constexpr int kFreeTextLine = 6;
 
-// The generator's labels: Label1 is a fixed caption, the others show a line of setup.txt (the
-// output directory has none).
-inline constexpr int kAccountSavePathLabel = 2;
-inline constexpr int kCharacterSavePathLabel = 3;
-inline constexpr int kMainTemplatePathLabel = 4;
-inline constexpr int kAutoFlagLabel = 5;
-inline constexpr int kCharacterTemplatePathLabel = 6;
-inline constexpr int kFreeTextLabel = 7;
-
 // Lines of top.cfg after the ten column lines.
 inline constexpr int kSortKeyLine = 10;
 inline constexpr int kSkillPagesLine = 11;

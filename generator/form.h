@@ -5,7 +5,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_set>
 #include <vector>
 
 #include "common/failure.h"
@@ -16,16 +15,14 @@
 #include "common/vocabulary.h"
 #include "generator/character_table.h"
 #include "generator/gauge.h"
+#include "generator/load_run_settings.h"
+#include "generator/page_writer.h"
+#include "generator/ranking.h"
 #include "generator/save_lines.h"
+#include "generator/skill_scores.h"
+#include "generator/window_contents.h"
 
 namespace tally {
-
-// The sum of a row's 50 skill slots, as the run makes it.
-double SkillSumOf(const CharacterRecord& record);
-
-// The text areas of the window. Memo1 to Memo5 are shown; Memo6 to Memo8 hold the settings lists
-// of the last run and are never shown.
-enum class Area { Memo1 = 1, Memo2, Memo3, Memo4, Memo5, Memo6, Memo7, Memo8 };
 
 // Told of every change the core makes to what the window shows. The window redraws lazily,
 // except for the progress bar, which must repaint at once, also in the middle of a run.
@@ -83,45 +80,32 @@ class GeneratorForm {
     // The operator changed an area through the window; the next command that reads it counts it.
     void AreaEdited(Area area);
 
-    // The run's state, for the run steps and for tests.
+    // The run's state, for tests.
     CharacterTable& Table() { return table_; }
     std::int32_t LastRow() const { return lastRow_; }
     const std::array<std::string, kColumnSwitchCount>& ColumnSwitches() const {
-        return columnSwitches_;
+        return settings_.columnSwitches;
     }
-    const std::array<std::string, kSkillCount>& SkillSwitches() const { return skillSwitches_; }
+    const std::array<std::string, kSkillCount>& SkillSwitches() const {
+        return settings_.skillSwitches;
+    }
 
-    // The steps of one run, in their order; each throws Failure.
+    // The steps of one run, in their order; each throws Failure. The work of each is in the
+    // header of its name (load_run_settings.h, read_characters.h, skill_scores.h, ranking.h,
+    // page_writer.h); these hold the window's state and pass it on.
     void LoadRunSettings();
     void ReadCharacters();
-    // Reads the skills of a section into a row; window holds the section's lines from its header.
-    void ReadSkills(int row, const SectionWindow& window);
-    void ReadSkillsInto(CharacterRecord& record, const SectionWindow& window);
-    void SumSkills();
-    void SortTable();
+    void SumSkills() { tally::SumSkills(table_, lastRow_); }
+    void SortTable() { tally::SortTable(table_, lastRow_, settings_.columnSwitches[kSortKeyLine]); }
     void WritePages();
     void WriteCharacterPage(int row);
     void ClearTable();
 
-    // The one fixed credit line of both kinds of page.
-    static constexpr std::string_view kCredit = "Ranking made by Tallyhall";
+    static constexpr std::string_view kCredit = tally::kCredit;
 
   private:
-    using IgnoredNames = std::unordered_set<std::string_view>;
-    // The scan over the lines of the save file, wherever they are held, and one accepted section
-    // of it: the ignore test, then a row with its kind (when taken), keys and skills.
+    // The scan over the lines of the save file, wherever they are held.
     void ScanSave(SaveLines& save);
-    void ReadSection(const SectionWindow& window, std::optional<std::string_view> kind,
-                     const IgnoredNames& ignored);
-    void StartScan();
-    // The kind, the keys and the skills of an accepted section.
-    void ReadRow(CharacterRecord& row, const SectionWindow& window,
-                 std::optional<std::string_view> kind);
-    // Past the table's capacity: a section read into a row of its own takes the place of the
-    // lowest-ranked row when it ranks above it, so the table holds the best of all sections.
-    void KeepBestRanked(CharacterRecord&& candidate, std::uint64_t place);
-    // Puts rows that took another's place back in file order, which the ranking's ties keep.
-    void RestoreFileOrder();
 
     void LoadArea(Area area, const std::string& fileName);
     // Start-up's and "reload all"'s loading of Memo2 and Memo3.
@@ -157,15 +141,8 @@ class GeneratorForm {
 
     CharacterTable table_;
     std::int32_t lastRow_ = -1;
-    // The scan's count of accepted sections, each row's place among them, how many sections the
-    // full table could not take, and, once it is full, its rows as a heap, the lowest-ranked on
-    // top.
-    std::uint64_t accepted_ = 0;
-    std::array<std::uint64_t, kCharacterCapacity> fileOrder_{};
-    std::int64_t leftOut_ = 0;
-    std::vector<int> lowestRankedFirst_;
-    std::array<std::string, kColumnSwitchCount> columnSwitches_;
-    std::array<std::string, kSkillCount> skillSwitches_;
+    std::int64_t leftOut_ = 0;  // sections of the last scan that the full table could not take
+    RunSettings settings_;
 };
 
 }  // namespace tally

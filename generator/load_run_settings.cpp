@@ -1,4 +1,6 @@
 // The opening step of a run: the settings lists and the main template.
+#include "generator/load_run_settings.h"
+
 #include "common/settings_files.h"
 #include "common/text_file.h"
 #include "generator/form.h"
@@ -10,14 +12,12 @@ void GeneratorForm::LoadRunSettings() {
         Memo(area).Clear();
         if (observer_) observer_->AreaChanged(area);
     }
+    // Each file is taken as soon as it is loaded: a run ended by a missing later file keeps the
+    // switches of the earlier ones.
     LoadArea(Area::Memo6, kColumnFile);
-    for (std::size_t i = 0; i < columnSwitches_.size(); ++i) {
-        columnSwitches_[i] = std::string(Memo(Area::Memo6).Line(i));
-    }
+    settings_.columnSwitches = FirstLines<kColumnSwitchCount>(Memo(Area::Memo6));
     LoadArea(Area::Memo7, kSkillFile);
-    for (std::size_t i = 0; i < skillSwitches_.size(); ++i) {
-        skillSwitches_[i] = std::string(Memo(Area::Memo7).Line(i));
-    }
+    settings_.skillSwitches = FirstLines<kSkillCount>(Memo(Area::Memo7));
     LoadArea(Area::Memo8, kIgnoreFile);
     Memo(Area::Memo4).Clear();
     if (observer_) observer_->AreaChanged(Area::Memo4);

@@ -1,4 +1,6 @@
 // The pages of a run: TOP.html and, when chosen, one page per character.
+#include "generator/page_writer.h"
+
 #include <optional>
 #include <string>
 
@@ -16,9 +18,6 @@ namespace tally {
 
 namespace {
 
-// The main page's file name, also the target of every character page's link back.
-constexpr std::string_view kMainPageName = "TOP.html";
-
 std::string Cell(std::string_view content) {
     std::string line = "<td>";
     line += content;
@@ -26,7 +25,57 @@ std::string Cell(std::string_view content) {
     return line;
 }
 
+bool ColumnShown(const RunSettings& settings, int c) {
+    return IsShown(settings.columnSwitches[static_cast<std::size_t>(c)],
+                   kColumns[static_cast<std::size_t>(c)].key);
+}
+
 }  // namespace
+
+bool SkillPagesOn(const RunSettings& settings) {
+    return settings.columnSwitches[kSkillPagesLine] == kSkillPagesOn;
+}
+
+void AppendHeaderRow(LineList& page, const RunSettings& settings) {
+    page.Add("<tr><td>NAME</td>");
+    for (int c = 0; c < kColumnCount; ++c) {
+        if (ColumnShown(settings, c)) page.Add(Cell(kColumns[static_cast<std::size_t>(c)].key));
+    }
+    page.Add("</tr>");
+}
+
+void AppendCharacterRow(LineList& page, const RunSettings& settings, const CharacterRecord& row,
+                        bool linked) {
+    if (linked) {
+        page.Add("<tr><td><a href=\"" + PageLink(row.Name) + "\">" + HtmlEscaped(row.Name) +
+                 "</a></td>");
+    } else {
+        page.Add("<tr><td>" + HtmlEscaped(row.Name) + "</td>");
+    }
+    for (int c = 0; c < kColumnCount; ++c) {
+        if (ColumnShown(settings, c)) {
+            page.Add(Cell(ColumnContent(kColumns[static_cast<std::size_t>(c)], row)));
+        }
+    }
+    page.Add("</tr>");
+}
+
+void AppendMainPageEnd(LineList& page) {
+    page.Add("</table><p>" + std::string(kCredit) + "</p>");
+    page.Add("</body></html>");
+}
+
+void AppendCharacterPage(LineList& page, const RunSettings& settings, const CharacterRecord& row) {
+    for (int k = 0; k < kSkillCount; ++k) {
+        const std::string_view name = kSkillList[static_cast<std::size_t>(k)];
+        if (!IsShown(settings.skillSwitches[static_cast<std::size_t>(k)], name)) continue;
+        page.Add("<tr><td>" + std::string(name) + " </td><td>" +
+                 FloatToStr(row.Skills[static_cast<std::size_t>(k)] / 10) + "</td></tr>");
+    }
+    // The link names the main page exactly as it is saved: a web server tells case apart.
+    page.Add("</table><p><a href=\"" + std::string(kMainPageName) + "\">all top</a></p>");
+    page.Add("<p>" + std::string(kCredit) + "</p></body></html>");
+}
 
 void GeneratorForm::WritePages() {
     // A run killed in the middle of a page may have left its temporary file among the pages,
@@ -37,36 +86,16 @@ void GeneratorForm::WritePages() {
     SetGaugeMax(lastRow_);
     SetGaugeProgress(0);
 
-    const bool skillPages = columnSwitches_[kSkillPagesLine] == kSkillPagesOn;
-    bool shown[kColumnCount];
-    for (int c = 0; c < kColumnCount; ++c) {
-        shown[c] = IsShown(columnSwitches_[static_cast<std::size_t>(c)],
-                           kColumns[static_cast<std::size_t>(c)].key);
-    }
-
+    const bool skillPages = SkillPagesOn(settings_);
     LineList& page = Memo(Area::Memo4);
-    page.Add("<tr><td>NAME</td>");
-    for (int c = 0; c < kColumnCount; ++c) {
-        if (shown[c]) page.Add(Cell(kColumns[static_cast<std::size_t>(c)].key));
-    }
-    page.Add("</tr>");
-
+    AppendHeaderRow(page, settings_);
     for (int i = 0; i <= lastRow_; ++i) {
         SetGaugeProgress(i);
         const CharacterRecord& row = table_[static_cast<std::size_t>(i)];
         // A name that cannot be a file name costs its own page and link, never the ranking.
         const std::optional<std::string> noPage =
             skillPages ? WhyNoPage(row.Name) : std::optional<std::string>();
-        if (skillPages && !noPage) {
-            page.Add("<tr><td><a href=\"" + PageLink(row.Name) + "\">" + HtmlEscaped(row.Name) +
-                     "</a></td>");
-        } else {
-            page.Add("<tr><td>" + HtmlEscaped(row.Name) + "</td>");
-        }
-        for (int c = 0; c < kColumnCount; ++c) {
-            if (shown[c]) page.Add(Cell(ColumnContent(kColumns[static_cast<std::size_t>(c)], row)));
-        }
-        page.Add("</tr>");
+        AppendCharacterRow(page, settings_, row, skillPages && !noPage);
         if (noPage) {
             reporter_.ShowWarning(ErrorText("No page for " + row.Name + ": " + *noPage));
         } else if (skillPages) {
@@ -74,8 +103,7 @@ void GeneratorForm::WritePages() {
             WriteCharacterPage(i);
         }
     }
-    page.Add("</table><p>" + std::string(kCredit) + "</p>");
-    page.Add("</body></html>");
+    AppendMainPageEnd(page);
     if (observer_) observer_->AreaChanged(Area::Memo4);
 
     SaveArea(Area::Memo4, OutputDir() + std::string(kMainPageName), Durability::kWhole);
@@ -92,15 +120,7 @@ void GeneratorForm::WriteCharacterPage(int row) {
     page = characterTemplate_.Read(Label(kCharacterTemplatePathLabel));
     if (observer_) observer_->AreaChanged(Area::Memo5);
 
-    for (int k = 0; k < kSkillCount; ++k) {
-        const std::string_view name = kSkillList[static_cast<std::size_t>(k)];
-        if (!IsShown(skillSwitches_[static_cast<std::size_t>(k)], name)) continue;
-        page.Add("<tr><td>" + std::string(name) + " </td><td>" +
-                 FloatToStr(record.Skills[static_cast<std::size_t>(k)] / 10) + "</td></tr>");
-    }
-    // The link names the main page exactly as it is saved: a web server tells case apart.
-    page.Add("</table><p><a href=\"" + std::string(kMainPageName) + "\">all top</a></p>");
-    page.Add("<p>" + std::string(kCredit) + "</p></body></html>");
+    AppendCharacterPage(page, settings_, record);
     if (observer_) observer_->AreaChanged(Area::Memo5);
 
     const std::string fileName = OutputDir() + record.Name + ".html";

@@ -1,4 +1,6 @@
 // The scan of a run: accepted character sections of the save file become rows of the table.
+#include "generator/read_characters.h"
+
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -10,6 +12,7 @@
 #include "generator/columns.h"
 #include "generator/form.h"
 #include "generator/key_line.h"
+#include "generator/skill_scores.h"
 
 namespace tally {
 
@@ -37,7 +40,7 @@ const AcceptedHeader* AcceptedHeaderOf(std::string_view line) {
 }  // namespace
 
 void GeneratorForm::ReadCharacters() {
-    StartScan();
+    leftOut_ = 0;
     if (!saveFileName_) {
         LineListSaveLines lines(Memo(Area::Memo3));
         ScanSave(lines);
@@ -55,11 +58,9 @@ void GeneratorForm::ReadCharacters() {
             if (attempt == kReadAttempts) throw ChangedWhileRead(*saveFileName_);
             PauseBeforeReadingAgain();
             ClearTable();
-            StartScan();
         }
     }
     if (leftOut_ > 0) {
-        RestoreFileOrder();
         const std::string count =
             leftOut_ == 1 ? "1 character was" : std::to_string(leftOut_) + " characters were";
         reporter_.ShowWarning(ErrorText(count + " left out: the ranking holds the best " +
@@ -67,34 +68,44 @@ void GeneratorForm::ReadCharacters() {
     }
 }
 
-void GeneratorForm::StartScan() {
-    lastRow_ = -1;
-    accepted_ = 0;
-    leftOut_ = 0;
-    lowestRankedFirst_.clear();
+void GeneratorForm::ScanSave(SaveLines& save) {
+    CharacterReader reader(table_, settings_, Memo(Area::Memo8));
+    try {
+        reader.Read(save);
+    } catch (...) {
+        // The rows taken so far are the run's, to be emptied as any failed run's.
+        lastRow_ = reader.LastRow();
+        throw;
+    }
+    lastRow_ = reader.LastRow();
+    leftOut_ = reader.LeftOut();
 }
 
-void GeneratorForm::ScanSave(SaveLines& save) {
-    const LineList& ignoreLines = Memo(Area::Memo8);
-    IgnoredNames ignored;
-    for (std::size_t i = 0; i < ignoreLines.Count(); ++i) ignored.insert(ignoreLines.Line(i));
-    const bool takeKind = IsShown(columnSwitches_[kKindColumn], kColumns[kKindColumn].key);
+CharacterReader::CharacterReader(CharacterTable& table, const RunSettings& settings,
+                                 const LineList& ignoreList)
+    : table_(table),
+      settings_(settings),
+      takeKind_(IsShown(settings.columnSwitches[kKindColumn], kColumns[kKindColumn].key)) {
+    for (std::size_t i = 0; i < ignoreList.Count(); ++i) ignored_.insert(ignoreList.Line(i));
+}
 
+void CharacterReader::Read(SaveLines& save) {
     SectionWindow window;
     while (const std::optional<std::string_view> line = save.NextCandidate()) {
         const AcceptedHeader* header = AcceptedHeaderOf(*line);
         if (header == nullptr) continue;
         save.Window(window);
-        ReadSection(window, takeKind ? header->kind : std::optional<std::string_view>(), ignored);
+        ReadSection(window, takeKind_ ? header->kind : std::optional<std::string_view>());
     }
+    if (leftOut_ > 0) RestoreFileOrder();
 }
 
-void GeneratorForm::ReadSection(const SectionWindow& window, std::optional<std::string_view> kind,
-                                const IgnoredNames& ignored) {
+void CharacterReader::ReadSection(const SectionWindow& window,
+                                  std::optional<std::string_view> kind) {
     const std::string_view nameLine = window[kIgnoreNameOffset];
     const std::string_view nameText =
         nameLine.size() > kIgnoreNameSkip ? nameLine.substr(kIgnoreNameSkip) : std::string_view();
-    if (!ignored.empty() && ignored.count(nameText) != 0) return;
+    if (!ignored_.empty() && ignored_.count(nameText) != 0) return;
 
     const std::uint64_t place = accepted_++;
     if (lastRow_ + 1 < kCharacterCapacity) {
@@ -112,8 +123,8 @@ void GeneratorForm::ReadSection(const SectionWindow& window, std::optional<std::
     KeepBestRanked(std::move(candidate), place);
 }
 
-void GeneratorForm::ReadRow(CharacterRecord& row, const SectionWindow& window,
-                            std::optional<std::string_view> kind) {
+void CharacterReader::ReadRow(CharacterRecord& row, const SectionWindow& window,
+                              std::optional<std::string_view> kind) const {
     if (kind) row.Kind = std::string(*kind);
 
     for (std::size_t d = 0; d < kScalarWindow; ++d) {
@@ -122,7 +133,7 @@ void GeneratorForm::ReadRow(CharacterRecord& row, const SectionWindow& window,
         }
     }
     for (const int c : kScannedColumns) {
-        if (!IsRead(columnSwitches_[static_cast<std::size_t>(c)])) continue;
+        if (!IsRead(settings_.columnSwitches[static_cast<std::size_t>(c)])) continue;
         const Column& column = kColumns[static_cast<std::size_t>(c)];
         for (std::size_t d = 0; d < kScalarWindow; ++d) {
             if (const auto value = KeyLineValue(window[d], column.key, kNumberTail)) {
@@ -130,12 +141,12 @@ void GeneratorForm::ReadRow(CharacterRecord& row, const SectionWindow& window,
             }
         }
     }
-    ReadSkillsInto(row, window);
+    ReadSkills(settings_.skillSwitches, window, row);
 }
 
-void GeneratorForm::KeepBestRanked(CharacterRecord&& candidate, std::uint64_t place) {
+void CharacterReader::KeepBestRanked(CharacterRecord&& candidate, std::uint64_t place) {
     ++leftOut_;
-    const Column* sortColumn = ColumnNamed(columnSwitches_[kSortKeyLine]);
+    const Column* sortColumn = ColumnNamed(settings_.columnSwitches[kSortKeyLine]);
     // Unsorted, the ranking is the file's order: the first rows stay.
     if (sortColumn == nullptr) return;
     // Whether row a ranks above row b in the final order: by the sort column, ties in file order.
@@ -165,7 +176,7 @@ void GeneratorForm::KeepBestRanked(CharacterRecord&& candidate, std::uint64_t pl
     std::push_heap(lowestRankedFirst_.begin(), lowestRankedFirst_.end(), above);
 }
 
-void GeneratorForm::RestoreFileOrder() {
+void CharacterReader::RestoreFileOrder() {
     // Rows that took another's place stand where it stood; the ranking keeps ties in file order.
     std::array<int, kCharacterCapacity> byPlace;
     for (int r = 0; r < kCharacterCapacity; ++r) byPlace[static_cast<std::size_t>(r)] = r;

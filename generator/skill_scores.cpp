@@ -1,4 +1,6 @@
 // Skill values, the GM count and the skill sum of every row.
+#include "generator/skill_scores.h"
+
 #include <algorithm>
 #include <array>
 #include <string_view>
@@ -7,7 +9,6 @@
 #include "common/numbers.h"
 #include "common/settings_files.h"
 #include "common/vocabulary.h"
-#include "generator/form.h"
 #include "generator/key_line.h"
 
 namespace tally {
@@ -29,24 +30,21 @@ constexpr std::size_t LongestSkillTail(int skill) {
 
 }  // namespace
 
-void GeneratorForm::ReadSkills(int row, const SectionWindow& window) {
-    ReadSkillsInto(table_[static_cast<std::size_t>(row)], window);
-}
-
-void GeneratorForm::ReadSkillsInto(CharacterRecord& record, const SectionWindow& window) {
+void ReadSkills(const std::array<std::string, kSkillCount>& skillSwitches,
+                const SectionWindow& window, CharacterRecord& row) {
     // The skills read, grouped by the first byte of their key (a counting sort, so each group
     // keeps the skills' order): a line is compared only with the keys it may start. Most lines of
     // a window start with no key's first byte at all.
     std::array<std::size_t, 257> groupStart{};
     for (int k = 0; k < kSkillCount; ++k) {
-        if (!IsRead(skillSwitches_[static_cast<std::size_t>(k)])) continue;
+        if (!IsRead(skillSwitches[static_cast<std::size_t>(k)])) continue;
         ++groupStart[static_cast<unsigned char>(kSkillList[static_cast<std::size_t>(k)][0]) + 1];
     }
     for (std::size_t b = 1; b < groupStart.size(); ++b) groupStart[b] += groupStart[b - 1];
     std::array<int, kSkillCount> grouped{};
     std::array<std::size_t, 256> filled{};
     for (int k = 0; k < kSkillCount; ++k) {
-        if (!IsRead(skillSwitches_[static_cast<std::size_t>(k)])) continue;
+        if (!IsRead(skillSwitches[static_cast<std::size_t>(k)])) continue;
         const auto first = static_cast<unsigned char>(kSkillList[static_cast<std::size_t>(k)][0]);
         grouped[groupStart[first] + filled[first]++] = k;
     }
@@ -77,21 +75,21 @@ void GeneratorForm::ReadSkillsInto(CharacterRecord& record, const SectionWindow&
                      [](const KeyLine& a, const KeyLine& b) { return a.skill < b.skill; });
     for (const KeyLine& line : found) {
         const double number = StrToInt(line.value);
-        record.Skills[static_cast<std::size_t>(line.skill)] = number;
-        if (number == kGmLevel) record.GmCount += 1;
+        row.Skills[static_cast<std::size_t>(line.skill)] = number;
+        if (number == kGmLevel) row.GmCount += 1;
     }
 }
 
-double SkillSumOf(const CharacterRecord& record) {
+double SkillSumOf(const CharacterRecord& row) {
     double sum = 0;
-    for (const double value : record.Skills) sum += value;
+    for (const double value : row.Skills) sum += value;
     return sum;
 }
 
-void GeneratorForm::SumSkills() {
-    for (int r = 0; r <= lastRow_; ++r) {
-        CharacterRecord& record = table_[static_cast<std::size_t>(r)];
-        record.SkillSum = SkillSumOf(record);
+void SumSkills(CharacterTable& table, std::int32_t lastRow) {
+    for (std::int32_t r = 0; r <= lastRow; ++r) {
+        CharacterRecord& row = table[static_cast<std::size_t>(r)];
+        row.SkillSum = SkillSumOf(row);
     }
 }
 

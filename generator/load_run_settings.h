@@ -1,0 +1,34 @@
+#pragma once
+
+#include <array>
+#include <string>
+
+#include "common/line_list.h"
+#include "common/settings_files.h"
+#include "common/vocabulary.h"
+
+namespace tally {
+
+// The opening step of a run (GeneratorForm::LoadRunSettings): the settings lists are loaded into
+// the hidden areas Memo6 to Memo8 and the main template into Memo4; the switches below are taken
+// from the first two lists and kept until the next run.
+
+// The switches a run works by.
+struct RunSettings {
+    // top.cfg lines 0 to 11: the ten columns (shown when a line is its column's key, read unless
+    // it is "-"), the sort key (line 10) and the character pages switch (line 11).
+    std::array<std::string, kColumnSwitchCount> columnSwitches;
+    // skill.cfg lines 0 to 49, one per skill of kSkillList in its order.
+    std::array<std::string, kSkillCount> skillSwitches;
+};
+
+// In: the lines of a settings file as loaded. Out: its first N lines, a line the file lacks as
+// the empty text.
+template <std::size_t N>
+std::array<std::string, N> FirstLines(const LineList& lines) {
+    std::array<std::string, N> first;
+    for (std::size_t i = 0; i < N; ++i) first[i] = std::string(lines.Line(i));
+    return first;
+}
+
+}  // namespace tally

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <string_view>
+
+#include "common/line_list.h"
+#include "generator/character_table.h"
+#include "generator/load_run_settings.h"
+
+namespace tally {
+
+// The lines of the pages, which GeneratorForm::WritePages appends to the main page (Memo4) and
+// WriteCharacterPage to a character's page (Memo5), each after its template's lines. Where each
+// field of a page comes from: the name cell from Name (page_names.h), a column's cell from the
+// row field of kColumns (columns.h), a skill's line from slot k of Skills.
+
+// The main page's file name in the output folder, and the target of every character page's link
+// back.
+inline constexpr std::string_view kMainPageName = "TOP.html";
+// The one fixed credit line of both kinds of page.
+inline constexpr std::string_view kCredit = "Ranking made by Tallyhall";
+
+// Whether the run writes a page per character: top.cfg line 11 is exactly "skill".
+bool SkillPagesOn(const RunSettings& settings);
+
+// The header row: "<tr><td>NAME</td>", the heading of every shown column, "</tr>".
+void AppendHeaderRow(LineList& page, const RunSettings& settings);
+// The row of a character: its name cell, linked to its page when it has one, the cell of every
+// shown column, "</tr>".
+void AppendCharacterRow(LineList& page, const RunSettings& settings, const CharacterRecord& row,
+                        bool linked);
+// The main page's two closing lines.
+void AppendMainPageEnd(LineList& page);
+// What a character's page holds after its template: a line per shown skill, the link back to
+// the main page and the closing line.
+void AppendCharacterPage(LineList& page, const RunSettings& settings, const CharacterRecord& row);
+
+}  // namespace tally

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <unordered_set>
+#include <vector>
+
+#include "common/line_list.h"
+#include "generator/character_table.h"
+#include "generator/load_run_settings.h"
+#include "generator/save_lines.h"
+
+namespace tally {
+
+// The scan of a run: the accepted character sections of the save file become rows of the table.
+//
+// In: the save's lines (from a text area or a file), the run's switches and the ignore list
+// (ignore.txt's lines). Out: rows 0 to LastRow() of the table, in save-file order, each with the
+// name, kind, stats and skills its section's windows give; the rows must be empty before (a row
+// keeps every field its section does not set). Past the table's capacity the best-ranked
+// sections by the sort column are kept (LeftOut() tells how many were not), still in file order.
+// A value that is no number fails with StrToInt's message.
+class CharacterReader {
+  public:
+    CharacterReader(CharacterTable& table, const RunSettings& settings, const LineList& ignoreList);
+
+    void Read(SaveLines& save);
+
+    std::int32_t LastRow() const { return lastRow_; }
+    std::int64_t LeftOut() const { return leftOut_; }
+
+  private:
+    void ReadSection(const SectionWindow& window, std::optional<std::string_view> kind);
+    // The kind, the keys and the skills of an accepted section.
+    void ReadRow(CharacterRecord& row, const SectionWindow& window,
+                 std::optional<std::string_view> kind) const;
+    // Past the table's capacity: a section read into a row of its own takes the place of the
+    // lowest-ranked row when it ranks above it, so the table holds the best of all sections.
+    void KeepBestRanked(CharacterRecord&& candidate, std::uint64_t place);
+    // Puts rows that took another's place back in file order, which the ranking's ties keep.
+    void RestoreFileOrder();
+
+    CharacterTable& table_;
+    const RunSettings& settings_;
+    std::unordered_set<std::string_view> ignored_;
+    bool takeKind_;
+    std::int32_t lastRow_ = -1;
+    // Accepted sections so far, each row's place among them, how many sections the full table
+    // could not take, and, once it is full, its rows as a heap, the lowest-ranked on top.
+    std::uint64_t accepted_ = 0;
+    std::array<std::uint64_t, kCharacterCapacity> fileOrder_{};
+    std::int64_t leftOut_ = 0;
+    std::vector<int> lowestRankedFirst_;
+};
+
+}  // namespace tally

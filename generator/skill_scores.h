@@ -1,0 +1,28 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "common/vocabulary.h"
+#include "generator/character_table.h"
+#include "generator/save_lines.h"
+
+namespace tally {
+
+// Skill values, the GM count and the skill sum.
+
+// In: the window of an accepted section (its header line and the 80 after it) and the run's skill
+// switches. Out: into row, slot k of Skills for every skill read (its switch anything but "-")
+// whose key line the window holds, the last such line giving the value; GmCount raised by one
+// for every value at the GM level. Fails with StrToInt's message on a value that is no number.
+void ReadSkills(const std::array<std::string, kSkillCount>& skillSwitches,
+                const SectionWindow& window, CharacterRecord& row);
+
+// The sum of a row's 50 skill slots, in tenths of a point.
+double SkillSumOf(const CharacterRecord& row);
+
+// Out: SkillSum of rows 0 to lastRow.
+void SumSkills(CharacterTable& table, std::int32_t lastRow);
+
+}  // namespace tally
