@@ -13,6 +13,11 @@
 
 namespace tally {
 
+// The first CR or LF in bytes[from, to), or to.
+std::size_t FindLineBreak(const char* bytes, std::size_t from, std::size_t to);
+
+class LineListReader;
+
 // The one text model of the system: a list of 8-bit lines plus whether the text ends in a line
 // break. A file is kept as its bytes with one line start noted per block of lines, so a save file
 // of millions of lines costs its bytes plus a few bytes per block; the lines of a block are found
@@ -31,11 +36,6 @@ namespace tally {
 //
 // Reading a list remembers the last blocks split, so a list is not to be read from two threads at
 // once.
-// The first CR or LF in bytes[from, to), or to.
-std::size_t FindLineBreak(const char* bytes, std::size_t from, std::size_t to);
-
-class LineListReader;
-
 class LineList {
   public:
     LineList() = default;

@@ -38,8 +38,6 @@ constexpr bool HeaderLengthFits(std::size_t length) {
     }
     return false;
 }
-// Whether a line of this length, starting with these bytes (its first eight, fewer when it is
-// shorter), may be one of the accepted headers. Lines it turns away need not reach the scan.
 // What every accepted header starts with.
 inline constexpr std::string_view kAcceptedHeaderHead = "[WORLDCH";
 static_assert([] {
@@ -49,13 +47,15 @@ static_assert([] {
     }
     return true;
 }());
+// Whether a line of this length, starting with these bytes (its first eight, fewer when it is
+// shorter), may be one of the accepted headers. Lines it turns away need not reach the scan.
 constexpr bool MayBeAcceptedHeader(std::size_t length, std::string_view head) {
     return HeaderLengthFits(length) && head == kAcceptedHeaderHead;
 }
 
 // The lines of a save file as the scan reads them, in file order: each line that may open an
 // accepted section, and, for one that does, the lines of its windows. The scan itself and every
-// rule of it stay in one place (GeneratorForm::ReadCharacters) whatever holds the lines.
+// rule of it stay in one place (CharacterReader, read_characters.h) whatever holds the lines.
 class SaveLines {
   public:
     virtual ~SaveLines() = default;

@@ -10,8 +10,18 @@
 
 namespace tally {
 
-// Check boxes are known by the number of their control: CheckBox1 to CheckBox9 and CheckBox63
-// hold the ten columns, CheckBox10 the skills-table switch, CheckBox11 to CheckBox60 the skills.
+// What each control of the editor's window holds, in one place; the names are the window's own.
+// - Check boxes, known by the number of their control: CheckBox1 to CheckBox9 and CheckBox63 the
+//   ten columns of the main page (top.cfg lines 0 to 9), CheckBox10 the character pages switch
+//   (line 11), CheckBox11 to CheckBox60 the skills (skill.cfg lines 0 to 49).
+// - ComboBox1: the sort field (top.cfg line 10), picked from the ticked columns.
+// - BitBtn1 "Сформировать" writes top.cfg and skill.cfg; BitBtn2 "Снять всё" and BitBtn3
+//   "Установить всё" untick and tick every skill; BitBtn4 "Игнор лист" opens and saves the
+//   ignore list (Memo3, ignore.txt); BitBtn5 "Пути" opens and saves the paths (Panel2).
+// - Panel1 holds the skills; Panel2 the paths, Edit1 to Edit6 for setup.txt lines 0 to 5 (the
+//   account save, the character save, the main template, the automatic switch, the output
+//   folder, the character template); later lines of setup.txt have no field and stay as they are.
+// - Gauge1 counts the steps of BitBtn1Click, 0 to kGaugeMax.
 inline constexpr int kSkillTableBox = 10;
 inline constexpr int kLastColumnBox = 63;
 constexpr int ColumnBox(int column) { return column < 9 ? column + 1 : kLastColumnBox; }
@@ -86,12 +96,6 @@ class SettingsEditor {
     // Edit1 to Edit6; SetEdit takes the operator's typing.
     const std::string& Edit(int number) const { return edits_.at(number - 1); }
     void SetEdit(int number, std::string text) { edits_.at(number - 1) = std::move(text); }
-
-    // The texts not shown: the column list (top.cfg), the skill list (skill.cfg) and the setup
-    // text (setup.txt).
-    const LineList& ColumnLines() const { return columnLines_; }
-    const LineList& SkillLines() const { return skillLines_; }
-    const LineList& SetupText() const { return setupText_; }
 
   private:
     void SetGauge1(int position);
