@@ -33,6 +33,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "common/line_list.h"
 #include "common/text_file.h"
 #include "generator/form.h"
@@ -135,26 +136,15 @@ std::string FindOnPath(const std::string& name) {
 }
 
 struct Series {
-    std::vector<double> seconds;
+    tally::bench::Figures seconds;
     std::vector<long> peakKilobytes;
-    double Best() const { return *std::min_element(seconds.begin(), seconds.end()); }
-    double Median() const {
-        std::vector<double> sorted = seconds;
-        std::sort(sorted.begin(), sorted.end());
-        const std::size_t n = sorted.size();
-        return n % 2 ? sorted[n / 2] : (sorted[n / 2 - 1] + sorted[n / 2]) / 2;
-    }
-    double Worst() const { return *std::max_element(seconds.begin(), seconds.end()); }
+    double Best() const { return seconds.Best(); }
+    double Median() const { return seconds.Median(); }
+    double Worst() const { return seconds.Worst(); }
     long PeakKilobytes() const {
         return *std::max_element(peakKilobytes.begin(), peakKilobytes.end());
     }
 };
-
-std::string SavePathOf(const fs::path& directory) {
-    const tally::LineList setup = tally::ReadLineFile((directory / "setup.txt").string());
-    const fs::path save(std::string(setup.Line(1)));
-    return (save.is_absolute() ? save : directory / save).string();
-}
 
 std::size_t CountFiles(const fs::path& directory) {
     std::size_t count = 0;
@@ -170,11 +160,6 @@ std::size_t CountLinks(const fs::path& mainPage) {
         count += lines.Line(i).starts_with("<tr><td><a href=");
     }
     return count;
-}
-
-// Removing the files is untimed; it also gives back their blocks before the timed run starts.
-void EmptyFolder(const fs::path& directory) {
-    for (const auto& entry : fs::directory_iterator(directory)) fs::remove(entry.path());
 }
 
 // Every page gets one byte more, untimed, so that the next run must replace each: what a run
@@ -203,7 +188,7 @@ struct EndToEnd {
 
 EndToEnd MeasureEndToEnd(const Options& options) {
     EndToEnd result;
-    const std::string save = SavePathOf(options.directory);
+    const std::string save = tally::bench::SaveFileOf(options.directory).string();
     result.saveBytes = fs::file_size(save);
     const std::vector<std::string> environment = HeadlessEnvironment();
     const std::vector<std::string> run = {fs::absolute(options.program).string()};
@@ -229,7 +214,7 @@ EndToEnd MeasureEndToEnd(const Options& options) {
         // Rotate which goes first, so that none always meets another's after-effects.
         for (int turn = 0; turn < 5; ++turn) {
             const int which = (turn + round) % 5;
-            if (which == 1) EmptyFolder(options.directory / "out");
+            if (which == 1) tally::bench::EmptyFolder(options.directory / "out");
             if (which == 4) ChangeEveryPage(options.directory / "out");
             const ChildResult measured =
                 RunChild(which == 2 ? floor : run, which == 3 ? emptyFolder : options.directory,
@@ -244,7 +229,7 @@ EndToEnd MeasureEndToEnd(const Options& options) {
                              : which == 2 ? result.floor
                              : which == 3 ? result.startOnly
                                           : result.changedRun;
-            series.seconds.push_back(measured.seconds);
+            series.seconds.Add(measured.seconds);
             series.peakKilobytes.push_back(measured.peakKilobytes);
         }
     }
@@ -298,7 +283,8 @@ void PrepareFor(tally::GeneratorForm& form, Step step) {
     if (step > Step::ReadCharacters) form.ReadCharacters();
     if (step > Step::SumSkills) form.SumSkills();
     if (step > Step::SortTable) form.SortTable();
-    if (step == Step::WritePagesIntoEmptiedOut) EmptyFolder(form.Memo(tally::Area::Memo1).Line(4));
+    if (step == Step::WritePagesIntoEmptiedOut)
+        tally::bench::EmptyFolder(form.Memo(tally::Area::Memo1).Line(4));
     if (step == Step::WritePagesEveryPageChanged) {
         ChangeEveryPage(form.Memo(tally::Area::Memo1).Line(4));
     }
@@ -383,7 +369,7 @@ void BM_configure1Click(benchmark::State& state) {
     const auto loaded = NewLoadedForm(state);
     for (auto _ : state) {
         bool completed = false;
-        EmptyFolder(loaded->form.Memo(tally::Area::Memo1).Line(4));
+        tally::bench::EmptyFolder(loaded->form.Memo(tally::Area::Memo1).Line(4));
         state.SetIterationTime(Timed([&] { completed = loaded->form.configure1Click(); }));
         if (!completed) state.SkipWithError(loaded->reporter.last.c_str());
     }
@@ -578,7 +564,7 @@ int main(int argc, char** argv) {
         std::fflush(stdout);
 
         if (options.steps) {
-            const std::string save = SavePathOf(options.directory);
+            const std::string save = tally::bench::SaveFileOf(options.directory).string();
             fs::current_path(options.directory);
             RegisterSteps(options, save);
             MedianKeeper keeper;

@@ -34,6 +34,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "common/text_file.h"
 #include "generator/form.h"
 #include "generator/gui/line_list_view.h"
@@ -43,22 +44,11 @@ namespace {
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
+using tally::bench::EmptyFolder;
+using tally::bench::MillisecondsSince;
+using tally::bench::SaveFileOf;
 
-double MillisecondsSince(Clock::time_point start) {
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-struct Figures {
-    std::vector<double> values;
-    void Add(double value) { values.push_back(value); }
-    double Best() const { return *std::min_element(values.begin(), values.end()); }
-    double Worst() const { return *std::max_element(values.begin(), values.end()); }
-    double Median() const {
-        std::vector<double> sorted = values;
-        std::sort(sorted.begin(), sorted.end());
-        const std::size_t n = sorted.size();
-        return n % 2 ? sorted[n / 2] : (sorted[n / 2 - 1] + sorted[n / 2]) / 2;
-    }
+struct Figures : tally::bench::Figures {
     void Print(const char* name) const {
         std::printf("%-36s%9.2f ms %9.2f ms %9.2f ms   (%zu)\n", name, Best(), Median(), Worst(),
                     values.size());
@@ -100,17 +90,6 @@ fs::path PrepareWindowFolder(const fs::path& saveFolder) {
     windowSetup.Add("window benchmark");
     tally::WriteLineFile((folder / "setup.txt").string(), windowSetup);
     return folder;
-}
-
-// The character save file a working directory's setup.txt names.
-fs::path SaveFileOf(const fs::path& saveFolder) {
-    const tally::LineList setup = tally::ReadLineFile((saveFolder / "setup.txt").string());
-    const fs::path path(std::string(setup.Line(1)));
-    return path.is_absolute() ? path : saveFolder / path;
-}
-
-void EmptyFolder(const fs::path& directory) {
-    for (const auto& entry : fs::directory_iterator(directory)) fs::remove(entry.path());
 }
 
 // Notes the first paint of a widget.
