@@ -5,6 +5,7 @@
 #include <climits>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "run_fixture.h"
@@ -77,38 +78,42 @@ CharacterRecord Named(const std::string& name) {
     return row;
 }
 
-TEST_F(Ranking, EqualValuesKeepFileOrder) {
-    std::vector<CharacterRecord> rows;
-    for (const auto& [name, str] : {std::pair{"D", 50}, {"A", 80}, {"B", 80}, {"E", 20}}) {
-        rows.push_back(Named(name));
-        rows.back().Str = str;
-    }
-    Load("STR", rows);
-    form->SortTable();
-    EXPECT_EQ(Names(), (std::vector<std::string>{"A", "B", "D", "E"}));
-}
+// Rows in file order, each a name and the value of the sort column, and the order they rank in.
+struct OrderCase {
+    const char* title;
+    std::string sortKey;
+    std::vector<std::pair<std::string, std::string>> rows;  // name, value
+    std::vector<std::string> ranked;
+};
 
-TEST_F(Ranking, NegativeValuesRankLast) {
-    std::vector<CharacterRecord> rows;
-    for (const auto& [name, karma] : {std::pair{"minus", -100}, {"zero", 0}, {"plus", 5}}) {
-        rows.push_back(Named(name));
-        rows.back().Karma = karma;
+TEST_F(Ranking, RanksDescendingByTheSortColumnTiesInFileOrder) {
+    const OrderCase cases[] = {
+        {"equal values keep file order",
+         "STR",
+         {{"D", "50"}, {"A", "80"}, {"B", "80"}, {"E", "20"}},
+         {"A", "B", "D", "E"}},
+        {"negative values rank last",
+         "KARMA",
+         {{"minus", "-100"}, {"zero", "0"}, {"plus", "5"}},
+         {"plus", "zero", "minus"}},
+        {"kinds rank woman, man, ghost, then none",
+         "CHAR",
+         {{"m1", "man"}, {"g", "ghost"}, {"none", ""}, {"w", "woman"}, {"m2", "man"}},
+         {"w", "m1", "m2", "g", "none"}},
+    };
+    for (const OrderCase& c : cases) {
+        SCOPED_TRACE(c.title);
+        std::vector<CharacterRecord> rows;
+        for (const auto& [name, value] : c.rows) {
+            rows.push_back(Named(name));
+            if (c.sortKey == "STR") rows.back().Str = std::stoi(value);
+            if (c.sortKey == "KARMA") rows.back().Karma = std::stoi(value);
+            if (c.sortKey == "CHAR") rows.back().Kind = value;
+        }
+        Load(c.sortKey, rows);
+        form->SortTable();
+        EXPECT_EQ(Names(), c.ranked);
     }
-    Load("KARMA", rows);
-    form->SortTable();
-    EXPECT_EQ(Names(), (std::vector<std::string>{"plus", "zero", "minus"}));
-}
-
-TEST_F(Ranking, KindsRankWomanManGhostThenNone) {
-    std::vector<CharacterRecord> rows;
-    for (const auto& [name, kind] :
-         {std::pair{"m1", "man"}, {"g", "ghost"}, {"none", ""}, {"w", "woman"}, {"m2", "man"}}) {
-        rows.push_back(Named(name));
-        rows.back().Kind = kind;
-    }
-    Load("CHAR", rows);
-    form->SortTable();
-    EXPECT_EQ(Names(), (std::vector<std::string>{"w", "m1", "m2", "g", "none"}));
 }
 
 TEST_F(Ranking, SortLinesThatNameNoColumnLeaveFileOrder) {
