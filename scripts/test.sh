@@ -7,9 +7,8 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/install-deps.sh"
 
-# Every C++ file of the project as .clang-format lays it out.
-find "$root/common" "$root/generator" "$root/setup" "$root/tests" "$root/bench" "$root/fuzz" \
-  \( -name '*.cpp' -o -name '*.h' \) -print0 | xargs -0 clang-format --dry-run -Werror
+# Every C++ file of the project as .clang-format lays it out (scripts/format.sh applies it).
+"$root/scripts/cpp-files.sh" | xargs -0 clang-format --dry-run -Werror
 
 export QT_QPA_PLATFORM=offscreen
 
