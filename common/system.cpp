@@ -1,5 +1,7 @@
 #include "common/system.h"
 
+#include <cstdlib>
+
 namespace tally::system {
 
 // What an open file is does not depend on the system; how it is opened, read and closed does
@@ -20,5 +22,11 @@ File& File::operator=(File&& other) noexcept {
 }
 
 File::~File() { Close(); }
+
+std::optional<std::string> EnvironmentValue(const char* name) {
+    const char* value = std::getenv(name);
+    if (value == nullptr) return std::nullopt;
+    return std::string(value);
+}
 
 }  // namespace tally::system

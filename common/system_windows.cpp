@@ -256,10 +256,4 @@ bool ChangeDirectory(const std::string& directory, std::string& reason) {
     return false;
 }
 
-std::optional<std::string> EnvironmentValue(const char* name) {
-    const char* value = std::getenv(name);
-    if (value == nullptr) return std::nullopt;
-    return std::string(value);
-}
-
 }  // namespace tally::system
