@@ -4,7 +4,7 @@
 # manual pages, systemd units, the schedule helper, the command lines of every program), and a
 # ranking by the packaged programs on a copy of the packaged examples, page for page the same as
 # the build tree's console program writes. Expects the plain build of scripts/test.sh in build/
-# (or $BUILD_DIR) and the packages of scripts/install-deps.sh.
+# (or $BUILD_DIR) and the packages of scripts/install-test-deps.sh.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${BUILD_DIR:-$root/build}"

@@ -5,7 +5,7 @@
 # targets for a short time.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
-"$root/scripts/install-deps.sh"
+"$root/scripts/install-test-deps.sh"
 
 # Every C++ file of the project as .clang-format lays it out.
 find "$root/common" "$root/generator" "$root/setup" "$root/tests" "$root/bench" "$root/fuzz" \
@@ -14,7 +14,7 @@ find "$root/common" "$root/generator" "$root/setup" "$root/tests" "$root/bench" 
 export QT_QPA_PLATFORM=offscreen
 
 # The plain build takes the benchmarks in too, so that they keep building.
-BUILD_DIR="$root/build" "$root/scripts/build.sh" -DCMAKE_BUILD_TYPE=Release -DTALLY_BENCH=ON
+BUILD_DIR="$root/build" "$root/scripts/build.sh" -DCMAKE_BUILD_TYPE=Release -DTALLY_TESTS=ON -DTALLY_BENCH=ON
 ctest --test-dir "$root/build" --output-on-failure --parallel "$(nproc)"
 # The Debian packages, built and checked against the programs of this build.
 BUILD_DIR="$root/build" "$root/scripts/package-test.sh"

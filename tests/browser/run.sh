@@ -7,7 +7,7 @@
 #
 # PROGRAM is the generator run that makes the pages (tallyhall-run, or Tallyhall, which needs the
 # automatic switch on and no display: both are given).
-# The node modules come from `npm ci` in this folder, which scripts/install-deps.sh runs.
+# The node modules come from `npm ci` in this folder, which scripts/install-test-deps.sh runs.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 root="$(cd "$here/../.." && pwd)"
@@ -22,10 +22,10 @@ fi
 python=/usr/bin/python3
 chromium=/usr/bin/chromium
 for tool in "$python" "$chromium" "$(command -v node || echo node)"; do
-  [ -x "$tool" ] || { echo "browser test: $tool is missing; run scripts/install-deps.sh" >&2; exit 1; }
+  [ -x "$tool" ] || { echo "browser test: $tool is missing; run scripts/install-test-deps.sh" >&2; exit 1; }
 done
 [ -d "$here/node_modules/puppeteer-core" ] \
-  || { echo "browser test: node modules missing; run scripts/install-deps.sh" >&2; exit 1; }
+  || { echo "browser test: node modules missing; run scripts/install-test-deps.sh" >&2; exit 1; }
 
 work="$(mktemp -d)"
 server=""
