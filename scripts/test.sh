@@ -1,9 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is needed, checks the layout of every C++ file, builds, and runs every test: once
 # in a plain build, with the Debian packages built and checked after it (and the timer in a booted
-# container), once cross-built for
-# Windows under Wine, once under AddressSanitizer and UndefinedBehaviorSanitizer, and the fuzz
-# targets for a short time.
+# container), once cross-built for Windows under Wine, once under AddressSanitizer and
+# UndefinedBehaviorSanitizer, and the fuzz targets for a short time.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/install-test-deps.sh"
