@@ -157,8 +157,8 @@ ranking=/srv/shard/ranking
 check "the timer of $ranking is enabled" enabled "$ranking"
 check "...and waiting" test "$(in_container systemctl is-active "$(unit_of "$ranking").timer")" = active
 next="$(in_container systemctl show -P NextElapseUSecRealtime "$(unit_of "$ranking").timer")"
-until_next=$(($(date -d "$next" +%s) - $(date +%s)))
-check "...to fire within ten minutes (in $until_next s)" test "$until_next" -le 600
+until_next=$(($(date -d "${next:-never}" +%s 2>/dev/null || echo 0) - $(date +%s)))
+check "...to fire within ten minutes (in $until_next s)" test "$until_next" -gt 0 -a "$until_next" -le 600
 check "the first run wrote the pages as www-data" \
   test "$(owner_of "$ranking/output/TOP.html")" = www-data -a "$(owner_of "$ranking/output/Aldric.html")" = www-data
 check "...with the decimal point of the operator's C.UTF-8" in_sh "grep -q '<td>[0-9]*\.[0-9]</td>' $ranking/output/Aldric.html"
