@@ -20,7 +20,7 @@ if [ "${1:-}" = "--quick" ]; then
   small_steps=(--no-steps)
 fi
 
-"$root/scripts/install-deps.sh"
+"$root/scripts/install-test-deps.sh"
 BUILD_DIR="$build" "$root/scripts/build.sh" -DCMAKE_BUILD_TYPE=Release -DTALLY_TESTS=OFF \
   -DTALLY_BENCH=ON
 bin="$build/bin"

@@ -1,54 +1,20 @@
 #!/usr/bin/env bash
-# Installs, from Debian's packages, everything the build, the tests and the example run need,
-# and the pinned node modules of the browser test (tests/browser). Skips apt-get when every
-# package is already there, and npm when the modules match the lock file, so repeated runs stay
-# fast.
+# Installs, from Debian's packages, what builds and runs the programs and their Debian packages:
+# the build dependencies that debian/control names, and build-essential. Nothing that only the
+# tests need (scripts/install-test-deps.sh adds that). Skips apt-get when every build dependency
+# is already there, so repeated runs stay fast.
 set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
 
-packages=(
-  cmake ninja-build g++ pkg-config clang-format
-  qt6-base-dev qt6-base-dev-tools libgl-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
-  fonts-liberation fonts-dejavu-core
-  xvfb xauth
-  locales
-  chromium python3
-  clang-14 libclang-rt-14-dev
-  build-essential debhelper dpkg-dev librsvg2-bin lintian
-  desktop-file-utils appstream systemd man-db strace
-  g++-mingw-w64-x86-64-posix googletest wine wine64
-)
-# Node.js and npm for the browser test. A machine that already has both keeps its own: Debian's
-# npm cannot be installed beside a Node.js package that brings its own npm.
-if ! command -v node >/dev/null || ! command -v npm >/dev/null; then
-  packages+=(nodejs npm)
-fi
-
-missing=()
-for package in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" \
-    || missing+=("$package")
-done
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 export DEBIAN_FRONTEND=noninteractive
-if [ ${#missing[@]} -gt 0 ]; then
-  $SUDO apt-get update -qq
-  $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
-fi
 
-# The tests of the Russian decimal separator run under a Russian locale.
-if ! locale -a 2>/dev/null | grep -qi '^ru_RU\.utf-\?8$'; then
-  $SUDO sed -i 's/^# *\(ru_RU\.UTF-8 UTF-8\)/\1/' /etc/locale.gen
-  grep -q '^ru_RU\.UTF-8 UTF-8' /etc/locale.gen || echo 'ru_RU.UTF-8 UTF-8' | $SUDO tee -a /etc/locale.gen >/dev/null
-  $SUDO locale-gen >/dev/null
+# dpkg-checkbuilddeps comes with build-essential, so a fresh machine goes to apt-get at once.
+if command -v dpkg-checkbuilddeps >/dev/null \
+  && dpkg-checkbuilddeps "$root/debian/control" 2>/dev/null; then
+  exit 0
 fi
-
-# Exactly the modules the browser test's lock file pins; puppeteer-core uses the system's
-# Chromium and downloads no browser.
-browser_test="$(cd "$(dirname "$0")/../tests/browser" && pwd)"
-installed_lock="$browser_test/node_modules/.installed-package-lock.json"
-if ! cmp -s "$browser_test/package-lock.json" "$installed_lock"; then
-  (cd "$browser_test" && npm ci --ignore-scripts --no-audit --no-fund --loglevel=error)
-  cp "$browser_test/package-lock.json" "$installed_lock"
-fi
+$SUDO apt-get update -qq
+# build-dep of the checkout's own debian/control, build-essential included.
+$SUDO apt-get build-dep -y -qq -o APT::Install-Recommends=false "$root" >/dev/null

@@ -4,7 +4,7 @@
 # manual pages, systemd units, the schedule helper, the command lines of every program), and a
 # ranking by the packaged programs on a copy of the packaged examples, page for page the same as
 # the build tree's console program writes. Expects the plain build of scripts/test.sh in build/
-# (or $BUILD_DIR) and the packages of scripts/install-deps.sh.
+# (or $BUILD_DIR) and the packages of scripts/install-test-deps.sh.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${BUILD_DIR:-$root/build}"
@@ -124,6 +124,7 @@ expected_files=(
   usr/share/icons/hicolor/48x48/apps/org.tallyhall.Tallyset.png
   lib/systemd/system/tallyhall-run@.service lib/systemd/system/tallyhall-run@.timer
   "$docs/examples/tallyhall-run.cron"
+  usr/share/tallyhall/examples/setup.txt
 )
 mark
 for file in "${expected_files[@]}"; do
@@ -139,6 +140,12 @@ if diff -r -x .gitignore -x tallyhall-run.cron -x output "$root/examples" "$scra
 else
   cat "$work/examples.diff" >&2
   fail "the packaged examples differ from examples/ (output/ must be there and empty)"
+fi
+# The windows' first start copies their own copy, which must be the same.
+if diff -r -x tallyhall-run.cron "$scratch/$docs/examples" "$scratch/usr/share/tallyhall/examples" >&2; then
+  pass "the window programs' example is the same"
+else
+  fail "the window programs' example differs from tallyhall-run's"
 fi
 
 echo "== Desktop entries and AppStream data"
@@ -173,12 +180,13 @@ pass_since_mark "manual pages render without warnings"
 
 echo "== systemd units"
 # Verified in a root of their own: the system's units, the packaged ones, the packaged program
-# (whose path the service names) and the manual pages the units point to.
+# and the shell (whose paths the service names) and the manual pages the units point to.
 units="$work/units"
-mkdir -p "$units/lib/systemd/system" "$units/usr/bin"
+mkdir -p "$units/lib/systemd/system" "$units/usr/bin" "$units/bin"
 cp -a /lib/systemd/system/. "$units/lib/systemd/system/"
 cp "$scratch"/lib/systemd/system/tallyhall-run@.* "$units/lib/systemd/system/"
 cp "$scratch/usr/bin/tallyhall-run" "$units/usr/bin/"
+cp /bin/sh "$units/bin/sh"
 verify_units() {
   MANPATH="$scratch/usr/share/man" systemd-analyze verify --root="$units" "$@" 2>&1
 }
@@ -288,6 +296,22 @@ refuse --print --user www-data "$sites/www"   # no setup.txt
 refuse --print --user www-data "$sites/nowhere"
 pass_since_mark "tallyhall-schedule finds the output directory and refuses what it must"
 
+# The decimal separator of the pages: the operator's locale, or the one asked for.
+# locale of the operator; option; LC_NUMERIC of the drop-in
+mark
+printf 'a\r\nb\r\nc\r\n0\r\noutput/\r\nd\r\n' >"$sites/work/setup.txt"
+for case in "C.UTF-8||C.UTF-8" "ru_RU.UTF-8||ru_RU.UTF-8" "ru_RU.UTF-8|--decimal=.|C.UTF-8" \
+  "C.UTF-8|--decimal=,|ru_RU.UTF-8" "POSIX||C.UTF-8"; do
+  IFS='|' read -r locale option expected <<<"$case"
+  capture env -u LC_ALL -u LC_NUMERIC LANG="$locale" "$schedule" --print ${option:+"$option"} \
+    --user www-data "$sites/work"
+  grep -q -x -F "Environment=LC_NUMERIC=$expected" <<<"$out" \
+    || fail "tallyhall-schedule under $locale $option: status $status, $out $err"
+done
+capture "$schedule" --print --decimal ';' --user www-data "$sites/work"
+[ "$status" -eq 2 ] || fail "tallyhall-schedule --decimal ';': status $status, $err"
+pass_since_mark "tallyhall-schedule writes the decimal separator of the operator's locale or of --decimal"
+
 echo "== Command lines"
 # program; option; status; first line of standard output; what the one line of standard error
 # holds (none at all when empty)
@@ -296,9 +320,9 @@ for program in Tallyhall Tallyset tallyhall-run tallyhall-schedule; do
   case $program in
     tallyhall-run) usage="$program [-C DIR] [--help] [--version]" ;;
     tallyhall-schedule)
-      usage="$program [--user USER] [--print] DIR | --off DIR | --help | --version"
+      usage="$program [--user USER] [--decimal SEPARATOR] [--print] DIR | --off DIR | --help | --version"
       ;;
-    *) usage="$program [--help] [--version]" ;;
+    *) usage="$program [-C DIR] [--help] [--version]" ;;
   esac
   command_cases+=(
     "$program;--help;0;Usage: $usage;"
@@ -363,6 +387,24 @@ if [ "$status" -eq 0 ] && [ -z "$out$err" ] && [ "$ranked" -eq 1 ] \
 else
   fail "the packaged Tallyhall, unattended: status $status, $out $err"
 fi
+# -C names the folder of both window programs; one that cannot be entered is one line, status 1.
+cp -r "$work/window-on" "$work/window-elsewhere"
+rm -r "$work/window-elsewhere/output" && mkdir "$work/window-elsewhere/output"
+capture in_dir "$work/empty" "$scratch/usr/bin/Tallyhall" -C "$work/window-elsewhere"
+if [ "$status" -eq 0 ] && [ -z "$out$err" ] \
+  && diff -r "$work/packaged/output" "$work/window-elsewhere/output" >&2; then
+  pass "the packaged Tallyhall -C DIR ranks DIR"
+else
+  fail "the packaged Tallyhall -C DIR: status $status, $out $err"
+fi
+mark
+for program in Tallyhall Tallyset; do
+  capture env QT_QPA_PLATFORM=xcb DISPLAY=:99 "$scratch/usr/bin/$program" -C "$work/missing"
+  if [ "$status" -ne 1 ] || [ "$err" != "$program: cannot change to directory $work/missing: No such file or directory" ]; then
+    fail "$program -C with a missing folder: status $status, stderr $err"
+  fi
+done
+pass_since_mark "Tallyhall and Tallyset -C with a missing folder: one line, status 1"
 
 if [ "$failures" -ne 0 ]; then
   echo "$failures package check(s) failed" >&2

@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # Installs what is needed, checks the layout of every C++ file, builds, and runs every test: once
-# in a plain build, with the Debian packages built and checked after it, once cross-built for
-# Windows under Wine, once under AddressSanitizer and UndefinedBehaviorSanitizer, and the fuzz
-# targets for a short time.
+# in a plain build, with the Debian packages built and checked after it (and the timer in a booted
+# container), once cross-built for Windows under Wine, once under AddressSanitizer and
+# UndefinedBehaviorSanitizer, and the fuzz targets for a short time.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
-"$root/scripts/install-deps.sh"
+"$root/scripts/install-test-deps.sh"
 
 # Every C++ file of the project as .clang-format lays it out (scripts/format.sh applies it).
 "$root/scripts/cpp-files.sh" | xargs -0 clang-format --dry-run -Werror
@@ -13,10 +13,14 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 export QT_QPA_PLATFORM=offscreen
 
 # The plain build takes the benchmarks in too, so that they keep building.
-BUILD_DIR="$root/build" "$root/scripts/build.sh" -DCMAKE_BUILD_TYPE=Release -DTALLY_BENCH=ON
+BUILD_DIR="$root/build" "$root/scripts/build.sh" -DCMAKE_BUILD_TYPE=Release -DTALLY_TESTS=ON -DTALLY_BENCH=ON
 ctest --test-dir "$root/build" --output-on-failure --parallel "$(nproc)"
 # The Debian packages, built and checked against the programs of this build.
 BUILD_DIR="$root/build" "$root/scripts/package-test.sh"
+# The timer for real: the package in a booted Debian 12 container (skipped, saying why, where no
+# container can start).
+"$root/tests/timer/container_test.sh" "$root/build-deb/tallyhall-run_$(dpkg-parsechangelog \
+  -l "$root/debian/changelog" -S Version)_$(dpkg --print-architecture).deb"
 
 # The portable parts cross-built for Windows and run under Wine.
 "$root/scripts/test-windows.sh" "$root/build/bin/tallyhall-run"

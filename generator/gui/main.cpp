@@ -2,29 +2,38 @@
 
 #include "common/command_line.h"
 #include "common/display.h"
+#include "common/widgets/window_folder.h"
 #include "generator/gui/main_window.h"
 #include "generator/headless.h"
 
 int main(int argc, char* argv[]) {
     static constexpr tally::ProgramDescription kProgram = {
         "Tallyhall",
-        "[--help] [--version]",
+        "[-C DIR] [--help] [--version]",
         "The ranking generator's window. Started in the folder that holds setup.txt, it shows the\n"
         "settings, the save files and the page templates; \"Top\" > \"configure\" writes TOP.html\n"
         "and the character pages. When the fourth line of setup.txt is \"0\" it ranks once by\n"
         "itself and closes. Without a display it builds no window: it ranks when that switch is\n"
         "on and exits 0 when the ranking was written, 1 when the run failed, 2 when the switch\n"
-        "is off. For scheduled runs, tallyhall-run ranks whatever the switch says.",
-        "",
-        false,
+        "is off. For scheduled runs, tallyhall-run ranks whatever the switch says.\n"
+        "Started in the home folder without a setup.txt, as a desktop menu starts it, the window\n"
+        "works in the user's own ranking folder (~/.local/share/tallyhall), made from the\n"
+        "packaged example on the first start.",
+        "  -C DIR     work in DIR instead of the current directory\n",
+        true,
     };
     const tally::CommandLine line = tally::ReadCommandLine(argc, argv, kProgram);
     if (line.exitStatus) return *line.exitStatus;
 
-    // Without a screen nothing can be shown: the core runs alone, building no widget.
+    // Without a screen nothing can be shown: the core runs alone, building no widget. A run
+    // without a display ranks only the folder it was given, never the user's own.
     if (!tally::DisplayAvailable()) {
+        if (!line.directory.empty() && !tally::EnterWindowFolder(kProgram.name, line.directory)) {
+            return 1;
+        }
         return tally::RunHeadless(kProgram.name, tally::HeadlessRun::kAutomaticSwitch);
     }
+    if (!tally::EnterWindowFolder(kProgram.name, line.directory)) return 1;
 
     QApplication application(argc, argv);
     // The name alone: a display name would be appended to every window caption on X11.

@@ -3,17 +3,21 @@
 
 #include "common/command_line.h"
 #include "common/display.h"
+#include "common/widgets/window_folder.h"
 #include "setup/gui/settings_window.h"
 
 int main(int argc, char* argv[]) {
     static constexpr tally::ProgramDescription kProgram = {
         "Tallyset",
-        "[--help] [--version]",
+        "[-C DIR] [--help] [--version]",
         "The ranking's settings editor. Started in the folder that holds the settings files, it\n"
         "chooses the columns and skills of the pages and the sort column (top.cfg, skill.cfg),\n"
-        "the characters to leave out (ignore.txt) and the paths (setup.txt). It needs a display.",
-        "",
-        false,
+        "the characters to leave out (ignore.txt) and the paths (setup.txt). It needs a display.\n"
+        "Started in the home folder without a setup.txt, as a desktop menu starts it, it works\n"
+        "in the user's own ranking folder (~/.local/share/tallyhall), made from the packaged\n"
+        "example on the first start.",
+        "  -C DIR     work in DIR instead of the current directory\n",
+        true,
     };
     const tally::CommandLine line = tally::ReadCommandLine(argc, argv, kProgram);
     if (line.exitStatus) return *line.exitStatus;
@@ -22,6 +26,7 @@ int main(int argc, char* argv[]) {
         std::fputs("Tallyset: needs a display; start it on a desktop\n", stderr);
         return 2;
     }
+    if (!tally::EnterWindowFolder(kProgram.name, line.directory)) return 1;
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tallyset"));
     tally::SettingsWindow window;

@@ -3,12 +3,14 @@
 // answered with status 200 and is the page it should be.
 //
 //   node follow-links.mjs --url http://127.0.0.1:PORT/TOP.html [--expect NAME]... [--unlinked NAME]...
+//                         [--charset NAME]
 //   node follow-links.mjs --url http://127.0.0.1:PORT/TOP.html --screenshot FILE.png
 //
 // --expect names a character that the ranking must link to; --unlinked one whose row must show
 // its name without a link (a name that cannot be a file name gets no page). Every other row must
-// link to the page named exactly as its link text. Exits with 1 and one line per failed link
-// when anything fails.
+// link to the page named exactly as its link text. --charset names the charset that the
+// Content-Type header of every page must give. Exits with 1 and one line per failed link when
+// anything fails.
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
@@ -19,7 +21,8 @@ const options = { expect: [], unlinked: [], browser: '/usr/bin/chromium' };
 for (let index = 2; index < process.argv.length; index += 2) {
   const [flag, value] = [process.argv[index], process.argv[index + 1]];
   const name = flag.replace(/^--/, '');
-  if (!['url', 'expect', 'unlinked', 'screenshot', 'browser'].includes(name) || value === undefined) {
+  if (!['url', 'expect', 'unlinked', 'screenshot', 'browser', 'charset'].includes(name) ||
+      value === undefined) {
     console.error(`follow-links: cannot use the argument ${flag}`);
     process.exit(2);
   }
@@ -117,6 +120,11 @@ async function navigate(page, action, what, expectedName) {
   }
   if (requestedName(url) !== expectedName) {
     fail(`${what}: asked for "${requestedName(url)}" instead of "${expectedName}" (${url})`);
+    return false;
+  }
+  const contentType = response.headers()['content-type'] ?? '';
+  if (options.charset && !contentType.toLowerCase().includes(`charset=${options.charset}`)) {
+    fail(`${what}: ${url} came as "${contentType}", not charset=${options.charset}`);
     return false;
   }
   return true;

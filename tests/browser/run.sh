@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # Ranks the example working directory into a scratch folder, serves that folder over HTTP on
-# 127.0.0.1 and lets Debian's Chromium follow every link of the pages (follow-links.mjs).
+# 127.0.0.1, once with Python's http.server and once with nginx configured with the README's site
+# (section "Serving the pages"), and lets Debian's Chromium follow every link of the pages
+# (follow-links.mjs); through nginx every page must also come as windows-1251.
 #
 #   run.sh PROGRAM                      the link check
 #   run.sh PROGRAM --screenshot FILE    a picture of the served TOP.html instead
 #
 # PROGRAM is the generator run that makes the pages (tallyhall-run, or Tallyhall, which needs the
 # automatic switch on and no display: both are given).
-# The node modules come from `npm ci` in this folder, which scripts/install-deps.sh runs.
+# The node modules come from `npm ci` in this folder, which scripts/install-test-deps.sh runs.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 root="$(cd "$here/../.." && pwd)"
@@ -21,13 +23,16 @@ fi
 # Debian's own python3 and Chromium: the ones CI installs.
 python=/usr/bin/python3
 chromium=/usr/bin/chromium
-for tool in "$python" "$chromium" "$(command -v node || echo node)"; do
-  [ -x "$tool" ] || { echo "browser test: $tool is missing; run scripts/install-deps.sh" >&2; exit 1; }
+nginx=/usr/sbin/nginx
+for tool in "$python" "$chromium" "$nginx" "$(command -v node || echo node)"; do
+  [ -x "$tool" ] || { echo "browser test: $tool is missing; run scripts/install-test-deps.sh" >&2; exit 1; }
 done
 [ -d "$here/node_modules/puppeteer-core" ] \
-  || { echo "browser test: node modules missing; run scripts/install-deps.sh" >&2; exit 1; }
+  || { echo "browser test: node modules missing; run scripts/install-test-deps.sh" >&2; exit 1; }
 
 work="$(mktemp -d)"
+# nginx's workers read the pages as www-data, as on a server.
+chmod 755 "$work"
 server=""
 cleanup() {
   if [ -n "$server" ]; then kill "$server" 2>/dev/null || true; wait "$server" 2>/dev/null || true; fi
@@ -100,12 +105,64 @@ stop_serving() {
   wait "$server" 2>/dev/null || true
   server=""
 }
-# Follows the links of the pages of one folder; arguments for follow-links.mjs follow the folder.
+# The README's nginx site, the folder and the address put in, inside a configuration of the
+# test's own; every place to put them in must be found, or the README changed without this test.
+serve_with_nginx() {
+  local folder="$1" site
+  port="$("$python" -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')"
+  site="$(awk '/^### Serving the pages/ { section = 1 } section && /^```nginx$/ { inside = 1; next }
+    inside && /^```$/ { exit } inside { print }' "$root/README.md")"
+  local replacements=("listen 80;|listen 127.0.0.1:$port;" "root /var/www/html;|root $work/www;"
+    "alias /srv/shard/ranking/output/;|alias $folder/;")
+  for replacement in "${replacements[@]}"; do
+    local from="${replacement%%|*}" to="${replacement#*|}"
+    grep -q -F "$from" <<<"$site" || { echo "browser test: the README's nginx site lacks '$from'" >&2; exit 1; }
+    site="${site//"$from"/"$to"}"
+  done
+  mkdir -p "$work/nginx" "$work/www"
+  cat > "$work/nginx/nginx.conf" <<CONF
+user www-data;
+daemon off;
+pid $work/nginx/nginx.pid;
+error_log $work/server.log;
+events {}
+http {
+  include /etc/nginx/mime.types;
+  access_log $work/server.log;
+  client_body_temp_path $work/nginx/body;
+  proxy_temp_path $work/nginx/proxy;
+  fastcgi_temp_path $work/nginx/fastcgi;
+  uwsgi_temp_path $work/nginx/uwsgi;
+  scgi_temp_path $work/nginx/scgi;
+$site
+}
+CONF
+  : > "$work/server.log"
+  "$nginx" -e "$work/server.log" -c "$work/nginx/nginx.conf" &
+  server=$!
+  for _ in $(seq 100); do
+    (: < "/dev/tcp/127.0.0.1/$port") 2>/dev/null && return
+    kill -0 "$server" 2>/dev/null || break
+    sleep 0.1
+  done
+  echo "browser test: nginx did not start" >&2
+  cat "$work/server.log" >&2
+  exit 1
+}
+# Follows the links of the pages of one folder, served by "python" or "nginx"; arguments for
+# follow-links.mjs follow the folder.
 follow() {
-  local folder="$1"
-  shift
-  serve "$folder"
-  if ! node "$here/follow-links.mjs" --browser "$chromium" --url "http://127.0.0.1:$port/TOP.html" "$@"; then
+  local server_kind="$1" folder="$2" url
+  shift 2
+  if [ "$server_kind" = nginx ]; then
+    serve_with_nginx "$folder"
+    url="http://127.0.0.1:$port/ranking/TOP.html"
+    set -- "$@" --charset windows-1251
+  else
+    serve "$folder"
+    url="http://127.0.0.1:$port/TOP.html"
+  fi
+  if ! node "$here/follow-links.mjs" --browser "$chromium" --url "$url" "$@"; then
     echo "Requests the server answered with an error:" >&2
     grep -v '" 200 ' "$work/server.log" >&2 || true
     echo "Files in the output folder:" >&2
@@ -124,9 +181,10 @@ fi
 
 # The example's characters whose names a web server and a browser could get wrong: Cyrillic
 # letters (1251 in the save file), a blank and an ampersand.
-follow "$output" --expect "Светлана" --expect "Old Tom" --expect "Rook & Raven"
-
 args=()
 for name in "${linked[@]}"; do args+=(--expect "$name"); done
 for name in "${unlinked[@]}"; do args+=(--unlinked "$name"); done
-follow "$hostile/output" "${args[@]}" --expect "Светлана"
+for server_kind in python nginx; do
+  follow "$server_kind" "$output" --expect "Светлана" --expect "Old Tom" --expect "Rook & Raven"
+  follow "$server_kind" "$hostile/output" "${args[@]}" --expect "Светлана"
+done

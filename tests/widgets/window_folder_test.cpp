@@ -1,0 +1,110 @@
+#include "common/widgets/window_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "tests/support/scratch_directory.h"
+
+namespace tally {
+namespace {
+
+namespace fs = std::filesystem;
+
+void WriteFile(const fs::path& path, const std::string& text) {
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), {});
+}
+
+// A home folder, a data home inside it and a packaged example with its empty output folder.
+class WindowFolderTest : public ::testing::Test {
+  protected:
+    WindowFolderTest() {
+        const fs::path root = scratch_.Path();
+        places_ = {root / "home", root / "home", root / "home" / ".local" / "share",
+                   root / "usr" / "share" / "tallyhall" / "examples"};
+        fs::create_directories(places_.home);
+        WriteFile(places_.example / "setup.txt", "sphereaccu.scp\r\n");
+        WriteFile(places_.example / "top.cfg", "STR\r\n");
+        fs::create_directories(places_.example / "output");
+    }
+
+    testing::ScratchDirectory scratch_;
+    WindowFolderPlaces places_;
+    std::string error_;
+};
+
+TEST_F(WindowFolderTest, TheFirstStartInTheHomeFolderMakesTheUserFolderFromTheExample) {
+    const std::optional<fs::path> folder = WindowFolder(places_, error_);
+    ASSERT_TRUE(folder);
+    EXPECT_EQ(*folder, places_.dataHome / "tallyhall");
+    EXPECT_EQ(error_, "");
+    EXPECT_EQ(ReadFile(*folder / "setup.txt"), "sphereaccu.scp\r\n");
+    EXPECT_EQ(ReadFile(*folder / "top.cfg"), "STR\r\n");
+    EXPECT_TRUE(fs::is_directory(*folder / "output"));
+    EXPECT_FALSE(fs::exists(folder->string() + ".partial"));
+}
+
+TEST_F(WindowFolderTest, LaterStartsKeepWhatTheUserChanged) {
+    ASSERT_TRUE(WindowFolder(places_, error_));
+    WriteFile(places_.dataHome / "tallyhall" / "top.cfg", "DEX\r\n");
+    const std::optional<fs::path> folder = WindowFolder(places_, error_);
+    ASSERT_TRUE(folder);
+    EXPECT_EQ(ReadFile(*folder / "top.cfg"), "DEX\r\n");
+}
+
+TEST_F(WindowFolderTest, AStartElsewhereOrBesideASetupFileStaysWhereItIs) {
+    struct Case {
+        const char* what;
+        bool elsewhere;
+        bool homeHoldsSetup;
+    };
+    for (const Case& c : {Case{"started in another folder", true, false},
+                          Case{"the home folder holds setup.txt", false, true}}) {
+        SCOPED_TRACE(c.what);
+        WindowFolderPlaces places = places_;
+        if (c.elsewhere) {
+            places.workingDirectory = scratch_.Path() / "elsewhere";
+            fs::create_directories(places.workingDirectory);
+        }
+        if (c.homeHoldsSetup) WriteFile(places.home / "setup.txt", "");
+        EXPECT_FALSE(WindowFolder(places, error_));
+        EXPECT_EQ(error_, "");
+        EXPECT_FALSE(fs::exists(places.dataHome / "tallyhall"));
+        fs::remove(places.home / "setup.txt");
+    }
+}
+
+TEST_F(WindowFolderTest, WithoutTheExampleTheWindowStaysAndSaysWhy) {
+    fs::remove_all(places_.example);
+    EXPECT_FALSE(WindowFolder(places_, error_));
+    EXPECT_NE(error_.find(places_.example.string() + " is missing"), std::string::npos) << error_;
+    EXPECT_FALSE(fs::exists(places_.dataHome / "tallyhall"));
+}
+
+TEST_F(WindowFolderTest, AFolderThatCannotBeMadeIsSaidAndLeavesNothing) {
+    // A file where the data home should be.
+    WriteFile(places_.home / ".local", "");
+    EXPECT_FALSE(WindowFolder(places_, error_));
+    EXPECT_NE(error_.find("cannot make " + (places_.dataHome / "tallyhall").string()),
+              std::string::npos)
+        << error_;
+}
+
+TEST(EnterWindowFolder, AFolderGivenWithDashCIsEnteredOrRefused) {
+    testing::ScratchDirectory scratch;
+    fs::create_directories(scratch.Path() / "ranking");
+    EXPECT_TRUE(EnterWindowFolder("Tallyhall", (scratch.Path() / "ranking").string()));
+    EXPECT_TRUE(fs::equivalent(fs::current_path(), scratch.Path() / "ranking"));
+    EXPECT_FALSE(EnterWindowFolder("Tallyhall", (scratch.Path() / "missing").string()));
+}
+
+}  // namespace
+}  // namespace tally
