@@ -2,7 +2,8 @@
 # Cross-builds the portable parts for Windows with MinGW-w64 (tallyhall-run.exe and the core
 # tests, into build-windows/ or $WINDOWS_BUILD_DIR) and runs them under Wine: the core tests and
 # tallyhall-run's contract through CTest, then a ranking of examples/ that must come out byte for
-# byte as the Linux program's.
+# byte as the Linux program's, on a Russian and on an English Windows. Last, it makes the installer
+# and the zip (scripts/build-windows-packages.sh) and checks them (scripts/windows-package-test.sh).
 #
 # Usage: test-windows.sh [LINUX_TALLYHALL_RUN]   (default: build/bin/tallyhall-run)
 set -euo pipefail
@@ -92,3 +93,8 @@ done
   || { echo "no page named Светлана.html on an English Windows" >&2; exit 1; }
 echo "tallyhall-run.exe under Wine ranks examples/ byte for byte as tallyhall-run does, with the" \
   "same names on disk, under code pages 1251 and 1252"
+
+# What a Windows operator downloads, made from this build: the installer and the zip, checked in a
+# Wine of their own.
+"$root/scripts/build-windows-packages.sh"
+"$root/scripts/windows-package-test.sh" "$linux_run"
