@@ -372,8 +372,8 @@ std::string SystemReason(DWORD error) {
 
 bool ChangeDirectory(std::string_view program, const std::string& given) {
     std::string directory = given;
-    // A quoted folder that ends in a backslash, as Explorer copies it ("C:\Shard\ranking\"),
-    // reaches the program with a quote for its end: the command line reads \" as a quote.
+    // A folder quoted with its trailing backslash ("C:\Shard\ranking\") reaches the program with a
+    // quote for its end: the command line reads \" as a quote.
     if (directory.ends_with('"')) directory.back() = '\\';
     std::string reason;
     // Only the prefix of a long name (\\?\) may hold "?"; anywhere else it stands for a
@@ -383,7 +383,7 @@ bool ChangeDirectory(std::string_view program, const std::string& given) {
         directory.find('?', directory.starts_with(longNamePrefix) ? longNamePrefix.size() : 0);
     if (question != std::string::npos) {
         reason = "its name holds a character that code page 1251 lacks (shown as \"?\")";
-    } else if (HasNul(directory) || !SetCurrentDirectoryW(Wide(directory).c_str())) {
+    } else if (!SetCurrentDirectoryW(Wide(directory).c_str())) {
         reason = SystemReason(GetLastError());
     } else {
         return true;

@@ -118,8 +118,8 @@ run -C "$scratch/no such folder"
 expect_eq "-C to a missing folder: status" "$status" 1
 expect_eq "-C to a missing folder: one line" "$(printf '%s\n' "$err" | wc -l)" 1
 if [ "$windows" -eq 1 ]; then
-    # -C "C:\Shard\ranking\", as Explorer copies a folder, gives the program C:\Shard\ranking" (the
-    # command line reads \" as a quote).
+    # -C "C:\Shard\ranking\", a folder quoted with its trailing backslash, gives the program
+    # C:\Shard\ranking" (the command line reads \" as a quote).
     make_folder "$scratch/quoted"
     run -C "$(winepath -w "$scratch/quoted")\""
     expect_eq "-C to a quoted folder with its trailing backslash: status" "$status" 0
