@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #ifndef TALLY_VERSION
 #define TALLY_VERSION "0.0.0"
@@ -69,6 +70,13 @@ CommandLine ReadCommandLine(int argc, char** argv, const ProgramDescription& pro
     if (optind < argc)
         return Refuse(program, std::string("unexpected argument '") + argv[optind] + "'");
     return line;
+}
+
+CommandLine ReadCommandLine(std::vector<std::string> arguments, const ProgramDescription& program) {
+    std::vector<char*> argv;
+    for (std::string& argument : arguments) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    return ReadCommandLine(static_cast<int>(arguments.size()), argv.data(), program);
 }
 
 }  // namespace tally

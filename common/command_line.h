@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace tally {
 
@@ -27,6 +28,8 @@ struct CommandLine {
 // argument prints one line with the usage on standard error and ends with 2. No settings file is
 // read and no display is needed for any of these.
 CommandLine ReadCommandLine(int argc, char** argv, const ProgramDescription& program);
+// The same, of the texts system::ProgramArguments gives.
+CommandLine ReadCommandLine(std::vector<std::string> arguments, const ProgramDescription& program);
 
 // The version every program prints.
 const char* ProgramVersion();

@@ -12,8 +12,9 @@ namespace tally::system {
 
 // What differs between the operating systems, and nothing else. File names are the system's
 // 8-bit texts (code page 1251): on POSIX they are written in UTF-8, as current systems and web
-// browsers name files; on Windows they go through the ANSI functions unchanged, so a name means the
-// same file as on the operator's system. Files are always binary: no line break is translated.
+// browsers name files; on Windows they reach the wide functions in UTF-16, so that a name means the
+// same file whatever code page the machine has. Files are always binary: no line break is
+// translated.
 
 // What tells one state of a file from another without reading it: which file it is, its size,
 // when its bytes and its entry last changed. Equal stamps taken some time apart mean the file
@@ -101,8 +102,8 @@ bool Remove(const std::string& name);
 // Brings the directory entry of a file name to the disk (a no-op where the system does it).
 bool SyncDirectoryOf(const std::string& name);
 // The names in the directory a file name lies in (the working directory when the name has no
-// separator) that begin with prefix, without their directory; none when it cannot be listed. On
-// POSIX, a name code page 1251 cannot hold comes back with "?" for what it lacks.
+// separator) that begin with prefix, without their directory; none when it cannot be listed. A
+// name code page 1251 cannot hold comes back with "?" for what it lacks.
 std::vector<std::string> ListDirectoryOf(const std::string& name, std::string_view prefix);
 // Whether name is itself a regular file, not a link to one, whose bytes last changed at least age
 // ago.
@@ -141,9 +142,15 @@ struct LargeBlock {
 std::optional<LargeBlock> MapLargeBlock(std::size_t size);
 void ReleaseLargeBlock(const LargeBlock& block);
 
-// Makes directory the working directory, the name as the system's command line gave it; on
-// failure the system's reason for people.
-bool ChangeDirectory(const std::string& directory, std::string& reason);
+// The program's arguments, argv[0] first. POSIX gives them as they are. Windows reads them from
+// its UTF-16 command line and gives them in code page 1251, whatever the machine's code page, a
+// character 1251 lacks as "?".
+std::vector<std::string> ProgramArguments(int argc, char** argv);
+
+// Makes directory, as ProgramArguments gave it, the working directory. On failure says on standard
+// error "<program>: cannot change to directory <directory>: <the system's reason>" (on Windows
+// also when 1251 could not hold the name) and returns false.
+bool ChangeDirectory(std::string_view program, const std::string& directory);
 
 // The value of an environment variable, nothing when it is unset.
 std::optional<std::string> EnvironmentValue(const char* name);

@@ -344,9 +344,16 @@ std::optional<LargeBlock> MapLargeBlock(std::size_t size) {
 
 void ReleaseLargeBlock(const LargeBlock& block) { ::munmap(block.address, block.size); }
 
-bool ChangeDirectory(const std::string& directory, std::string& reason) {
+std::vector<std::string> ProgramArguments(int argc, char** argv) {
+    return std::vector<std::string>(argv, argv + argc);
+}
+
+bool ChangeDirectory(std::string_view program, const std::string& directory) {
     if (::chdir(directory.c_str()) == 0) return true;
-    reason = std::strerror(errno);
+    // The name is the system's own, already in the terminal's encoding.
+    std::fprintf(stderr, "%.*s: cannot change to directory %s: %s\n",
+                 static_cast<int>(program.size()), program.data(), directory.c_str(),
+                 std::strerror(errno));
     return false;
 }
 

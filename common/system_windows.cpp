@@ -1,10 +1,8 @@
-// The system layer on Windows: the ANSI functions with the 8-bit names as they are.
+// The system layer on Windows: the wide functions, with every 8-bit name mapped to UTF-16 as code
+// page 1251 reads it, whatever the machine's code page.
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -14,8 +12,9 @@
 #ifndef NOMINMAX
 #define NOMINMAX
 #endif
-#include <direct.h>
 #include <windows.h>
+// shellapi.h needs what windows.h defines.
+#include <shellapi.h>
 
 #include "common/cp1251.h"
 #include "common/system.h"
@@ -27,6 +26,33 @@ using internal::HasNul;
 using internal::kLongestFileName;
 
 namespace {
+
+// The texts of this system are 1251 whatever code page the machine's ANSI functions speak: an
+// English Windows would read the bytes of "Светлана" as "Ñâåòëàíà".
+std::wstring Wide(std::string_view name) {
+    std::wstring wide;
+    wide.reserve(name.size());
+    for (const char c : name) wide.push_back(Cp1251ToUnicode(static_cast<unsigned char>(c)));
+    return wide;
+}
+
+// A name the system gives back, in 1251; a character 1251 lacks becomes "?", which no name of a
+// file holds.
+std::string Narrow(std::wstring_view wide) {
+    std::string name;
+    name.reserve(wide.size());
+    for (std::size_t i = 0; i < wide.size(); ++i) {
+        const char32_t unit = wide[i];
+        // A pair of surrogates is one character, and none that 1251 holds.
+        if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < wide.size() && wide[i + 1] >= 0xDC00 &&
+            wide[i + 1] <= 0xDFFF) {
+            ++i;
+        }
+        const int byte = UnicodeToCp1251(unit);
+        name.push_back(byte < 0 ? '?' : static_cast<char>(byte));
+    }
+    return name;
+}
 
 HANDLE HandleOf(std::intptr_t handle) { return reinterpret_cast<HANDLE>(handle); }
 std::intptr_t Keep(HANDLE handle) { return reinterpret_cast<std::intptr_t>(handle); }
@@ -77,7 +103,7 @@ File OpenForReading(const std::string& name) {
     File file;
     if (HasNul(name)) return file;
     // Other readers may share the file; a writer may not change it under the read.
-    const HANDLE handle = CreateFileA(name.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+    const HANDLE handle = CreateFileW(Wide(name).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) return file;
     file.handle_ = Keep(handle);
@@ -89,7 +115,7 @@ File CreateNew(const std::string& name, bool& exists) {
     File file;
     exists = false;
     if (HasNul(name)) return file;
-    const HANDLE handle = CreateFileA(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+    const HANDLE handle = CreateFileW(Wide(name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                       FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
         const DWORD error = GetLastError();
@@ -103,7 +129,7 @@ File CreateNew(const std::string& name, bool& exists) {
 File OpenForRewriting(const std::string& name) {
     File file;
     if (HasNul(name)) return file;
-    const HANDLE handle = CreateFileA(name.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+    const HANDLE handle = CreateFileW(Wide(name).c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
                                       FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) return file;
     file.handle_ = Keep(handle);
@@ -118,7 +144,7 @@ WriteTarget ProbeWriteTarget(const std::string& name, std::optional<std::string_
         target.exists = target.refuses = true;
         return target;
     }
-    const DWORD attributes = GetFileAttributesA(name.c_str());
+    const DWORD attributes = GetFileAttributesW(Wide(name).c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) return target;
     target.exists = true;
     target.refuses = (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) != 0;
@@ -126,9 +152,10 @@ WriteTarget ProbeWriteTarget(const std::string& name, std::optional<std::string_
 }
 
 bool Replace(const std::string& source, const std::string& target, bool durable) {
+    if (HasNul(source) || HasNul(target)) return false;
     DWORD flags = MOVEFILE_REPLACE_EXISTING;
     if (durable) flags |= MOVEFILE_WRITE_THROUGH;
-    return MoveFileExA(source.c_str(), target.c_str(), flags) != 0;
+    return MoveFileExW(Wide(source).c_str(), Wide(target).c_str(), flags) != 0;
 }
 
 bool File::KeepPermissions(unsigned) {
@@ -143,7 +170,9 @@ bool File::LinkAs(const std::string&, bool& taken) {
     return false;
 }
 
-bool Remove(const std::string& name) { return DeleteFileA(name.c_str()) != 0; }
+bool Remove(const std::string& name) {
+    return !HasNul(name) && DeleteFileW(Wide(name).c_str()) != 0;
+}
 
 bool SyncDirectoryOf(const std::string&) {
     return true;  // a move made with MOVEFILE_WRITE_THROUGH is on the disk already
@@ -155,21 +184,22 @@ std::vector<std::string> ListDirectoryOf(const std::string& name, std::string_vi
     const std::size_t separator = LastSeparator(name);
     const std::string directory =
         separator == std::string::npos ? std::string() : name.substr(0, separator + 1);
-    WIN32_FIND_DATAA entry;
-    const HANDLE search = FindFirstFileA((directory + std::string(prefix) + "*").c_str(), &entry);
+    WIN32_FIND_DATAW entry;
+    const HANDLE search =
+        FindFirstFileW(Wide(directory + std::string(prefix) + "*").c_str(), &entry);
     if (search == INVALID_HANDLE_VALUE) return names;
     do {
         // The pattern also matches the short names Windows makes up; only the real name counts.
-        const std::string_view found = entry.cFileName;
-        if (found.starts_with(prefix) && found != "." && found != "..") names.emplace_back(found);
-    } while (FindNextFileA(search, &entry));
+        const std::string found = Narrow(entry.cFileName);
+        if (found.starts_with(prefix) && found != "." && found != "..") names.push_back(found);
+    } while (FindNextFileW(search, &entry));
     FindClose(search);
     return names;
 }
 
 bool IsRegularFileUnchangedFor(const std::string& name, std::chrono::seconds age) {
     WIN32_FILE_ATTRIBUTE_DATA data;
-    if (HasNul(name) || !GetFileAttributesExA(name.c_str(), GetFileExInfoStandard, &data)) {
+    if (HasNul(name) || !GetFileAttributesExW(Wide(name).c_str(), GetFileExInfoStandard, &data)) {
         return false;
     }
     if (data.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) {
@@ -242,17 +272,124 @@ void WriteErrorLine(std::string_view text) {
     std::fflush(stderr);
 }
 
-std::optional<FileStamp> File::Stamp() const { return std::nullopt; }
-std::optional<FileStamp> StampOf(const std::string&) { return std::nullopt; }
-bool ChangedLongAgo(const FileStamp&) { return false; }
+namespace {
+
+// FILETIME counts 100 ns ticks since 1601.
+constexpr std::int64_t kTicksFrom1601To1970 = 116444736000000000;
+
+std::int64_t NanosecondsSince1970(std::int64_t ticks) {
+    return (ticks - kTicksFrom1601To1970) * 100;
+}
+
+std::int64_t NowInNanosecondsSince1970() {
+    FILETIME now;
+    GetSystemTimeAsFileTime(&now);
+    return NanosecondsSince1970(
+        static_cast<std::int64_t>((std::uint64_t{now.dwHighDateTime} << 32) | now.dwLowDateTime));
+}
+
+std::optional<FileStamp> StampOfHandle(HANDLE handle) {
+    BY_HANDLE_FILE_INFORMATION information;
+    // Only the basic information holds the time the file's entry changed (its rights, its name).
+    FILE_BASIC_INFO basic;
+    if (GetFileType(handle) != FILE_TYPE_DISK ||
+        !GetFileInformationByHandle(handle, &information) ||
+        (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ||
+        !GetFileInformationByHandleEx(handle, FileBasicInfo, &basic, sizeof basic)) {
+        return std::nullopt;
+    }
+    FileStamp stamp;
+    stamp.device = information.dwVolumeSerialNumber;
+    stamp.file = (std::uint64_t{information.nFileIndexHigh} << 32) | information.nFileIndexLow;
+    stamp.size = (std::uint64_t{information.nFileSizeHigh} << 32) | information.nFileSizeLow;
+    stamp.modified = NanosecondsSince1970(basic.LastWriteTime.QuadPart);
+    stamp.changed = NanosecondsSince1970(basic.ChangeTime.QuadPart);
+    return stamp;
+}
+
+}  // namespace
+
+std::optional<FileStamp> File::Stamp() const {
+    if (handle_ == kNone) return std::nullopt;
+    return StampOfHandle(HandleOf(handle_));
+}
+
+std::optional<FileStamp> StampOf(const std::string& name) {
+    if (HasNul(name)) return std::nullopt;
+    // Asking for the attributes alone keeps out of the way of any writer and reader.
+    const HANDLE handle = CreateFileW(Wide(name).c_str(), FILE_READ_ATTRIBUTES,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return std::nullopt;
+    std::optional<FileStamp> stamp = StampOfHandle(handle);
+    CloseHandle(handle);
+    return stamp;
+}
+
+bool ChangedLongAgo(const FileStamp& stamp) {
+    // FAT cuts the time of a write down to 2 s, NTFS to 100 ns: two seconds on, any later change
+    // gives another time.
+    constexpr std::int64_t kMargin = std::int64_t{2} * 1000000000;
+    const std::int64_t now = NowInNanosecondsSince1970();
+    return stamp.changed < now - kMargin && stamp.modified < now - kMargin;
+}
 
 std::optional<LargeBlock> MapLargeBlock(std::size_t) { return std::nullopt; }
 
 void ReleaseLargeBlock(const LargeBlock&) {}
 
-bool ChangeDirectory(const std::string& directory, std::string& reason) {
-    if (::_chdir(directory.c_str()) == 0) return true;
-    reason = std::strerror(errno);
+std::vector<std::string> ProgramArguments(int argc, char** argv) {
+    // The C runtime's argv went through the machine's code page, which may lack the letters of a
+    // folder's name; the system's own command line is UTF-16.
+    int count = 0;
+    wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
+    if (wide == nullptr) return std::vector<std::string>(argv, argv + argc);
+    std::vector<std::string> arguments;
+    for (int i = 0; i < count; ++i) arguments.push_back(Narrow(wide[i]));
+    LocalFree(wide);
+    return arguments;
+}
+
+namespace {
+
+// Why the system refused, in its own words (the language of its messages), as a 1251 text
+// without the closing full stop.
+std::string SystemReason(DWORD error) {
+    wchar_t* text = nullptr;
+    const DWORD length = FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+        nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+    std::string reason = length > 0 ? Narrow(std::wstring_view(text, length))
+                                    : "system error " + std::to_string(error);
+    LocalFree(text);
+    while (!reason.empty() && std::string_view(" \r\n.").find(reason.back()) != std::string::npos) {
+        reason.pop_back();
+    }
+    return reason;
+}
+
+}  // namespace
+
+bool ChangeDirectory(std::string_view program, const std::string& given) {
+    std::string directory = given;
+    // A folder quoted with its trailing backslash ("C:\Shard\ranking\") reaches the program with a
+    // quote for its end: the command line reads \" as a quote.
+    if (directory.ends_with('"')) directory.back() = '\\';
+    std::string reason;
+    // Only the prefix of a long name (\\?\) may hold "?"; anywhere else it stands for a
+    // character of the command line that 1251 lacks, which no name of this system can hold.
+    const std::string_view longNamePrefix = "\\\\?\\";
+    const std::size_t question =
+        directory.find('?', directory.starts_with(longNamePrefix) ? longNamePrefix.size() : 0);
+    if (question != std::string::npos) {
+        reason = "its name holds a character that code page 1251 lacks (shown as \"?\")";
+    } else if (!SetCurrentDirectoryW(Wide(directory).c_str())) {
+        reason = SystemReason(GetLastError());
+    } else {
+        return true;
+    }
+    WriteErrorLine(std::string(program) + ": cannot change to directory " + directory + ": " +
+                   reason);
     return false;
 }
 

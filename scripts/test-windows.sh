@@ -2,7 +2,8 @@
 # Cross-builds the portable parts for Windows with MinGW-w64 (tallyhall-run.exe and the core
 # tests, into build-windows/ or $WINDOWS_BUILD_DIR) and runs them under Wine: the core tests and
 # tallyhall-run's contract through CTest, then a ranking of examples/ that must come out byte for
-# byte as the Linux program's.
+# byte as the Linux program's, on a Russian and on an English Windows. Last, it makes the installer
+# and the zip (scripts/build-windows-packages.sh) and checks them (scripts/windows-package-test.sh).
 #
 # Usage: test-windows.sh [LINUX_TALLYHALL_RUN]   (default: build/bin/tallyhall-run)
 set -euo pipefail
@@ -17,7 +18,7 @@ program="$build/bin/tallyhall-run.exe"
 
 # A bare Windows has its system DLLs and nothing else: no MinGW runtime may be needed.
 foreign_dlls="$(x86_64-w64-mingw32-objdump -p "$program" | sed -n 's/^\s*DLL Name: //p' \
-  | grep -viE '^(kernel32|msvcrt|ucrtbase|api-ms-win-[a-z0-9-]+|advapi32|user32|ws2_32|ntdll)\.dll$' \
+  | grep -viE '^(kernel32|msvcrt|ucrtbase|api-ms-win-[a-z0-9-]+|advapi32|user32|shell32|ws2_32|ntdll)\.dll$' \
   || true)"
 if [ -n "$foreign_dlls" ]; then
   echo "tallyhall-run.exe needs DLLs a bare Windows lacks: $foreign_dlls" >&2
@@ -49,34 +50,51 @@ wine reg delete 'HKCU\Control Panel\International' /v sDecimal /f > /dev/null 2>
 ctest --test-dir "$build" --output-on-failure --parallel "$(nproc)"
 
 # examples/ ranked by both programs: on Windows once with the decimal point set in the user's
-# regional settings (kept in the registry, as Windows keeps them) and once with the Russian
-# default, the comma.
+# regional settings (kept in the registry, as Windows keeps them), once with the Russian default,
+# the comma, and once on an English Windows (code page 1252, the point), where the names on disk
+# must be the same Cyrillic ones. The English run names its folder with -C, in Cyrillic.
 if [ ! -x "$linux_run" ]; then
   echo "no Linux tallyhall-run at $linux_run to compare with; build it first" >&2
   exit 1
 fi
 international='HKCU\Control Panel\International'
-for separator in . ,; do
+for windows in "ru_RU.UTF-8 ." "ru_RU.UTF-8 ," "C.UTF-8 ."; do
+  read -r windows_locale separator <<< "$windows"
   for side in linux windows; do
     rm -rf "${work:?}/$side"
     cp -r "$root/examples" "$work/$side"
     rm -rf "$work/$side/output" && mkdir "$work/$side/output"
   done
-  if [ "$separator" = . ]; then
-    linux_locale=C.UTF-8
-    wine reg add "$international" /v sDecimal /t REG_SZ /d . /f > /dev/null 2>&1
+  linux_locale=ru_RU.UTF-8
+  [ "$separator" = , ] || linux_locale=C.UTF-8
+  if [ "$windows_locale" = ru_RU.UTF-8 ] && [ "$separator" = . ]; then
+    LC_ALL=$windows_locale wine reg add "$international" /v sDecimal /t REG_SZ /d . /f > /dev/null 2>&1
   else
-    linux_locale=ru_RU.UTF-8
-    wine reg delete "$international" /v sDecimal /f > /dev/null 2>&1
+    LC_ALL=$windows_locale wine reg delete "$international" /v sDecimal /f > /dev/null 2>&1 || true
   fi
   LC_ALL=$linux_locale LANG=$linux_locale "$linux_run" -C "$work/linux"
-  (cd "$work/windows" && wine "$program" < /dev/null)
+  if [ "$windows_locale" = C.UTF-8 ]; then
+    mv "$work/windows" "$work/рейтинг"
+    LC_ALL=$windows_locale LANG=$windows_locale wine "$program" -C "$work/рейтинг" < /dev/null
+    mv "$work/рейтинг" "$work/windows"
+  else
+    (cd "$work/windows" && LC_ALL=$windows_locale LANG=$windows_locale wine "$program" < /dev/null)
+  fi
   if ! diff -r "$work/linux/output" "$work/windows/output" > "$work/differences"; then
-    echo "tallyhall-run.exe with the separator '$separator' ranks examples/ differently:" >&2
+    echo "tallyhall-run.exe under $windows_locale with the separator '$separator' ranks examples/" \
+      "differently:" >&2
     head -20 "$work/differences" >&2
     exit 1
   fi
   grep -rq "<td>[0-9]*[$separator][0-9]</td>" "$work/windows/output" \
     || { echo "no skill value with '$separator' in the pages" >&2; exit 1; }
 done
-echo "tallyhall-run.exe under Wine ranks examples/ byte for byte as tallyhall-run does"
+[ -f "$work/windows/output/Светлана.html" ] \
+  || { echo "no page named Светлана.html on an English Windows" >&2; exit 1; }
+echo "tallyhall-run.exe under Wine ranks examples/ byte for byte as tallyhall-run does, with the" \
+  "same names on disk, under code pages 1251 and 1252"
+
+# What a Windows operator downloads, made from this build: the installer and the zip, checked in a
+# Wine of their own.
+"$root/scripts/build-windows-packages.sh"
+"$root/scripts/windows-package-test.sh" "$linux_run"

@@ -1,8 +1,5 @@
 // tallyhall-run: the scheduled ranking without a window, for servers with no desktop and for
 // Windows' Task Scheduler. It needs nothing but the C++ runtime.
-#include <cstdio>
-#include <string>
-
 #include "common/command_line.h"
 #include "common/system.h"
 #include "generator/headless.h"
@@ -24,13 +21,10 @@ constexpr tally::ProgramDescription kProgram = {
 }  // namespace
 
 int main(int argc, char* argv[]) {
-    const tally::CommandLine line = tally::ReadCommandLine(argc, argv, kProgram);
+    const tally::CommandLine line =
+        tally::ReadCommandLine(tally::system::ProgramArguments(argc, argv), kProgram);
     if (line.exitStatus) return *line.exitStatus;
-    // The directory comes from the system's own command line, so it is used as given.
-    std::string reason;
-    if (!line.directory.empty() && !tally::system::ChangeDirectory(line.directory, reason)) {
-        std::fprintf(stderr, "%s: cannot change to directory %s: %s\n", kProgram.name,
-                     line.directory.c_str(), reason.c_str());
+    if (!line.directory.empty() && !tally::system::ChangeDirectory(kProgram.name, line.directory)) {
         return 1;
     }
     return tally::RunHeadless(kProgram.name, tally::HeadlessRun::kAlways);

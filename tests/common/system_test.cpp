@@ -8,11 +8,15 @@
 #include <unistd.h>
 #endif
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "common/cp1251.h"
 #include "tests/support/scratch_directory.h"
 
 namespace tally {
@@ -64,21 +68,29 @@ int DuplicateOnto(int descriptor, int onto) { return dup2(descriptor, onto); }
 void CloseDescriptor(int descriptor) { close(descriptor); }
 #endif
 
-// What WriteErrorLine puts on standard error when that is a file opened as a redirection opens
-// it (in text mode), as cron and the Task Scheduler have it.
-std::string ErrorLineOf(std::string_view text) {
-    const testing::ScratchDirectory scratch;
+// What writing puts on standard error when that is a file opened as a redirection opens it (in
+// text mode), as cron and the Task Scheduler have it. The file lies in the folder given, which
+// writing may leave.
+template <typename Writing>
+std::string StandardErrorOf(const std::filesystem::path& folder, Writing&& writing) {
+    const std::filesystem::path file = folder / "stderr.txt";
     std::fflush(stderr);
     const int standardError = Duplicate(fileno(stderr));
-    std::FILE* caught = std::fopen("stderr.txt", "w");
+    std::FILE* caught = std::fopen(file.string().c_str(), "w");
     if (standardError < 0 || caught == nullptr) return "cannot catch standard error";
     DuplicateOnto(fileno(caught), fileno(stderr));
-    system::WriteErrorLine(text);
+    writing();
+    std::fflush(stderr);
     DuplicateOnto(standardError, fileno(stderr));
     CloseDescriptor(standardError);
     std::fclose(caught);
-    std::ifstream in("stderr.txt", std::ios::binary);
+    std::ifstream in(file, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::string ErrorLineOf(std::string_view text) {
+    const testing::ScratchDirectory scratch;
+    return StandardErrorOf(scratch.Path(), [&] { system::WriteErrorLine(text); });
 }
 
 TEST(System, AnErrorLineCarriesNoControlBytes) {
@@ -89,6 +101,102 @@ TEST(System, AnErrorLineCarriesNoControlBytes) {
 #else
     EXPECT_EQ(line, "Cannot open file \\x1B[31m\xD0\xA1\\x07.html\n");  // in UTF-8
 #endif
+}
+
+// "Светлана" in code page 1251, and as every other program names it: the system's own letters
+// whatever code page the machine has.
+const std::string kCyrillic = "\xD1\xE2\xE5\xF2\xEB\xE0\xED\xE0";
+const std::filesystem::path kCyrillicOnDisk(u8"\u0421\u0432\u0435\u0442\u043B\u0430\u043D\u0430");
+
+TEST(System, A1251NameIsTheSameFileForEveryCall) {
+    const testing::ScratchDirectory scratch;
+    const std::string page = kCyrillic + ".html";
+    std::filesystem::path pageOnDisk = kCyrillicOnDisk;
+    pageOnDisk += ".html";
+    bool exists = true;
+    system::File created = system::CreateNew("new.tmp", exists);
+    ASSERT_TRUE(created);
+    ASSERT_TRUE(created.Write("page"));
+    ASSERT_TRUE(created.Close());
+    ASSERT_TRUE(system::Replace("new.tmp", page, false));
+    EXPECT_TRUE(std::filesystem::is_regular_file(pageOnDisk));
+
+    EXPECT_TRUE(system::ProbeWriteTarget(page).exists);
+    EXPECT_TRUE(system::OpenForReading(page));
+    EXPECT_TRUE(system::OpenForRewriting(page));
+    EXPECT_TRUE(system::StampOf(page));
+    system::CreateNew(page, exists);
+    EXPECT_TRUE(exists);
+    EXPECT_EQ(system::ListDirectoryOf(page, kCyrillic.substr(0, 1)),
+              std::vector<std::string>{page});
+    EXPECT_TRUE(system::Remove(page));
+    EXPECT_FALSE(std::filesystem::exists(pageOnDisk));
+}
+
+TEST(System, AStampTellsAnotherStateOfTheFile) {
+    const testing::ScratchDirectory scratch;
+    std::ofstream("save", std::ios::binary) << "first";
+    const std::optional<system::FileStamp> first = system::StampOf("save");
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->size, 5u);
+    EXPECT_EQ(system::OpenForReading("save").Stamp(), first);
+    // Written just now: a change within the same clock tick could keep the stamp.
+    EXPECT_FALSE(system::ChangedLongAgo(*first));
+    system::FileStamp longAgo = *first;
+    longAgo.modified = longAgo.changed = 0;
+    EXPECT_TRUE(system::ChangedLongAgo(longAgo));
+
+    std::ofstream("save", std::ios::binary | std::ios::app) << " and more";
+    EXPECT_NE(system::StampOf("save"), first);
+    std::ofstream("other", std::ios::binary) << "first";
+    ASSERT_TRUE(system::Replace("other", "save", false));
+    const std::optional<system::FileStamp> replaced = system::StampOf("save");
+    ASSERT_TRUE(replaced);
+    EXPECT_NE(replaced->file, first->file);
+
+    std::filesystem::create_directory("folder");
+    EXPECT_FALSE(system::StampOf("folder"));
+    EXPECT_FALSE(system::StampOf("missing"));
+}
+
+TEST(System, ChangeDirectoryEntersTheFolderOrSaysWhyNot) {
+    const testing::ScratchDirectory scratch;
+    std::filesystem::create_directory(kCyrillicOnDisk);
+    // What the command line gives for that folder: the system's own name on POSIX, 1251 on Windows.
+#ifdef _WIN32
+    const std::string cyrillic = kCyrillic;
+#else
+    const std::string cyrillic = Cp1251ToUtf8(kCyrillic);
+#endif
+    struct Case {
+        std::string directory;
+        bool entered;
+        std::string line;  // the start of what standard error shows
+    };
+    const std::vector<Case> cases = {
+        {cyrillic, true, ""},
+        {"missing", false, "test: cannot change to directory missing: "},
+#ifdef _WIN32
+        // The command line reads "C:\Shard\ranking\" as ending in a quote.
+        {cyrillic + "\"", true, ""},
+        // What the command line gives for a letter 1251 lacks.
+        {"C:\\?", false,
+         "test: cannot change to directory C:\\?: its name holds a character that code page 1251 "
+         "lacks"},
+#endif
+    };
+    for (const Case& c : cases) {
+        std::filesystem::current_path(scratch.Path());
+        bool entered = false;
+        const std::string line = StandardErrorOf(
+            scratch.Path(), [&] { entered = system::ChangeDirectory("test", c.directory); });
+        EXPECT_EQ(entered, c.entered) << c.directory;
+        EXPECT_EQ(line.substr(0, c.line.size()), c.line) << c.directory;
+        if (c.entered) {
+            EXPECT_EQ(std::filesystem::current_path(), scratch.Path() / kCyrillicOnDisk)
+                << c.directory;
+        }
+    }
 }
 
 }  // namespace

@@ -11,13 +11,14 @@ set -uo pipefail
 program=("$@")
 [ ${#program[@]} -gt 0 ] || { echo "usage: $0 PROGRAM [ARGUMENT...]" >&2; exit 2; }
 
-# A Windows program, run under Wine, ends its lines in CR LF and writes names to a file or pipe in
-# its ANSI code page; Wine takes that code page from the locale, so it is given a Russian one, the
-# operators' own.
+# A Windows program, run under Wine, ends its lines in CR LF and writes its lines to a file or pipe
+# in code page 1251, whatever the machine's code page. Wine takes that code page from the locale:
+# Russian (1251), the operators' own, unless TALLY_WINE_LOCALE names another, such as C.UTF-8 for
+# an English Windows (1252).
 windows=0
 for word in "${program[@]}"; do [[ "$word" == *.exe ]] && windows=1; done
 if [ "$windows" -eq 1 ]; then
-    export LC_ALL=ru_RU.UTF-8 LANG=ru_RU.UTF-8
+    export LC_ALL="${TALLY_WINE_LOCALE:-ru_RU.UTF-8}" LANG="${TALLY_WINE_LOCALE:-ru_RU.UTF-8}"
 fi
 
 failures=0
@@ -116,6 +117,22 @@ expect_eq "-C to a Cyrillic folder: status" "$status" 0
 run -C "$scratch/no such folder"
 expect_eq "-C to a missing folder: status" "$status" 1
 expect_eq "-C to a missing folder: one line" "$(printf '%s\n' "$err" | wc -l)" 1
+if [ "$windows" -eq 1 ]; then
+    # -C "C:\Shard\ranking\", a folder quoted with its trailing backslash, gives the program
+    # C:\Shard\ranking" (the command line reads \" as a quote).
+    make_folder "$scratch/quoted"
+    run -C "$(winepath -w "$scratch/quoted")\""
+    expect_eq "-C to a quoted folder with its trailing backslash: status" "$status" 0
+    [ -f "$scratch/quoted/out/TOP.html" ] || fail "-C to a quoted folder with its trailing backslash: no TOP.html"
+    # A name 1251 cannot hold is no name of this system's settings.
+    mkdir -p "$scratch/日本"
+    run -C "$scratch/日本"
+    expect_eq "-C to a folder 1251 cannot hold: status" "$status" 1
+    [[ "$err" == "tallyhall-run: cannot change to directory "*"code page 1251 lacks"* ]] \
+        || fail "-C to a folder 1251 cannot hold: printed [$err]"
+else
+    echo "skipped: -C with a trailing quote and with a name 1251 cannot hold (Windows' command line only)"
+fi
 
 # 3. A failed run: one line, the error box's text, status 1, and no page.
 make_folder "$scratch/empty"
