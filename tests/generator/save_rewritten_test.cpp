@@ -109,10 +109,10 @@ TEST_F(SaveRewritten, ARunRanksOneWholeVersionOrFailsAndKeepsTheFormerRanking) {
     {
         const InPlaceWriter writer(std::chrono::seconds(6));
         while (!writer.Done()) {
-            const std::string former = Get("out/TOP.html");
             reporter.errors.clear();
             // The scheduled run, which reads the file from disk, and the window, which loads it.
             for (const bool fromDisk : {true, false}) {
+                const std::string former = Get("out/TOP.html");
                 form = std::make_unique<GeneratorForm>(reporter);
                 if (fromDisk) form->ReadSaveFilesFromDisk();
                 if (!form->FormCreate() || !form->configure1Click()) {
