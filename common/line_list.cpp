@@ -136,10 +136,24 @@ LineList LineList::FromBytes(std::string bytes) {
     return reader.Finish();
 }
 
+LineList::LineList(const LineList& other)
+    : runs_(other.runs_),
+      runStarts_(other.runStarts_),
+      count_(other.count_),
+      owned_(other.owned_),
+      ownedInRuns_(other.ownedInRuns_),
+      endsWithBreak_(other.endsWithBreak_),
+      longest_(other.longest_),
+      longestKnown_(other.longestKnown_) {}
+
+LineList& LineList::operator=(const LineList& other) {
+    if (this != &other) *this = LineList(other);
+    return *this;
+}
+
 LineList& LineList::operator=(LineList&& other) noexcept {
     if (this == &other) return *this;
-    split_ = other.split_;
-    for (SplitBlock& split : other.split_) split.serial = 0;
+    split_ = std::move(other.split_);
     runs_ = std::move(other.runs_);
     runStarts_ = std::move(other.runStarts_);
     count_ = std::exchange(other.count_, 0);
@@ -155,7 +169,8 @@ LineList& LineList::operator=(LineList&& other) noexcept {
 }
 
 const LineList::SplitBlock& LineList::Split(const Source& source, std::size_t block) const {
-    SplitBlock& split = split_[(block + source.serial) % kSplitBlocksKept];
+    if (!split_) split_ = std::make_unique<std::array<SplitBlock, kSplitBlocksKept>>();
+    SplitBlock& split = (*split_)[(block + source.serial) % kSplitBlocksKept];
     if (split.serial == source.serial && split.block == block) return split;
     const char* data = source.bytes.get();
     const std::size_t first = block * kBlockLines;

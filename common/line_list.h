@@ -41,8 +41,8 @@ class LineListReader;
 class LineList {
   public:
     LineList() = default;
-    LineList(const LineList&) = default;
-    LineList& operator=(const LineList&) = default;
+    LineList(const LineList& other);
+    LineList& operator=(const LineList& other);
     // A list moved from is left empty, ending with a break, as a new one.
     LineList(LineList&& other) noexcept { *this = std::move(other); }
     LineList& operator=(LineList&& other) noexcept;
@@ -177,7 +177,9 @@ class LineList {
     void ForgetLongestOf(std::size_t first, std::size_t count);
     void CompactOwned();
 
-    mutable std::array<SplitBlock, kSplitBlocksKept> split_{};
+    // Made when a loaded line is first read: most lists (an edit's few lines, a step of undo)
+    // never split a block.
+    mutable std::unique_ptr<std::array<SplitBlock, kSplitBlocksKept>> split_;
 
     std::vector<Run> runs_;
     std::vector<std::size_t> runStarts_;  // the number of each run's first line
