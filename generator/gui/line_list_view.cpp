@@ -29,6 +29,7 @@ namespace {
 // Above this, the clipboard lets go of its former text before the new one is made, so that two
 // copies of a large text are never held at once.
 constexpr std::size_t kLargeCopy = std::size_t{1} << 20;
+constexpr qsizetype kPastePiece = 64 * 1024;
 // The characters around the caret an input method is told of.
 constexpr std::size_t kSurroundingText = 256;
 
@@ -428,11 +429,15 @@ bool LineListView::Paste() {
     if (editor_.ReadOnly()) return false;
     const QString text = QGuiApplication::clipboard()->text();
     if (text.isEmpty()) return false;
-    // Encoded straight into the bytes a new list splits, as a file is loaded.
-    const auto size = static_cast<std::size_t>(text.size());
-    LineListReader reader(size);
-    EncodeCp1251Into(text, reader.Room(size));
-    reader.Commit(size);
+    // Encoded straight into the bytes a new list splits, as a file is loaded: a piece at a time,
+    // split while it is still in the processor's cache.
+    LineListReader reader(static_cast<std::size_t>(text.size()));
+    for (qsizetype at = 0; at < text.size(); at += kPastePiece) {
+        const QStringView piece = QStringView(text).mid(at, kPastePiece);
+        const auto size = static_cast<std::size_t>(piece.size());
+        EncodeCp1251Into(piece, reader.Room(size));
+        reader.Commit(size);
+    }
     return editor_.Paste(reader.Finish());
 }
 
