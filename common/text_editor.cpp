@@ -304,17 +304,22 @@ std::size_t TextEditor::SelectionSize(std::size_t lineBreakSize) const {
     return size;
 }
 
-std::vector<TextEditor::MenuItem> TextEditor::ContextMenu(bool clipboardHasText) const {
-    const bool selection = HasSelection();
-    const bool everything = SelectionStart() == Place{} && SelectionEnd() == EndOfText();
+std::vector<EditMenuItem> EditMenu(const EditMenuState& state) {
+    const bool editable = !state.readOnly;
     return {
-        {EditCommand::Undo, kUndoCaption, CanUndo(), false},
-        {EditCommand::Cut, kCutCaption, selection && !readOnly_, true},
-        {EditCommand::Copy, kCopyCaption, selection, false},
-        {EditCommand::Paste, kPasteCaption, clipboardHasText && !readOnly_, false},
-        {EditCommand::Delete, kDeleteCaption, selection && !readOnly_, false},
-        {EditCommand::SelectAll, kSelectAllCaption, !everything, true},
+        {EditCommand::Undo, kUndoCaption, state.canUndo && editable, false},
+        {EditCommand::Cut, kCutCaption, state.hasSelection && editable, true},
+        {EditCommand::Copy, kCopyCaption, state.hasSelection, false},
+        {EditCommand::Paste, kPasteCaption, state.clipboardHasText && editable, false},
+        {EditCommand::Delete, kDeleteCaption, state.hasSelection && editable, false},
+        {EditCommand::SelectAll, kSelectAllCaption, !state.everythingSelected, true},
     };
+}
+
+std::vector<EditMenuItem> TextEditor::ContextMenu(bool clipboardHasText) const {
+    return EditMenu({CanUndo(), HasSelection(),
+                     SelectionStart() == Place{} && SelectionEnd() == EndOfText(), readOnly_,
+                     clipboardHasText});
 }
 
 void TextEditor::SetMetrics(const TextMetrics& metrics) {

@@ -10,7 +10,6 @@
 #include <QGuiApplication>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
-#include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
@@ -20,6 +19,7 @@
 #include <cmath>
 
 #include "common/cp1251.h"
+#include "common/widgets/edit_menu.h"
 #include "common/widgets/text_codec.h"
 
 namespace tally {
@@ -56,24 +56,6 @@ bool IsRedoKey(const QKeyEvent* event) {
     const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
     return (event->key() == Qt::Key_Y && modifiers == Qt::ControlModifier) ||
            (event->key() == Qt::Key_Z && modifiers == (Qt::ControlModifier | Qt::ShiftModifier));
-}
-
-const char* CommandName(EditCommand command) {
-    switch (command) {
-        case EditCommand::Undo:
-            return "undo";
-        case EditCommand::Cut:
-            return "cut";
-        case EditCommand::Copy:
-            return "copy";
-        case EditCommand::Paste:
-            return "paste";
-        case EditCommand::Delete:
-            return "delete";
-        case EditCommand::SelectAll:
-            return "selectAll";
-    }
-    return "";
 }
 
 }  // namespace
@@ -475,21 +457,11 @@ void LineListView::mouseDoubleClickEvent(QMouseEvent* event) {
 void LineListView::contextMenuEvent(QContextMenuEvent* event) {
     setFocus(Qt::PopupFocusReason);
     const QMimeData* clipboard = QGuiApplication::clipboard()->mimeData();
-    QMenu menu(this);
-    menu.setObjectName(QStringLiteral("contextMenu"));
-    for (const TextEditor::MenuItem& item :
-         editor_.ContextMenu(clipboard && clipboard->hasText())) {
-        if (item.separatorBefore) menu.addSeparator();
-        QAction* action = menu.addAction(DecodeCp1251(item.caption));
-        action->setObjectName(QString::fromLatin1(CommandName(item.command)));
-        action->setEnabled(item.enabled);
-        connect(action, &QAction::triggered, this,
-                [this, command = item.command] { Run(command); });
-    }
     const QPoint at = event->reason() == QContextMenuEvent::Mouse
                           ? event->globalPos()
                           : viewport()->mapToGlobal(CaretRect().bottomLeft().toPoint());
-    menu.exec(at);
+    ExecEditMenu(this, at, editor_.ContextMenu(clipboard && clipboard->hasText()),
+                 [this](EditCommand command) { Run(command); });
 }
 
 void LineListView::focusInEvent(QFocusEvent* event) {
