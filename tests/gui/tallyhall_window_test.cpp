@@ -122,6 +122,7 @@ class TallyhallWindowTest : public QObject {
     void reloadedAreasStartAtTheirTopLine();
     void charactersWithoutAPageAreListedInABoxThatWaitsForNobody();
     void loadsAndRunsStartANewHistoryOfTheAreasTheyReplace();
+    void aRunReadsUndoneEditsAsTheTextWasBefore();
     void copiedTextIsTheSelectionInUnicode();
     void contextMenuOffersTheMemosCommands();
     void readOnlyAreaOffersCopyAndSelectAllOnly();
@@ -200,6 +201,30 @@ void TallyhallWindowTest::loadsAndRunsStartANewHistoryOfTheAreasTheyReplace() {
     QTest::keyClick(memo1, Qt::Key_Z, Qt::ControlModifier);
     QVERIFY(!memo1->Editor().CanUndo());
     QCOMPARE(QByteArray::fromStdString(window.Form().Memo(Area::Memo1).Bytes()), SetupText("1"));
+}
+
+// Undoing gives back the bytes the save file was loaded with, which a run then searches as such.
+void TallyhallWindowTest::aRunReadsUndoneEditsAsTheTextWasBefore() {
+    TForm1 window(&reporter_);
+    Trigger(window, "configure1");
+    const QByteArray ranked = ReadFile("out/TOP.html");
+    QVERIFY(ranked.contains("Beta"));
+    LineListView* memo3 = Memo(window, "Memo3");
+    memo3->setFocus();
+    GoToLine(memo3, 86);  // Beta's header
+    QTest::keyClick(memo3, Qt::Key_Down, Qt::ShiftModifier);
+    QTest::keyClick(memo3, Qt::Key_Delete);
+    QVERIFY(!window.Form().Memo(Area::Memo3).Line(86).starts_with("[WORLDCHAR"));
+    QTest::keyClick(memo3, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(memo3, "x");
+    QTest::keyClick(memo3, Qt::Key_Z, Qt::ControlModifier);
+    QTest::keyClick(memo3, Qt::Key_Backspace, Qt::AltModifier);
+    QCOMPARE(QByteArray::fromStdString(window.Form().Memo(Area::Memo3).Bytes()), Characters());
+    QVERIFY(window.Form().Memo(Area::Memo3).LoadedBytes().has_value());
+    QVERIFY(QFile::remove("out/TOP.html"));
+    Trigger(window, "configure1");
+    QCOMPARE(ReadFile("out/TOP.html"), ranked);
+    QVERIFY(reporter_.errors.empty());
 }
 
 void TallyhallWindowTest::copiedTextIsTheSelectionInUnicode() {
