@@ -70,8 +70,8 @@ class TextEditor {
     // The visible part of a line, in runs of characters without tabs that are alike selected or
     // not; a tab is a run of its own. The selected line break is a last run without bytes.
     struct Run {
-        double x;      // from the area's left edge
-        double width;  // of a tab or a selected break
+        double x;  // from the area's left edge
+        double width;
         std::string_view bytes;
         bool selected;
         bool tab;
@@ -227,7 +227,6 @@ class TextEditor {
     // The first column of the line at or before x (from the line's start), and its x.
     std::pair<std::size_t, double> ColumnBefore(std::size_t line, std::string_view text,
                                                 double x) const;
-    Place PlaceAtPoint(double x, double y) const;
     void DragTowards(double x, double y);
 
     LineList& text_;
