@@ -23,7 +23,6 @@ class LineListView : public QAbstractScrollArea {
   public:
     LineListView(GeneratorForm& form, Area area, QWidget* parent = nullptr);
 
-    Area ShownArea() const { return area_; }
     TextEditor& Editor() { return editor_; }
 
     // The core changed the text: the area's history starts anew. Called for every line a run
