@@ -11,15 +11,7 @@ build="${BUILD_DIR:-$root/build}"
 work="$(cd "$(mktemp -d)" && pwd -P)"
 trap 'rm -rf "$work"' EXIT
 
-failures=0
-fail() {
-  echo "FAIL: $*" >&2
-  failures=$((failures + 1))
-}
-pass() { echo "ok: $*"; }
-# For checks made of many cases: "ok" only when none of them failed since the mark.
-mark() { failures_at_mark=$failures; }
-pass_since_mark() { if [ "$failures" -eq "$failures_at_mark" ]; then pass "$@"; fi; }
+source "$root/tests/support/checks.sh"
 # Runs a checker, showing what it says only when it fails.
 quietly() {
   if "$@" >"$work/checker" 2>&1; then return 0; fi
@@ -30,15 +22,6 @@ quietly() {
 # The programs are judged without a display, as on a server.
 no_display=(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM)
 
-# Runs a command, keeping its status, standard output and standard error in $status, $out, $err.
-capture() {
-  set +e
-  "$@" >"$work/stdout" 2>"$work/stderr"
-  status=$?
-  set -e
-  out="$(cat "$work/stdout")"
-  err="$(cat "$work/stderr")"
-}
 # Runs a command in a directory, without a display.
 in_dir() (
   cd "$1"

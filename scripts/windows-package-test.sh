@@ -22,14 +22,7 @@ setup="$build/packages/Tallyhall-$version-setup.exe"
 archive="$build/packages/Tallyhall-$version-win64.zip"
 work="$(cd "$(mktemp -d)" && pwd -P)"
 
-failures=0
-fail() {
-  echo "FAIL: $*" >&2
-  failures=$((failures + 1))
-}
-pass() { echo "ok: $*"; }
-mark() { failures_at_mark=$failures; }
-pass_since_mark() { if [ "$failures" -eq "$failures_at_mark" ]; then pass "$@"; fi; }
+source "$root/tests/support/checks.sh"
 
 # What Windows shows of a program: no debug data, an icon, and the release in its version resource
 # (UTF-16, read here without its zero bytes).

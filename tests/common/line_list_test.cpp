@@ -14,6 +14,14 @@
 namespace tally {
 namespace {
 
+// Which edit of which text a failed check is about.
+std::string EditTrace(const std::string& bytes, LineList::Place from, LineList::Place to,
+                      const std::string& text) {
+    return ::testing::PrintToString(bytes) + " from " + std::to_string(from.line) + ":" +
+           std::to_string(from.column) + " to " + std::to_string(to.line) + ":" +
+           std::to_string(to.column) + " with " + ::testing::PrintToString(text);
+}
+
 using testing::LinesOf;
 
 struct SplitCase {
@@ -359,12 +367,7 @@ TEST(LineListRangeReplace, EveryRangeOfSmallTextsAgreesWithLoadingTheEditedBytes
         for (std::size_t f = 0; f < places.size(); ++f) {
             for (std::size_t t = f; t < places.size(); ++t) {
                 for (const std::string& text : inserted) {
-                    SCOPED_TRACE(::testing::PrintToString(bytes) + " from " +
-                                 std::to_string(places[f].line) + ":" +
-                                 std::to_string(places[f].column) + " to " +
-                                 std::to_string(places[t].line) + ":" +
-                                 std::to_string(places[t].column) + " with " +
-                                 ::testing::PrintToString(text));
+                    SCOPED_TRACE(EditTrace(bytes, places[f], places[t], text));
                     LineList list = original;
                     const LineList loaded = EditedByLoading(original, places[f], places[t], text);
                     const LineList::Place end = list.ReplaceRange(places[f], places[t], text);
@@ -482,12 +485,7 @@ TEST(LineListRangeReplace, PuttingBackWhatAnEditRemovedUndoesItEverywhereInSmall
         for (std::size_t f = 0; f < places.size(); ++f) {
             for (std::size_t t = f; t < places.size(); ++t) {
                 for (const std::string& text : inserted) {
-                    SCOPED_TRACE(::testing::PrintToString(bytes) + " from " +
-                                 std::to_string(places[f].line) + ":" +
-                                 std::to_string(places[f].column) + " to " +
-                                 std::to_string(places[t].line) + ":" +
-                                 std::to_string(places[t].column) + " with " +
-                                 ::testing::PrintToString(text));
+                    SCOPED_TRACE(EditTrace(bytes, places[f], places[t], text));
                     LineList list = original;
                     LineList removed;
                     const LineList::Place end = list.ReplaceRange(

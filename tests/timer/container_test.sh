@@ -13,6 +13,8 @@
 #   an overlay that forgets every change, so that the cached image stays as bootstrapped.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
+# capture() from here; this test keeps its own count of what passed, failed and was skipped.
+source "$root/tests/support/checks.sh"
 deb="$(realpath "${1:?usage: container_test.sh TALLYHALL_RUN_DEB}")"
 cache="${TALLY_CONTAINER_CACHE:-$root/build/container}"
 
@@ -87,15 +89,6 @@ if ! "${nspawn[@]}" --pipe /bin/true >"$work/probe.log" 2>&1; then
   skip "systemd-nspawn cannot start a container here: $(grep -v '^$' "$work/probe.log" | head -n 1)"
 fi
 
-# Runs a command; fills status, out and err.
-capture() {
-  set +e
-  "$@" >"$work/stdout" 2>"$work/stderr"
-  status=$?
-  set -e
-  out="$(cat "$work/stdout")"
-  err="$(cat "$work/stderr")"
-}
 has_line() { grep -q -F -- "$2" <<<"$1"; }
 lines_of() { if [ -z "$1" ]; then echo 0; else printf '%s\n' "$1" | wc -l; fi; }
 
