@@ -1,6 +1,7 @@
 #include "line_list.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <utility>
 
@@ -54,12 +55,18 @@ std::size_t FindLineBreak(const char* bytes, std::size_t from, std::size_t to) {
     return to;
 }
 
+namespace {
+
+std::atomic<std::uint64_t> nextSourceSerial{1};
+
+}  // namespace
+
 LineListReader::LineListReader(std::size_t expectedSize) {
     capacity_ = expectedSize + 1;
     buffer_ = AllocateLargeBuffer(capacity_);
     // Save files are mostly short lines; reserving for more block starts than such a file needs
     // spares the list any regrowth.
-    list_.blockStarts_.reserve(expectedSize / (6 * LineList::kBlockLines) + 16);
+    blockStarts_.reserve(expectedSize / (6 * LineList::kBlockLines) + 16);
 }
 
 LineListReader::~LineListReader() = default;
@@ -76,8 +83,8 @@ char* LineListReader::Room(std::size_t size) {
 }
 
 void LineListReader::AddLine(std::size_t end) {
-    if (list_.sourceLines_ % LineList::kBlockLines == 0) list_.blockStarts_.push_back(lineStart_);
-    ++list_.sourceLines_;
+    if (lines_ % LineList::kBlockLines == 0) blockStarts_.push_back(lineStart_);
+    ++lines_;
     longest_ = std::max(longest_, end - lineStart_);
 }
 
@@ -101,22 +108,25 @@ void LineListReader::Commit(std::size_t size) {
 }
 
 LineList LineListReader::Finish() {
+    LineList list;
     if (lineStart_ < size_) {
         AddLine(size_);
-        list_.endsWithBreak_ = false;
-    } else {
-        list_.endsWithBreak_ = true;
+        list.endsWithBreak_ = false;
     }
-    list_.sourceSize_ = size_;
-    list_.source_ = std::shared_ptr<const char[]>(std::move(buffer_));
-    list_.count_ = list_.sourceLines_;
-    if (list_.count_ > 0) {
-        list_.runs_.push_back({0, list_.count_, false});
-        list_.runStarts_.push_back(0);
+    if (lines_ > 0) {
+        auto source = std::make_shared<LineList::Source>();
+        source->bytes = std::move(buffer_);
+        source->size = size_;
+        source->lines = lines_;
+        source->blockStarts = std::move(blockStarts_);
+        source->serial = nextSourceSerial.fetch_add(1, std::memory_order_relaxed);
+        list.runs_.push_back({std::move(source), 0, lines_});
+        list.runStarts_.push_back(0);
     }
-    list_.longest_ = longest_;
-    list_.longestKnown_ = true;
-    return std::move(list_);
+    list.count_ = lines_;
+    list.longest_ = longest_;
+    list.longestKnown_ = true;
+    return list;
 }
 
 LineList LineList::FromBytes(std::string bytes) {
@@ -126,48 +136,61 @@ LineList LineList::FromBytes(std::string bytes) {
     return reader.Finish();
 }
 
+LineList::LineList(const LineList& other)
+    : runs_(other.runs_),
+      runStarts_(other.runStarts_),
+      count_(other.count_),
+      owned_(other.owned_),
+      ownedInRuns_(other.ownedInRuns_),
+      endsWithBreak_(other.endsWithBreak_),
+      longest_(other.longest_),
+      longestKnown_(other.longestKnown_) {}
+
+LineList& LineList::operator=(const LineList& other) {
+    if (this != &other) *this = LineList(other);
+    return *this;
+}
+
 LineList& LineList::operator=(LineList&& other) noexcept {
     if (this == &other) return *this;
-    source_ = std::move(other.source_);
-    sourceSize_ = std::exchange(other.sourceSize_, 0);
-    sourceLines_ = std::exchange(other.sourceLines_, 0);
-    blockStarts_ = std::move(other.blockStarts_);
-    split_ = std::exchange(other.split_, {});
+    split_ = std::move(other.split_);
     runs_ = std::move(other.runs_);
     runStarts_ = std::move(other.runStarts_);
     count_ = std::exchange(other.count_, 0);
     owned_ = std::move(other.owned_);
+    ownedInRuns_ = std::exchange(other.ownedInRuns_, 0);
     endsWithBreak_ = std::exchange(other.endsWithBreak_, true);
     longest_ = std::exchange(other.longest_, 0);
     longestKnown_ = std::exchange(other.longestKnown_, true);
-    other.blockStarts_.clear();
     other.runs_.clear();
     other.runStarts_.clear();
     other.owned_.clear();
     return *this;
 }
 
-const LineList::SplitBlock& LineList::Split(std::size_t block) const {
-    SplitBlock& split = split_[block % kSplitBlocksKept];
-    if (split.block == block) return split;
-    const char* data = source_.get();
+const LineList::SplitBlock& LineList::Split(const Source& source, std::size_t block) const {
+    if (!split_) split_ = std::make_unique<std::array<SplitBlock, kSplitBlocksKept>>();
+    SplitBlock& split = (*split_)[(block + source.serial) % kSplitBlocksKept];
+    if (split.serial == source.serial && split.block == block) return split;
+    const char* data = source.bytes.get();
     const std::size_t first = block * kBlockLines;
-    split.lines = std::min(kBlockLines, sourceLines_ - first);
-    std::size_t at = blockStarts_[block];
+    split.lines = std::min(kBlockLines, source.lines - first);
+    std::size_t at = source.blockStarts[block];
     for (std::size_t k = 0; k < split.lines; ++k) {
-        const std::size_t end = FindLineBreak(data, at, sourceSize_);
+        const std::size_t end = FindLineBreak(data, at, source.size);
         split.start[k] = at;
         split.length[k] = end - at;
-        at = AfterBreak(data, end);
+        at = source.AfterBreak(end);
     }
+    split.serial = source.serial;
     split.block = block;
     return split;
 }
 
-std::string_view LineList::LoadedLine(std::size_t number) const {
-    const SplitBlock& split = Split(number / kBlockLines);
+std::string_view LineList::LoadedLine(const Source& source, std::size_t number) const {
+    const SplitBlock& split = Split(source, number / kBlockLines);
     const std::size_t k = number % kBlockLines;
-    return std::string_view(source_.get() + split.start[k], split.length[k]);
+    return std::string_view(source.bytes.get() + split.start[k], split.length[k]);
 }
 
 std::size_t LineList::RunOf(std::size_t i) const {
@@ -182,7 +205,7 @@ std::string_view LineList::Line(std::size_t i) const {
     const std::size_t r = RunOf(i);
     const Run& run = runs_[r];
     const std::size_t k = run.first + (i - runStarts_[r]);
-    return run.owned ? std::string_view(owned_[k]) : LoadedLine(k);
+    return run.source ? LoadedLine(*run.source, k) : std::string_view(owned_[k]);
 }
 
 std::size_t LineList::LongestLine() const {
@@ -196,9 +219,11 @@ std::size_t LineList::LongestLine() const {
 }
 
 std::optional<std::string_view> LineList::LoadedBytes() const {
-    if (!source_ || count_ != sourceLines_) return std::nullopt;
-    if (!runs_.empty() && (runs_.size() > 1 || runs_.front().owned)) return std::nullopt;
-    return std::string_view(source_.get(), sourceSize_);
+    if (count_ == 0) return std::string_view();
+    if (runs_.size() != 1 || !runs_.front().source) return std::nullopt;
+    const Run& run = runs_.front();
+    if (run.first != 0 || run.count != run.source->lines) return std::nullopt;
+    return std::string_view(run.source->bytes.get(), run.source->size);
 }
 
 std::size_t LineList::CutAt(std::size_t i) {
@@ -206,9 +231,9 @@ std::size_t LineList::CutAt(std::size_t i) {
     const std::size_t r = RunOf(i);
     if (runStarts_[r] == i) return r;
     const std::size_t head = i - runStarts_[r];
-    const Run tail{runs_[r].first + head, runs_[r].count - head, runs_[r].owned};
+    Run tail{runs_[r].source, runs_[r].first + head, runs_[r].count - head};
     runs_[r].count = head;
-    runs_.insert(runs_.begin() + static_cast<std::ptrdiff_t>(r + 1), tail);
+    runs_.insert(runs_.begin() + static_cast<std::ptrdiff_t>(r + 1), std::move(tail));
     runStarts_.insert(runStarts_.begin() + static_cast<std::ptrdiff_t>(r + 1), i);
     return r + 1;
 }
@@ -220,12 +245,66 @@ void LineList::Renumber(std::size_t fromRun) {
     }
 }
 
-void LineList::Splice(std::size_t at, std::size_t removed, std::vector<std::string> copies) {
+void LineList::MergeRuns(std::size_t first, std::size_t last) {
+    last = std::min(last, runs_.size() == 0 ? 0 : runs_.size() - 1);
+    for (std::size_t r = first; r < last;) {
+        Run& run = runs_[r];
+        const Run& next = runs_[r + 1];
+        if (run.source == next.source && run.first + run.count == next.first) {
+            run.count += next.count;
+            runs_.erase(runs_.begin() + static_cast<std::ptrdiff_t>(r + 1));
+            --last;
+        } else {
+            ++r;
+        }
+    }
+}
+
+void LineList::CompactOwned() {
+    std::vector<std::string> compact;
+    compact.reserve(ownedInRuns_);
+    for (Run& run : runs_) {
+        if (run.source) continue;
+        const std::size_t first = compact.size();
+        for (std::size_t k = 0; k < run.count; ++k) {
+            compact.push_back(std::move(owned_[run.first + k]));
+        }
+        run.first = first;
+    }
+    owned_ = std::move(compact);
+}
+
+void LineList::TakeRun(LineList& from, std::size_t r) {
+    Run run = from.runs_[r];
+    if (!run.source) {
+        const std::size_t first = owned_.size();
+        for (std::size_t k = 0; k < run.count; ++k) {
+            owned_.push_back(std::move(from.owned_[run.first + k]));
+        }
+        ownedInRuns_ += run.count;
+        run.first = first;
+    }
+    runStarts_.push_back(count_);
+    count_ += run.count;
+    runs_.push_back(std::move(run));
+    if (runs_.size() > 1) {
+        MergeRuns(runs_.size() - 2, runs_.size() - 1);
+        runStarts_.resize(runs_.size());
+    }
+    longestKnown_ = false;  // worked out when asked
+}
+
+void LineList::Splice(std::size_t at, std::size_t removed, LineList inserted,
+                      LineList* removedInto) {
     const std::size_t from = CutAt(at);
     const std::size_t to = CutAt(at + removed);
+    for (std::size_t r = from; r < to; ++r) {
+        if (removedInto) removedInto->TakeRun(*this, r);
+    }
     for (std::size_t r = to; r-- > from;) {
         const Run& run = runs_[r];
-        if (!run.owned) continue;
+        if (run.source) continue;
+        ownedInRuns_ -= run.count;
         if (run.first + run.count == owned_.size()) {
             owned_.resize(run.first);  // the last lines kept apart: their slots are reused
         } else {
@@ -234,29 +313,51 @@ void LineList::Splice(std::size_t at, std::size_t removed, std::vector<std::stri
     }
     runs_.erase(runs_.begin() + static_cast<std::ptrdiff_t>(from),
                 runs_.begin() + static_cast<std::ptrdiff_t>(to));
-    count_ = count_ - removed + copies.size();
-    if (!copies.empty()) {
-        const std::size_t first = owned_.size();
-        for (std::string& line : copies) owned_.push_back(std::move(line));
-        if (from > 0 && runs_[from - 1].owned &&
-            runs_[from - 1].first + runs_[from - 1].count == first) {
-            runs_[from - 1].count += copies.size();  // typing on at the end of the last edit
-        } else {
-            runs_.insert(runs_.begin() + static_cast<std::ptrdiff_t>(from),
-                         Run{first, copies.size(), true});
+    count_ -= removed;
+
+    std::vector<Run> added;
+    added.reserve(inserted.runs_.size());
+    for (Run& run : inserted.runs_) {
+        if (run.source) {
+            added.push_back(std::move(run));
+            continue;
         }
+        const std::size_t first = owned_.size();
+        for (std::size_t k = 0; k < run.count; ++k) {
+            owned_.push_back(std::move(inserted.owned_[run.first + k]));
+        }
+        ownedInRuns_ += run.count;
+        added.push_back({nullptr, first, run.count});
     }
-    Renumber(from > 0 ? from - 1 : 0);
+    runs_.insert(runs_.begin() + static_cast<std::ptrdiff_t>(from),
+                 std::make_move_iterator(added.begin()), std::make_move_iterator(added.end()));
+    count_ += inserted.count_;
+    // Typing on at the end of the last edit, or lines put back beside the ones they were loaded
+    // with, continue the run before them.
+    const std::size_t first = from > 0 ? from - 1 : 0;
+    MergeRuns(first, from + added.size());
+    Renumber(first);
+    if (owned_.size() > 2 * ownedInRuns_ + 64) CompactOwned();
+}
+
+void LineList::Splice(std::size_t at, std::size_t removed, std::vector<std::string> copies) {
+    LineList inserted;
+    inserted.count_ = copies.size();
+    inserted.ownedInRuns_ = copies.size();
+    if (!copies.empty()) inserted.runs_.push_back({nullptr, 0, copies.size()});
+    inserted.owned_ = std::move(copies);
+    Splice(at, removed, std::move(inserted), nullptr);
 }
 
 void LineList::Clear() { *this = LineList(); }
 
 void LineList::Add(std::string_view text) {
     if (longestKnown_) longest_ = std::max(longest_, text.size());
-    if (!runs_.empty() && runs_.back().owned &&
+    if (!runs_.empty() && !runs_.back().source &&
         runs_.back().first + runs_.back().count == owned_.size()) {
         owned_.emplace_back(text);
         ++runs_.back().count;
+        ++ownedInRuns_;
         ++count_;
         return;
     }
@@ -273,7 +374,7 @@ void LineList::Replace(std::size_t i, std::string_view text) {
         }
     }
     const std::size_t r = RunOf(i);
-    if (runs_[r].owned) {
+    if (!runs_[r].source) {
         owned_[runs_[r].first + (i - runStarts_[r])].assign(text);
     } else {
         Splice(i, 1, {std::string(text)});
@@ -290,61 +391,139 @@ void LineList::Remove(std::size_t i) {
     Splice(i, 1, {});
 }
 
-namespace {
-
-// text split at its line breaks by the reading rules; a break at the end leaves an empty piece.
-std::vector<std::string_view> SplitAtBreaks(std::string_view text) {
-    std::vector<std::string_view> pieces;
-    std::size_t start = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '\r' && text[i] != '\n') continue;
-        pieces.push_back(text.substr(start, i - start));
-        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-        start = i + 1;
+void LineList::ForgetLongestOf(std::size_t first, std::size_t count) {
+    if (!longestKnown_) return;
+    if (count > kBlockLines) {
+        longestKnown_ = false;  // worked out again when asked, not line by line here
+        return;
     }
-    pieces.push_back(text.substr(start));
-    return pieces;
+    for (std::size_t line = first; longestKnown_ && line < first + count; ++line) {
+        if (LineLength(line) == longest_) longestKnown_ = false;
+    }
 }
-
-}  // namespace
 
 LineList::Place LineList::ReplaceRange(Place from, Place to, std::string_view text) {
     if (from == to && text.empty()) return from;
     // Copied before anything changes: the text may be a view into this list's own lines.
-    const std::vector<std::string_view> pieces = SplitAtBreaks(text);
-    std::vector<std::string> lines(pieces.begin(), pieces.end());
-    const Place end{from.line + lines.size() - 1,
-                    (lines.size() == 1 ? from.column : 0) + lines.back().size()};
+    return ReplaceRange(from, to, FromBytes(std::string(text)), nullptr);
+}
 
-    // The empty line after a final break becomes a real one for the edit; the last step below
-    // turns an empty last line back into a final break.
-    if (to.line >= Count()) {
-        Add("");
-        endsWithBreak_ = false;
+LineList::Place LineList::ReplaceRange(Place from, Place to, LineList text, LineList* removed) {
+    const bool nothingToInsert =
+        text.count_ == 0 || (text.count_ == 1 && !text.endsWithBreak_ && text.LineLength(0) == 0);
+    if (from == to && nothingToInsert) {
+        if (removed) *removed = LineList();
+        return from;
     }
-    const std::string_view head = Line(from.line).substr(0, from.column);
-    const std::string_view tail = Line(to.line).substr(to.column);
-    lines.front().insert(0, head);
-    lines.back().append(tail);
-    if (lines.size() == 1 && from.line == to.line) {
-        Replace(from.line, lines.front());
+    // Both texts as the lines an editor shows, the empty last one made a real line for the edit;
+    // the last step below turns an empty last line back into a final break.
+    if (count_ == 0 || endsWithBreak_) Add("");
+    endsWithBreak_ = false;
+    if (text.count_ == 0 || text.endsWithBreak_) text.Add("");
+    text.endsWithBreak_ = false;
+    to.line = std::min(to.line, count_ - 1);
+    const std::string_view fromLine = Line(from.line);
+    const std::string_view toLine = Line(to.line);
+    from.column = std::min(from.column, fromLine.size());
+    to.column = std::min(to.column, toLine.size());
+    const std::string_view head = fromLine.substr(0, from.column);
+    const std::string_view tail = toLine.substr(to.column);
+    const std::size_t last = text.count_ - 1;
+    const Place end{from.line + last, (last == 0 ? from.column : 0) + text.LineLength(last)};
+    const bool sameLine = from.line == to.line;
+
+    // Lines a..b are replaced by the lines of text, joined to what stays at the edit's ends. A
+    // line the edit leaves as it was stays, and a line of text joined to nothing moves in as it is
+    // held: an edit of whole lines, and its undoing, copy no line.
+    std::size_t a = from.line;
+    std::size_t b = to.line + 1;
+    const bool textStartsEmpty = text.LineLength(0) == 0;
+    const bool textEndsEmpty = text.LineLength(last) == 0;
+    if (last == 0) {
+        if (textStartsEmpty && tail.empty() && from.column == fromLine.size()) {
+            a = from.line + 1;
+            text.Remove(0);
+        } else if (textStartsEmpty && head.empty() && to.column == 0) {
+            b = to.line;
+            text.Remove(0);
+        } else if (!head.empty() || !tail.empty()) {
+            text.Replace(0, std::string(head) + std::string(text.Line(0)) + std::string(tail));
+        }
     } else {
-        if (to.line - from.line > kBlockLines) {
-            longestKnown_ = false;  // worked out again when asked, not line by line here
+        if (textEndsEmpty && to.column == 0) {
+            b = to.line;
+            text.Remove(last);
+        } else if (!tail.empty()) {
+            text.Replace(last, std::string(text.Line(last)) + std::string(tail));
         }
-        for (std::size_t line = from.line; longestKnown_ && line <= to.line; ++line) {
-            if (LineLength(line) == longest_) longestKnown_ = false;
+        if (textStartsEmpty && from.column == fromLine.size() && (!sameLine || b > to.line)) {
+            a = from.line + 1;
+            text.Remove(0);
+        } else if (!head.empty()) {
+            text.Replace(0, std::string(head) + std::string(text.Line(0)));
         }
-        if (longestKnown_) {
-            for (const std::string& line : lines) longest_ = std::max(longest_, line.size());
-        }
-        Splice(from.line, to.line - from.line + 1, std::move(lines));
     }
-    if (!endsWithBreak_ && LineLength(Count() - 1) == 0) {
-        Remove(Count() - 1);
+
+    // What the edit takes out, where it cuts a line: copied now, while the views are valid.
+    const bool fromTaken = a == from.line && b > from.line;
+    const bool toTaken = b == to.line + 1 && a <= to.line;
+    const bool firstWhole = fromTaken && from.column == 0 && (!sameLine || tail.empty());
+    const bool lastWhole = toTaken && tail.empty();
+    std::string removedFirst;
+    std::string removedLast;
+    if (removed) {
+        if (!firstWhole) {
+            removedFirst =
+                std::string(sameLine ? fromLine.substr(from.column, to.column - from.column)
+                                     : fromLine.substr(from.column));
+        }
+        if (!sameLine && !lastWhole) removedLast = std::string(toLine.substr(0, to.column));
+    }
+
+    ForgetLongestOf(a, b - a);
+    if (longestKnown_) {
+        if (text.longestKnown_ || text.count_ <= kBlockLines) {
+            longest_ = std::max(longest_, text.LongestLine());
+        } else {
+            longestKnown_ = false;
+        }
+    }
+    LineList taken;
+    Splice(a, b - a, std::move(text), removed ? &taken : nullptr);
+
+    if (removed) {
+        if (sameLine) {
+            if (!fromTaken) {
+                taken.Add(removedFirst);
+            } else if (!firstWhole) {
+                taken.Replace(0, removedFirst);
+            }
+        } else {
+            if (!fromTaken) {
+                taken.Insert(0, removedFirst);
+            } else if (!firstWhole) {
+                taken.Replace(0, removedFirst);
+            }
+            if (!toTaken) {
+                taken.Add(removedLast);
+            } else if (!lastWhole) {
+                taken.Replace(taken.count_ - 1, removedLast);
+            }
+        }
+        taken.endsWithBreak_ = false;
+        if (taken.count_ > 0 && taken.LineLength(taken.count_ - 1) == 0) {
+            taken.Remove(taken.count_ - 1);
+            taken.endsWithBreak_ = true;
+        }
+        if (taken.count_ == 0) taken.endsWithBreak_ = true;
+        *removed = std::move(taken);
+    }
+
+    if (count_ > 0 && LineLength(count_ - 1) == 0) {
+        Remove(count_ - 1);
         endsWithBreak_ = true;
     }
-    if (Empty()) endsWithBreak_ = true;
+    if (count_ == 0) endsWithBreak_ = true;
     return end;
 }
 

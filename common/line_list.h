@@ -23,7 +23,9 @@ class LineListReader;
 // of millions of lines costs its bytes plus a few bytes per block; the lines of a block are found
 // by splitting it when they are first asked for. A line that is replaced, inserted or added is kept
 // apart in a run of its own, so editing one line never copies the others' text or moves an index
-// of every line after it.
+// of every line after it. Loaded bytes are shared, never changed: lists that take lines from one
+// another (an edit and what it removed, a copy) hold the same bytes, and the last list to let go
+// of them frees them.
 //
 // Reading rules: CR LF, a lone CR and a lone LF each end a line; a last line without a break is a
 // line; a break at the very end starts no further line; an empty text has no lines. A line past the
@@ -39,8 +41,8 @@ class LineListReader;
 class LineList {
   public:
     LineList() = default;
-    LineList(const LineList&) = default;
-    LineList& operator=(const LineList&) = default;
+    LineList(const LineList& other);
+    LineList& operator=(const LineList& other);
     // A list moved from is left empty, ending with a break, as a new one.
     LineList(LineList&& other) noexcept { *this = std::move(other); }
     LineList& operator=(LineList&& other) noexcept;
@@ -75,15 +77,29 @@ class LineList {
         std::size_t column = 0;
         auto operator<=>(const Place&) const = default;
     };
+    // The lines an editor shows: the lines, and the empty one after a final break or of an empty
+    // text. The shown lines are the pieces of the text between its line breaks.
+    std::size_t ShownCount() const { return count_ + (count_ == 0 || endsWithBreak_ ? 1 : 0); }
+    // The place after the last byte.
+    Place End() const { return {ShownCount() - 1, LineLength(ShownCount() - 1)}; }
+
     // The one edit of a text area: the bytes from..to (from <= to, both places of the shown text)
     // become text, whose line breaks split it by the reading rules. The list is left as a load of
     // the edited bytes would leave it, so a last line is empty only when a break follows it.
     // Returns the place just after the inserted text.
     Place ReplaceRange(Place from, Place to, std::string_view text);
+    // The same edit with the text as a list, read by its shown lines. Its lines move into this
+    // list as they are held: loaded lines stay views of the bytes they were loaded with, so a text
+    // of millions of lines moves between lists without a copy; only the two lines the edit's ends
+    // cut are made anew. What the edit takes out goes to removed (when given) in the same way, so
+    // that putting it back over the inserted text undoes the edit exactly: a list whose every
+    // line is back in place gives its loaded bytes again.
+    Place ReplaceRange(Place from, Place to, LineList text, LineList* removed);
 
     // The bytes the lines were split from, while the lines are still exactly theirs (no line
-    // changed, added or removed since): a reader looking for a few lines among millions can then
-    // search the bytes themselves. Nothing for a list built or edited line by line.
+    // changed, added or removed since, or every change undone): a reader looking for a few lines
+    // among millions can then search the bytes themselves. Nothing for a list built or edited line
+    // by line.
     std::optional<std::string_view> LoadedBytes() const;
 
     // Calls visit(line) for every line in order; faster than Line(i) for each i.
@@ -109,46 +125,67 @@ class LineList {
 
     // Lines of the loaded bytes are noted one in kBlockLines: the start of every block.
     static constexpr std::size_t kBlockLines = 64;
+
+    // Bytes as they were loaded, never changed once read.
+    struct Source {
+        LargeBuffer bytes;
+        std::size_t size = 0;
+        std::size_t lines = 0;
+        std::vector<std::size_t> blockStarts;  // where line k * kBlockLines starts
+        std::uint64_t serial = 0;              // tells sources apart in the cache of split blocks
+        // Where the line after a break at end starts: a CR LF pair is one break.
+        std::size_t AfterBreak(std::size_t end) const {
+            const char* data = bytes.get();
+            return end + (end + 1 < size && data[end] == '\r' && data[end + 1] == '\n' ? 2 : 1);
+        }
+    };
+
     // The lines of one block, split when first asked for.
     struct SplitBlock {
-        std::size_t block = static_cast<std::size_t>(-1);
+        std::uint64_t serial = 0;
+        std::size_t block = 0;
         std::size_t lines = 0;
         std::size_t start[kBlockLines];
         std::size_t length[kBlockLines];
     };
     static constexpr std::size_t kSplitBlocksKept = 4;
 
-    // A run of consecutive lines: loaded lines first..first+count, or owned lines at those indices.
+    // A run of consecutive lines: loaded lines first..first+count of source, or, without a
+    // source, owned lines at those indices.
     struct Run {
+        std::shared_ptr<const Source> source;
         std::size_t first;
         std::size_t count;
-        bool owned;
     };
 
-    std::string_view LoadedLine(std::size_t number) const;
-    const SplitBlock& Split(std::size_t block) const;
+    std::string_view LoadedLine(const Source& source, std::size_t number) const;
+    const SplitBlock& Split(const Source& source, std::size_t block) const;
     std::size_t RunOf(std::size_t i) const;  // the run that holds line i < Count()
     std::size_t CutAt(std::size_t i);        // a run starts at line i <= Count(); its index
+    // Lines at..at+removed become the lines of inserted, moved as they are held; the lines taken
+    // out go to the end of removedInto, or are freed. Views of lines taken out must be copied
+    // before.
+    void Splice(std::size_t at, std::size_t removed, LineList inserted, LineList* removedInto);
     // Lines at..at+removed become copies, kept apart. They are copies already, taken before the
     // splice frees or moves any line of the list, which they may have been views of.
     void Splice(std::size_t at, std::size_t removed, std::vector<std::string> copies);
-    // Where the line after a break at end starts: a CR LF pair is one break.
-    std::size_t AfterBreak(const char* bytes, std::size_t end) const {
-        return end +
-               (end + 1 < sourceSize_ && bytes[end] == '\r' && bytes[end + 1] == '\n' ? 2 : 1);
-    }
+    // Moves run r of from to the end of this list.
+    void TakeRun(LineList& from, std::size_t r);
+    // Joins neighbouring runs first..last that continue one another.
+    void MergeRuns(std::size_t first, std::size_t last);
     void Renumber(std::size_t fromRun);
+    void ForgetLongestOf(std::size_t first, std::size_t count);
+    void CompactOwned();
 
-    std::shared_ptr<const char[]> source_;
-    std::size_t sourceSize_ = 0;
-    std::size_t sourceLines_ = 0;
-    std::vector<std::size_t> blockStarts_;  // where loaded line k * kBlockLines starts
-    mutable std::array<SplitBlock, kSplitBlocksKept> split_;
+    // Made when a loaded line is first read: most lists (an edit's few lines, a step of undo)
+    // never split a block.
+    mutable std::unique_ptr<std::array<SplitBlock, kSplitBlocksKept>> split_;
 
     std::vector<Run> runs_;
     std::vector<std::size_t> runStarts_;  // the number of each run's first line
     std::size_t count_ = 0;
     std::vector<std::string> owned_;
+    std::size_t ownedInRuns_ = 0;  // owned_ holds the lines of runs and freed slots
 
     bool endsWithBreak_ = true;
     mutable std::size_t longest_ = 0;
@@ -162,19 +199,20 @@ std::size_t LineList::VisitLinesFrom(std::size_t from, Visit&& visit) const {
     for (std::size_t r = RunOf(from); r < runs_.size(); ++r) {
         const Run& run = runs_[r];
         std::size_t k = number - runStarts_[r];
-        if (run.owned) {
+        if (!run.source) {
             for (; k < run.count; ++k, ++number) {
                 if (!visit(number, std::string_view(owned_[run.first + k]))) return number;
             }
             continue;
         }
         // Loaded lines follow one another in the bytes: split them on the way.
-        const char* bytes = source_.get();
-        std::size_t at = LoadedLine(run.first + k).data() - bytes;
+        const Source& source = *run.source;
+        const char* bytes = source.bytes.get();
+        std::size_t at = LoadedLine(source, run.first + k).data() - bytes;
         for (; k < run.count; ++k, ++number) {
-            const std::size_t end = FindLineBreak(bytes, at, sourceSize_);
+            const std::size_t end = FindLineBreak(bytes, at, source.size);
             if (!visit(number, std::string_view(bytes + at, end - at))) return number;
-            at = AfterBreak(bytes, end);
+            at = source.AfterBreak(end);
         }
     }
     return count_;
@@ -206,7 +244,8 @@ class LineListReader {
     std::size_t lineStart_ = 0;
     bool skipLf_ = false;  // the LF of a CR LF pair ends no line of its own
     std::size_t longest_ = 0;
-    LineList list_;
+    std::size_t lines_ = 0;
+    std::vector<std::size_t> blockStarts_;
 };
 
 }  // namespace tally

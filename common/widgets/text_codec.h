@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringView>
 #include <string>
 #include <string_view>
 
@@ -10,5 +11,10 @@ namespace tally {
 // follow the lossless mapping of common/cp1251.h; a typed character 1251 cannot hold becomes "?".
 QString DecodeCp1251(std::string_view bytes);
 std::string EncodeCp1251(const QString& text);
+
+// The same one character a byte, into room the caller holds, for texts of hundreds of megabytes
+// (the clipboard's): each writes bytes.size() or text.size() units and returns the end of them.
+QChar* DecodeCp1251Into(std::string_view bytes, QChar* out);
+char* EncodeCp1251Into(QStringView text, char* out);
 
 }  // namespace tally

@@ -2,31 +2,38 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QFocusEvent>
-#include <QFontMetrics>
+#include <QFontDatabase>
+#include <QFontMetricsF>
+#include <QGlyphRun>
 #include <QGuiApplication>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QMenu>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
-#include <QTextLayout>
 #include <algorithm>
 #include <climits>
+#include <cmath>
 
+#include "common/cp1251.h"
 #include "common/widgets/text_codec.h"
 
 namespace tally {
 
 namespace {
 
-constexpr int kLeftMargin = 2;
-constexpr int kTopMargin = 1;
-// Wide enough for any line a memo shows, small enough for the layout's fixed-point arithmetic.
-constexpr qreal kUnboundedLineWidth = 1 << 24;
+// Above this, the clipboard lets go of its former text before the new one is made, so that two
+// copies of a large text are never held at once.
+constexpr std::size_t kLargeCopy = std::size_t{1} << 20;
+// The characters around the caret an input method is told of.
+constexpr std::size_t kSurroundingText = 256;
 
-int ClampToInt(std::size_t value) {
-    return value > static_cast<std::size_t>(INT_MAX) ? INT_MAX : static_cast<int>(value);
+int ClampToInt(double value) {
+    return value >= INT_MAX ? INT_MAX : static_cast<int>(std::lround(std::max(0.0, value)));
 }
 
 // Control characters are keys (Ctrl+letter, Escape, Tab), not text to insert.
@@ -38,12 +45,40 @@ bool IsTypedText(const QString& text) {
     });
 }
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+bool IsUndoKey(const QKeyEvent* event) {
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    return (event->key() == Qt::Key_Z && modifiers == Qt::ControlModifier) ||
+           (event->key() == Qt::Key_Backspace && modifiers == Qt::AltModifier);
+}
+
+bool IsRedoKey(const QKeyEvent* event) {
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    return (event->key() == Qt::Key_Y && modifiers == Qt::ControlModifier) ||
+           (event->key() == Qt::Key_Z && modifiers == (Qt::ControlModifier | Qt::ShiftModifier));
+}
+
+const char* CommandName(EditCommand command) {
+    switch (command) {
+        case EditCommand::Undo:
+            return "undo";
+        case EditCommand::Cut:
+            return "cut";
+        case EditCommand::Copy:
+            return "copy";
+        case EditCommand::Paste:
+            return "paste";
+        case EditCommand::Delete:
+            return "delete";
+        case EditCommand::SelectAll:
+            return "selectAll";
+    }
+    return "";
+}
 
 }  // namespace
 
 LineListView::LineListView(GeneratorForm& form, Area area, QWidget* parent)
-    : QAbstractScrollArea(parent), form_(form), area_(area) {
+    : QAbstractScrollArea(parent), form_(form), area_(area), editor_(form.Memo(area)) {
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setFocusPolicy(Qt::StrongFocus);
@@ -51,14 +86,24 @@ LineListView::LineListView(GeneratorForm& form, Area area, QWidget* parent)
     viewport()->setCursor(Qt::IBeamCursor);
     connect(&caretBlink_, &QTimer::timeout, this, [this] {
         caretShown_ = !caretShown_;
-        viewport()->update();
+        viewport()->update(CaretRect().toAlignedRect());
     });
+    dragScroll_.setInterval(TextEditor::kDragScrollIntervalMs);
+    connect(&dragScroll_, &QTimer::timeout, this, [this] {
+        if (!editor_.DragScrollStep()) dragScroll_.stop();
+        ShowState();
+    });
+    TakeMetrics();
     Refresh();
+}
+
+QString LineListView::ShownLine(std::size_t line) const {
+    return DecodeCp1251(editor_.Text().Line(line));
 }
 
 void LineListView::TextChanged() {
     if (editing_) return;  // our own edit already set the caret and the ranges
-    ClampToText();
+    editor_.TextReplaced();
     viewport()->update();
     if (refreshQueued_) return;
     refreshQueued_ = true;
@@ -72,196 +117,84 @@ void LineListView::TextChanged() {
 }
 
 void LineListView::Refresh() {
-    ClampToText();
-    widestLine_ = Lines().LongestLine();
-    horizontalScrollBar()->setMaximum(0);  // a load may shrink the text
-    UpdateScrollRanges();
-    viewport()->update();
+    editor_.SetViewSize(viewport()->width(), viewport()->height());
+    ShowState();
 }
 
 void LineListView::ShowFromTop() {
-    caret_ = Position{};
-    anchor_ = caret_;
-    preferredX_ = -1;
-    verticalScrollBar()->setValue(0);
-    horizontalScrollBar()->setValue(0);
-    viewport()->update();
+    editor_.TextLoaded();
+    ShowState();
 }
 
-std::size_t LineListView::ShownLineCount() const {
-    const LineList& lines = Lines();
-    return lines.Count() + ((lines.Empty() || lines.EndsWithBreak()) ? 1 : 0);
-}
-
-QString LineListView::ShownLine(std::size_t line) const { return DecodeCp1251(Lines().Line(line)); }
-
-std::size_t LineListView::ShownLineLength(std::size_t line) const {
-    return Lines().LineLength(line);
-}
-
-std::size_t LineListView::FirstVisibleLine() const {
-    return static_cast<std::size_t>(verticalScrollBar()->value());
-}
-
-std::size_t LineListView::VisibleLineCount() const {
-    return static_cast<std::size_t>(
-        std::max(1, (viewport()->height() - kTopMargin) / LineHeight()));
-}
-
-int LineListView::LineHeight() const { return std::max(1, QFontMetrics(font()).height()); }
-
-int LineListView::AverageCharWidth() const {
-    return std::max(1, QFontMetrics(font()).averageCharWidth());
-}
-
-LineListView::Position LineListView::EndOfText() const {
-    const std::size_t last = ShownLineCount() - 1;
-    return {last, ShownLineLength(last)};
-}
-
-LineListView::Position LineListView::Before(Position at) const {
-    if (at.column > 0) return {at.line, at.column - 1};
-    if (at.line > 0) return {at.line - 1, ShownLineLength(at.line - 1)};
-    return at;
-}
-
-LineListView::Position LineListView::After(Position at) const {
-    if (at.column < ShownLineLength(at.line)) return {at.line, at.column + 1};
-    if (at.line + 1 < ShownLineCount()) return {at.line + 1, 0};
-    return at;
-}
-
-LineListView::Position LineListView::WordBefore(Position at) const {
-    if (at.column == 0) return Before(at);
-    const std::string_view line = Lines().Line(at.line);
-    std::size_t column = at.column;
-    while (column > 0 && IsBlank(line[column - 1])) --column;
-    while (column > 0 && !IsBlank(line[column - 1])) --column;
-    return {at.line, column};
-}
-
-LineListView::Position LineListView::WordAfter(Position at) const {
-    const std::string_view line = Lines().Line(at.line);
-    if (at.column >= line.size()) return After(at);
-    std::size_t column = at.column;
-    while (column < line.size() && !IsBlank(line[column])) ++column;
-    while (column < line.size() && IsBlank(line[column])) ++column;
-    return {at.line, column};
-}
-
-void LineListView::ReplaceText(Position from, Position to, std::string_view text) {
-    if (from == to && text.empty()) return;
-    caret_ = Lines().ReplaceRange(from, to, text);
-    for (std::size_t line = from.line; line <= caret_.line; ++line) {
-        widestLine_ = std::max(widestLine_, Lines().LineLength(line));
+void LineListView::TakeMetrics() {
+    // Glyphs are placed one by one where the core puts each character, so the font's own
+    // kerning and ligatures, which would move them, are not used.
+    QFont shown = font();
+    shown.setKerning(false);
+    shown.setStyleStrategy(QFont::PreferNoShaping);
+    rawFont_ = QRawFont::fromFont(shown, QFontDatabase::Cyrillic);
+    const QFontMetricsF metrics(shown);
+    TextMetrics taken;
+    QString characters(256, Qt::Uninitialized);
+    for (int byte = 0; byte < 256; ++byte) {
+        characters[byte] = QChar(Cp1251ToUnicode(static_cast<unsigned char>(byte)));
     }
-    anchor_ = caret_;
-    Edited();
-}
-
-void LineListView::Edited() {
-    editing_ = true;
-    form_.AreaEdited(area_);
-    editing_ = false;
-    preferredX_ = -1;
-    UpdateScrollRanges();
-    EnsureCaretVisible();
-    RestartCaretBlink();
-}
-
-void LineListView::InsertTyped(const QString& text) {
-    ReplaceText(SelectionStart(), SelectionEnd(), EncodeCp1251(text));
-}
-
-void LineListView::DeleteSelection() { ReplaceText(SelectionStart(), SelectionEnd(), {}); }
-
-void LineListView::CopySelection() const {
-    if (!HasSelection()) return;
-    const Position start = SelectionStart();
-    const Position end = SelectionEnd();
-    QString text;
-    for (std::size_t line = start.line; line <= end.line; ++line) {
-        const std::string_view bytes = Lines().Line(line);
-        const std::size_t from = line == start.line ? start.column : 0;
-        const std::size_t to = line == end.line ? end.column : bytes.size();
-        if (line > start.line) text += u'\n';
-        text += DecodeCp1251(bytes.substr(from, to - from));
+    if (rawFont_.isValid()) {
+        const QList<quint32> glyphs = rawFont_.glyphIndexesForString(characters);
+        if (glyphs.size() == 256) {
+            const QList<QPointF> advances = rawFont_.advancesForGlyphIndexes(glyphs);
+            for (std::size_t byte = 0; byte < 256; ++byte) {
+                glyphs_[byte] = glyphs[static_cast<qsizetype>(byte)];
+                taken.advance[byte] = advances[static_cast<qsizetype>(byte)].x();
+            }
+        } else {
+            rawFont_ = QRawFont();
+        }
     }
-    QGuiApplication::clipboard()->setText(text);
-}
-
-void LineListView::Paste() {
-    const QString text = QGuiApplication::clipboard()->text();
-    if (!text.isEmpty()) InsertTyped(text);
-}
-
-void LineListView::MoveCaret(Position to, bool select) {
-    caret_ = to;
-    if (!select) anchor_ = to;
-    preferredX_ = -1;
-    EnsureCaretVisible();
-    RestartCaretBlink();
-}
-
-void LineListView::MoveVertically(std::ptrdiff_t lines, bool select) {
-    const qreal x = preferredX_ >= 0 ? preferredX_ : CaretX(caret_);
-    const auto last = static_cast<std::ptrdiff_t>(ShownLineCount() - 1);
-    const auto target = static_cast<std::size_t>(
-        std::clamp(static_cast<std::ptrdiff_t>(caret_.line) + lines, std::ptrdiff_t{0}, last));
-    QTextLayout layout;
-    LayOut(layout, target);
-    MoveCaret({target, static_cast<std::size_t>(layout.lineAt(0).xToCursor(x))}, select);
-    preferredX_ = x;
-}
-
-void LineListView::ClampToText() {
-    const std::size_t last = ShownLineCount() - 1;
-    for (Position* position : {&caret_, &anchor_}) {
-        position->line = std::min(position->line, last);
-        position->column = std::min(position->column, ShownLineLength(position->line));
+    if (!rawFont_.isValid()) {
+        for (std::size_t byte = 0; byte < 256; ++byte) {
+            taken.advance[byte] = metrics.horizontalAdvance(characters[static_cast<int>(byte)]);
+        }
     }
+    ascent_ = rawFont_.isValid() ? rawFont_.ascent() : metrics.ascent();
+    taken.averageCharWidth = std::max(1, QFontMetrics(shown).averageCharWidth());
+    taken.tabWidth = 8 * taken.averageCharWidth;
+    taken.lineHeight = std::max(1, QFontMetrics(shown).height());
+    editor_.SetMetrics(taken);
 }
 
-void LineListView::UpdateScrollRanges() {
-    const std::size_t count = ShownLineCount();
-    const std::size_t visible = VisibleLineCount();
+void LineListView::ShowState() {
+    editor_.SetViewSize(viewport()->width(), viewport()->height());
+    showingState_ = true;
     QScrollBar* vertical = verticalScrollBar();
-    vertical->setRange(0, ClampToInt(count > visible ? count - visible : 0));
-    vertical->setPageStep(ClampToInt(visible));
+    vertical->setRange(0, ClampToInt(static_cast<double>(editor_.MaxFirstLine())));
+    vertical->setPageStep(ClampToInt(static_cast<double>(editor_.VisibleLineCount())));
     vertical->setSingleStep(1);
-
-    const int charWidth = AverageCharWidth();
-    const std::size_t contentWidth = kLeftMargin + (widestLine_ + 2) * charWidth;
-    const auto width = static_cast<std::size_t>(viewport()->width());
+    vertical->setValue(ClampToInt(static_cast<double>(editor_.FirstVisibleLine())));
     QScrollBar* horizontal = horizontalScrollBar();
-    const int needed = ClampToInt(contentWidth > width ? contentWidth - width : 0);
-    horizontal->setRange(0, std::max(needed, horizontal->maximum()));
+    horizontal->setRange(0, ClampToInt(std::ceil(editor_.MaxScrollX())));
     horizontal->setPageStep(viewport()->width());
-    horizontal->setSingleStep(charWidth);
+    horizontal->setSingleStep(ClampToInt(editor_.Metrics().averageCharWidth));
+    horizontal->setValue(ClampToInt(editor_.ScrollX()));
+    showingState_ = false;
+    viewport()->update();
 }
 
-void LineListView::EnsureCaretVisible() {
-    QScrollBar* vertical = verticalScrollBar();
-    const std::size_t first = FirstVisibleLine();
-    const std::size_t visible = VisibleLineCount();
-    if (caret_.line < first) {
-        vertical->setValue(ClampToInt(caret_.line));
-    } else if (caret_.line >= first + visible) {
-        vertical->setValue(ClampToInt(caret_.line - visible + 1));
+void LineListView::Done(bool edited) {
+    if (edited) {
+        editing_ = true;
+        form_.AreaEdited(area_);
+        editing_ = false;
     }
+    RestartCaretBlink();
+    ShowState();
+}
 
-    // Like an edit control, jump a quarter of the width when the caret leaves the sides.
-    QScrollBar* horizontal = horizontalScrollBar();
-    const int x = kLeftMargin + qRound(CaretX(caret_));
-    const int width = std::max(1, viewport()->width() - kLeftMargin);
-    if (x < horizontal->value()) {
-        horizontal->setValue(std::max(0, x - width / 4));
-    } else if (x >= horizontal->value() + width) {
-        const int value = x - width + width / 4;
-        if (value > horizontal->maximum()) horizontal->setMaximum(value);
-        horizontal->setValue(value);
-    }
-    viewport()->update();
+QRectF LineListView::CaretRect() const {
+    const double top = editor_.LineTop(editor_.Caret().line);
+    const double height = editor_.Metrics().lineHeight;
+    if (top + height <= 0 || top >= viewport()->height()) return {};
+    return QRectF(std::floor(editor_.CaretX()), top, 1, height);
 }
 
 void LineListView::RestartCaretBlink() {
@@ -272,38 +205,6 @@ void LineListView::RestartCaretBlink() {
     } else {
         caretBlink_.stop();
     }
-    viewport()->update();
-}
-
-void LineListView::LayOut(QTextLayout& layout, std::size_t line) const {
-    layout.setText(ShownLine(line));
-    layout.setFont(font());
-    QTextOption option;
-    option.setWrapMode(QTextOption::NoWrap);
-    option.setTabStopDistance(8.0 * AverageCharWidth());
-    layout.setTextOption(option);
-    layout.beginLayout();
-    QTextLine textLine = layout.createLine();
-    textLine.setLineWidth(kUnboundedLineWidth);
-    textLine.setPosition(QPointF(0, 0));
-    layout.endLayout();
-}
-
-qreal LineListView::CaretX(Position at) const {
-    QTextLayout layout;
-    LayOut(layout, at.line);
-    return layout.lineAt(0).cursorToX(ClampToInt(at.column));
-}
-
-LineListView::Position LineListView::PositionAt(QPoint point) const {
-    const int row = std::max(0, (point.y() - kTopMargin) / LineHeight());
-    const std::size_t line =
-        std::min(FirstVisibleLine() + static_cast<std::size_t>(row), ShownLineCount() - 1);
-    QTextLayout layout;
-    LayOut(layout, line);
-    const int x = point.x() - kLeftMargin + horizontalScrollBar()->value();
-    const int column = layout.lineAt(0).xToCursor(x, QTextLine::CursorBetweenCharacters);
-    return {line, std::min(static_cast<std::size_t>(std::max(0, column)), ShownLineLength(line))};
 }
 
 bool LineListView::event(QEvent* event) {
@@ -311,81 +212,115 @@ bool LineListView::event(QEvent* event) {
     if (event->type() == QEvent::ShortcutOverride) {
         auto* key = static_cast<QKeyEvent*>(event);
         if (key->matches(QKeySequence::Copy) || key->matches(QKeySequence::Cut) ||
-            key->matches(QKeySequence::Paste) || key->matches(QKeySequence::SelectAll)) {
+            key->matches(QKeySequence::Paste) || key->matches(QKeySequence::SelectAll) ||
+            IsUndoKey(key) || IsRedoKey(key)) {
             key->accept();
             return true;
         }
     }
-    if (event->type() == QEvent::FontChange) UpdateScrollRanges();
+    if (event->type() == QEvent::FontChange) {
+        TakeMetrics();
+        ShowState();
+    }
     return QAbstractScrollArea::event(event);
+}
+
+void LineListView::DrawRun(QPainter& painter, const TextEditor::Run& run, double top) const {
+    if (run.tab || run.bytes.empty()) return;
+    const double baseline = top + ascent_;
+    if (!rawFont_.isValid()) {
+        painter.drawText(QPointF(run.x, baseline), DecodeCp1251(run.bytes));
+        return;
+    }
+    QList<quint32> glyphs;
+    QList<QPointF> positions;
+    glyphs.reserve(static_cast<qsizetype>(run.bytes.size()));
+    positions.reserve(static_cast<qsizetype>(run.bytes.size()));
+    const TextMetrics& metrics = editor_.Metrics();
+    double x = run.x;
+    for (const char c : run.bytes) {
+        const auto byte = static_cast<unsigned char>(c);
+        glyphs.append(glyphs_[byte]);
+        positions.append(QPointF(x, baseline));
+        x += metrics.advance[byte];
+    }
+    QGlyphRun glyphRun;
+    glyphRun.setRawFont(rawFont_);
+    glyphRun.setGlyphIndexes(glyphs);
+    glyphRun.setPositions(positions);
+    painter.drawGlyphRun(QPointF(0, 0), glyphRun);
 }
 
 void LineListView::paintEvent(QPaintEvent* event) {
     QPainter painter(viewport());
     const QPalette& colors = palette();
-    painter.setPen(colors.color(QPalette::Text));
-    const int lineHeight = LineHeight();
-    const QPointF origin(kLeftMargin - horizontalScrollBar()->value(), kTopMargin);
+    const QRectF area = event->rect();
+    const double lineHeight = editor_.Metrics().lineHeight;
+    // Like an edit control, the selection shows while the area has the focus.
     const bool focused = hasFocus();
-    const bool selecting = focused && HasSelection();
-    const Position start = SelectionStart();
-    const Position end = SelectionEnd();
-    QTextCharFormat selected;
-    selected.setBackground(colors.brush(QPalette::Highlight));
-    selected.setForeground(colors.brush(QPalette::HighlightedText));
-
-    const std::size_t count = ShownLineCount();
-    const int bottom = event->rect().bottom();
-    std::size_t line = FirstVisibleLine();
-    for (int top = kTopMargin; line < count && top <= bottom; ++line, top += lineHeight) {
-        if (top + lineHeight < event->rect().top()) continue;
-        QTextLayout layout;
-        LayOut(layout, line);
-        const QPointF at = origin + QPointF(0, top - kTopMargin);
-        QList<QTextLayout::FormatRange> ranges;
-        if (selecting && line >= start.line && line <= end.line) {
-            const auto from = static_cast<int>(line == start.line ? start.column : 0);
-            const auto to = line == end.line ? static_cast<int>(end.column)
-                                             : static_cast<int>(layout.text().size());
-            if (to > from) ranges.append({from, to - from, selected});
-            if (line < end.line) {  // the selected line break
-                const qreal x = at.x() + layout.lineAt(0).naturalTextWidth();
-                painter.fillRect(QRectF(x, at.y(), AverageCharWidth(), lineHeight),
+    const std::size_t count = editor_.ShownLineCount();
+    const std::size_t first = editor_.FirstVisibleLine();
+    const std::size_t rows = editor_.RowsInView();
+    for (std::size_t line = first; line < count && line < first + rows; ++line) {
+        const double top = editor_.LineTop(line);
+        if (top + lineHeight <= area.top() || top > area.bottom() + 1) continue;
+        editor_.VisitVisibleRuns(line, [&](const TextEditor::Run& run) {
+            if (run.x > area.right() + 1 || run.x + run.width < area.left()) return;
+            const bool selected = run.selected && focused;
+            if (selected) {
+                painter.fillRect(QRectF(run.x, top, run.width, lineHeight),
                                  colors.brush(QPalette::Highlight));
             }
-        }
-        layout.draw(&painter, at, ranges);
-        if (focused && caretShown_ && line == caret_.line) {
-            layout.drawCursor(&painter, at, static_cast<int>(caret_.column), 1);
-        }
+            painter.setPen(colors.color(selected ? QPalette::HighlightedText : QPalette::Text));
+            DrawRun(painter, run, top);
+        });
+    }
+    if (focused && caretShown_) {
+        const QRectF caret = CaretRect();
+        if (!caret.isEmpty()) painter.fillRect(caret, colors.color(QPalette::Text));
     }
 }
 
 void LineListView::resizeEvent(QResizeEvent* event) {
     QAbstractScrollArea::resizeEvent(event);
-    UpdateScrollRanges();
+    ShowState();
 }
 
-void LineListView::scrollContentsBy(int, int) { viewport()->update(); }
+void LineListView::scrollContentsBy(int, int) {
+    if (!showingState_) {
+        editor_.ScrollTo(static_cast<std::size_t>(verticalScrollBar()->value()),
+                         horizontalScrollBar()->value());
+    }
+    viewport()->update();
+}
 
 void LineListView::keyPressEvent(QKeyEvent* event) {
-    ClampToText();
-    if (ClipboardKey(event) || NavigationKey(event) || EditingKey(event)) return;
+    if (HistoryKey(event) || ClipboardKey(event) || NavigationKey(event) || EditingKey(event)) {
+        return;
+    }
     QAbstractScrollArea::keyPressEvent(event);
+}
+
+bool LineListView::HistoryKey(QKeyEvent* event) {
+    if (IsUndoKey(event)) {
+        Done(editor_.Undo());
+    } else if (IsRedoKey(event)) {
+        Done(editor_.Redo());
+    } else {
+        return false;
+    }
+    return true;
 }
 
 bool LineListView::ClipboardKey(QKeyEvent* event) {
     if (event->matches(QKeySequence::SelectAll)) {
-        anchor_ = Position{};
-        caret_ = EndOfText();
-        EnsureCaretVisible();
+        Run(EditCommand::SelectAll);
     } else if (event->matches(QKeySequence::Copy)) {
-        CopySelection();
+        Run(EditCommand::Copy);
     } else if (event->matches(QKeySequence::Cut)) {
-        CopySelection();
-        DeleteSelection();
+        Run(EditCommand::Cut);
     } else if (event->matches(QKeySequence::Paste)) {
-        Paste();
+        Run(EditCommand::Paste);
     } else {
         return false;
     }
@@ -393,109 +328,169 @@ bool LineListView::ClipboardKey(QKeyEvent* event) {
 }
 
 bool LineListView::NavigationKey(QKeyEvent* event) {
-    const bool select = event->modifiers() & Qt::ShiftModifier;
+    const bool extend = event->modifiers() & Qt::ShiftModifier;
     const bool control = event->modifiers() & Qt::ControlModifier;
-    const auto page = static_cast<std::ptrdiff_t>(VisibleLineCount());
     switch (event->key()) {
         case Qt::Key_Left:
-            if (HasSelection() && !select) {
-                MoveCaret(SelectionStart(), false);
-            } else {
-                MoveCaret(control ? WordBefore(caret_) : Before(caret_), select);
-            }
-            return true;
+            editor_.MoveLeft(control, extend);
+            break;
         case Qt::Key_Right:
-            if (HasSelection() && !select) {
-                MoveCaret(SelectionEnd(), false);
-            } else {
-                MoveCaret(control ? WordAfter(caret_) : After(caret_), select);
-            }
-            return true;
+            editor_.MoveRight(control, extend);
+            break;
         case Qt::Key_Up:
-            MoveVertically(-1, select);
-            return true;
+            editor_.MoveUp(extend);
+            break;
         case Qt::Key_Down:
-            MoveVertically(1, select);
-            return true;
+            editor_.MoveDown(extend);
+            break;
         case Qt::Key_PageUp:
-            verticalScrollBar()->setValue(verticalScrollBar()->value() - static_cast<int>(page));
-            MoveVertically(-page, select);
-            return true;
+            editor_.PageUp(extend);
+            break;
         case Qt::Key_PageDown:
-            verticalScrollBar()->setValue(verticalScrollBar()->value() + static_cast<int>(page));
-            MoveVertically(page, select);
-            return true;
+            editor_.PageDown(extend);
+            break;
         case Qt::Key_Home:
-            MoveCaret(control ? Position{} : Position{caret_.line, 0}, select);
-            return true;
+            control ? editor_.MoveToTextStart(extend) : editor_.MoveToLineStart(extend);
+            break;
         case Qt::Key_End:
-            MoveCaret(control ? EndOfText() : Position{caret_.line, ShownLineLength(caret_.line)},
-                      select);
-            return true;
+            control ? editor_.MoveToTextEnd(extend) : editor_.MoveToLineEnd(extend);
+            break;
         default:
             return false;
     }
+    Done(false);
+    return true;
 }
 
 bool LineListView::EditingKey(QKeyEvent* event) {
+    const bool control = event->modifiers() & Qt::ControlModifier;
     switch (event->key()) {
         case Qt::Key_Return:
         case Qt::Key_Enter:
-            InsertTyped(QStringLiteral("\n"));
+            Done(editor_.NewLine());
             return true;
         case Qt::Key_Backspace:
-            if (HasSelection()) {
-                DeleteSelection();
-            } else {
-                ReplaceText(Before(caret_), caret_, {});
-            }
+            Done(editor_.DeleteBackward(control));
             return true;
         case Qt::Key_Delete:
-            if (HasSelection()) {
-                DeleteSelection();
-            } else {
-                ReplaceText(caret_, After(caret_), {});
-            }
+            Done(editor_.DeleteForward(control));
             return true;
         default:
             break;
     }
     // Ctrl or Alt alone makes a shortcut; both together are AltGr on Windows, which types.
-    const bool control = event->modifiers() & Qt::ControlModifier;
     const bool alt = event->modifiers() & Qt::AltModifier;
     if (control != alt || !IsTypedText(event->text())) return false;
-    InsertTyped(event->text());
+    Done(editor_.Type(EncodeCp1251(event->text())));
     return true;
+}
+
+void LineListView::Run(EditCommand command) {
+    switch (command) {
+        case EditCommand::Undo:
+            Done(editor_.Undo());
+            break;
+        case EditCommand::Cut:
+            if (editor_.ReadOnly() || !editor_.HasSelection()) break;
+            Copy();
+            Done(editor_.DeleteSelection());
+            break;
+        case EditCommand::Copy:
+            Copy();
+            break;
+        case EditCommand::Paste:
+            Done(Paste());
+            break;
+        case EditCommand::Delete:
+            Done(editor_.DeleteSelection());
+            break;
+        case EditCommand::SelectAll:
+            editor_.SelectAll();
+            Done(false);
+            break;
+    }
+}
+
+void LineListView::Copy() const {
+    const std::size_t size = editor_.SelectionSize(1);
+    if (size == 0) return;
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (size > kLargeCopy) clipboard->clear();
+    // Made in one pass from the lines as they are held, straight into the clipboard's text.
+    QString text(static_cast<qsizetype>(size), Qt::Uninitialized);
+    QChar* out = text.data();
+    editor_.VisitSelection("\n",
+                           [&](std::string_view piece) { out = DecodeCp1251Into(piece, out); });
+    clipboard->setText(text);
+}
+
+bool LineListView::Paste() {
+    if (editor_.ReadOnly()) return false;
+    const QString text = QGuiApplication::clipboard()->text();
+    if (text.isEmpty()) return false;
+    // Encoded straight into the bytes a new list splits, as a file is loaded.
+    const auto size = static_cast<std::size_t>(text.size());
+    LineListReader reader(size);
+    EncodeCp1251Into(text, reader.Room(size));
+    reader.Commit(size);
+    return editor_.Paste(reader.Finish());
 }
 
 void LineListView::mousePressEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) return QAbstractScrollArea::mousePressEvent(event);
-    ClampToText();
-    MoveCaret(PositionAt(event->position().toPoint()), event->modifiers() & Qt::ShiftModifier);
+    const QPointF at = event->position();
+    editor_.PressAt(at.x(), at.y(), event->modifiers() & Qt::ShiftModifier);
+    Done(false);
 }
 
 void LineListView::mouseMoveEvent(QMouseEvent* event) {
     if (!(event->buttons() & Qt::LeftButton)) return QAbstractScrollArea::mouseMoveEvent(event);
-    ClampToText();
-    MoveCaret(PositionAt(event->position().toPoint()), true);
+    const QPointF at = event->position();
+    if (editor_.DragTo(at.x(), at.y())) {
+        if (!dragScroll_.isActive()) dragScroll_.start();
+    } else {
+        dragScroll_.stop();
+    }
+    ShowState();
+}
+
+void LineListView::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) return QAbstractScrollArea::mouseReleaseEvent(event);
+    editor_.Release();
+    dragScroll_.stop();
 }
 
 void LineListView::mouseDoubleClickEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) return QAbstractScrollArea::mouseDoubleClickEvent(event);
-    ClampToText();
-    const Position at = PositionAt(event->position().toPoint());
-    const std::string_view line = Lines().Line(at.line);
-    std::size_t start = at.column;
-    std::size_t end = at.column;
-    while (start > 0 && !IsBlank(line[start - 1])) --start;
-    while (end < line.size() && !IsBlank(line[end])) ++end;
-    MoveCaret({at.line, end}, false);
-    anchor_ = {at.line, start};
+    const QPointF at = event->position();
+    editor_.DoubleClickAt(at.x(), at.y());
+    Done(false);
+}
+
+void LineListView::contextMenuEvent(QContextMenuEvent* event) {
+    setFocus(Qt::PopupFocusReason);
+    const QMimeData* clipboard = QGuiApplication::clipboard()->mimeData();
+    QMenu menu(this);
+    menu.setObjectName(QStringLiteral("contextMenu"));
+    for (const TextEditor::MenuItem& item :
+         editor_.ContextMenu(clipboard && clipboard->hasText())) {
+        if (item.separatorBefore) menu.addSeparator();
+        QAction* action = menu.addAction(DecodeCp1251(item.caption));
+        action->setObjectName(QString::fromLatin1(CommandName(item.command)));
+        action->setEnabled(item.enabled);
+        connect(action, &QAction::triggered, this,
+                [this, command = item.command] { Run(command); });
+    }
+    const QPoint at = event->reason() == QContextMenuEvent::Mouse
+                          ? event->globalPos()
+                          : viewport()->mapToGlobal(CaretRect().bottomLeft().toPoint());
+    menu.exec(at);
 }
 
 void LineListView::focusInEvent(QFocusEvent* event) {
     QAbstractScrollArea::focusInEvent(event);
     RestartCaretBlink();
+    viewport()->update();
 }
 
 void LineListView::focusOutEvent(QFocusEvent* event) {
@@ -505,30 +500,28 @@ void LineListView::focusOutEvent(QFocusEvent* event) {
 }
 
 void LineListView::inputMethodEvent(QInputMethodEvent* event) {
-    if (!event->commitString().isEmpty()) {
-        ClampToText();
-        InsertTyped(event->commitString());
-    }
+    if (!event->commitString().isEmpty()) Done(editor_.Type(EncodeCp1251(event->commitString())));
     event->accept();
 }
 
 QVariant LineListView::inputMethodQuery(Qt::InputMethodQuery query) const {
+    // Only the characters around the caret: its line may hold millions.
+    const std::size_t column = editor_.Caret().column;
+    const std::size_t from = column > kSurroundingText ? column - kSurroundingText : 0;
     switch (query) {
         case Qt::ImEnabled:
             return true;
-        case Qt::ImCursorRectangle: {
-            const int row = static_cast<int>(caret_.line) - verticalScrollBar()->value();
-            const int x = kLeftMargin + qRound(CaretX(caret_)) - horizontalScrollBar()->value();
-            return QRect(viewport()->mapTo(this, QPoint(x, kTopMargin + row * LineHeight())),
-                         QSize(1, LineHeight()));
-        }
+        case Qt::ImCursorRectangle:
+            return QRectF(viewport()->mapTo(this, CaretRect().topLeft().toPoint()),
+                          CaretRect().size());
         case Qt::ImFont:
             return font();
         case Qt::ImCursorPosition:
         case Qt::ImAnchorPosition:
-            return ClampToInt(caret_.column);
+            return static_cast<int>(column - from);
         case Qt::ImSurroundingText:
-            return ShownLine(caret_.line);
+            return DecodeCp1251(
+                editor_.Text().Line(editor_.Caret().line).substr(from, 2 * kSurroundingText));
         case Qt::ImCurrentSelection:
             return QString();
         default:

@@ -1,48 +1,47 @@
 #pragma once
 
 #include <QAbstractScrollArea>
+#include <QRawFont>
 #include <QTimer>
+#include <array>
 #include <cstddef>
-#include <string>
-#include <string_view>
 
+#include "common/text_editor.h"
 #include "generator/form.h"
-
-class QTextLayout;
 
 namespace tally {
 
-// A text area of the window drawn straight from the core's line list. A save file of millions
-// of lines is never copied into the widget: only the lines in sight are decoded and laid out, at
-// each paint, and an edit changes the one or two lines it touches in the core's list.
+// A text area of the window: paints what the editor core (common/text_editor.h) says of the core's
+// line list and turns keys, the mouse and the context menu into its calls. A save file of millions
+// of lines is never copied into the widget: only the characters in sight are drawn, each where the
+// core places it, and an edit changes the lines it touches in the core's list.
 //
 // The area shows the text the list would save: its lines, plus an empty last line after a final
-// line break (or for an empty text), on which the caret can stand. Typing there makes it a real
-// line; every edit leaves the list in the form a load of the same bytes would give, so a last
-// line is empty only when the text ends with a break after it.
+// line break (or for an empty text), on which the caret can stand.
 class LineListView : public QAbstractScrollArea {
     Q_OBJECT
   public:
     LineListView(GeneratorForm& form, Area area, QWidget* parent = nullptr);
 
     Area ShownArea() const { return area_; }
+    TextEditor& Editor() { return editor_; }
 
-    // The core changed the text. Called for every line a run adds, so it only schedules the
-    // repaint and the scroll ranges.
+    // The core changed the text: the area's history starts anew. Called for every line a run
+    // adds, so it only schedules the repaint and the scroll ranges.
     void TextChanged();
     // Brings the scroll ranges and the caret in line with the text now.
     void Refresh();
-    // A text loaded whole starts at its top line, with the caret before its first character, as
-    // an edit control shows a file it loads.
+    // A text loaded whole starts a new history and shows from its top line, with the caret before
+    // its first character, as an edit control shows a file it loads.
     void ShowFromTop();
 
     // What the area shows: lines counted with the empty line after a final break.
-    std::size_t ShownLineCount() const;
+    std::size_t ShownLineCount() const { return editor_.ShownLineCount(); }
     QString ShownLine(std::size_t line) const;
-    std::size_t FirstVisibleLine() const;
-    std::size_t VisibleLineCount() const;
-    std::size_t CaretLine() const { return caret_.line; }
-    std::size_t CaretColumn() const { return caret_.column; }
+    std::size_t FirstVisibleLine() const { return editor_.FirstVisibleLine(); }
+    std::size_t VisibleLineCount() const { return editor_.VisibleLineCount(); }
+    std::size_t CaretLine() const { return editor_.Caret().line; }
+    std::size_t CaretColumn() const { return editor_.Caret().column; }
 
   protected:
     bool event(QEvent* event) override;
@@ -52,63 +51,44 @@ class LineListView : public QAbstractScrollArea {
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void inputMethodEvent(QInputMethodEvent* event) override;
     QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
 
   private:
-    // A place between characters: a shown line and a byte within it (one byte is one character).
-    using Position = LineList::Place;
-
-    LineList& Lines() const { return form_.Memo(area_); }
-    std::size_t ShownLineLength(std::size_t line) const;
-    Position EndOfText() const;
-    Position Before(Position at) const;
-    Position After(Position at) const;
-    Position WordBefore(Position at) const;
-    Position WordAfter(Position at) const;
-    bool HasSelection() const { return anchor_ != caret_; }
-    Position SelectionStart() const { return std::min(anchor_, caret_); }
-    Position SelectionEnd() const { return std::max(anchor_, caret_); }
-
-    // The one edit, made by the core: the text from..to becomes text (8-bit).
-    void ReplaceText(Position from, Position to, std::string_view text);
     // The keys of keyPressEvent by kind; each says whether it took the key.
+    bool HistoryKey(QKeyEvent* event);
     bool ClipboardKey(QKeyEvent* event);
     bool NavigationKey(QKeyEvent* event);
     bool EditingKey(QKeyEvent* event);
 
-    void InsertTyped(const QString& text);
-    void DeleteSelection();
-    void CopySelection() const;
-    void Paste();
-    void Edited();
-
-    void MoveCaret(Position to, bool select);
-    void MoveVertically(std::ptrdiff_t lines, bool select);
-    void ClampToText();
-    void UpdateScrollRanges();
-    void EnsureCaretVisible();
+    void Run(EditCommand command);
+    void Copy() const;
+    bool Paste();
+    // After a call of the core: tells the form when the text changed, then shows the core's state.
+    void Done(bool edited);
+    void ShowState();
+    void TakeMetrics();
+    QRectF CaretRect() const;
     void RestartCaretBlink();
-
-    int LineHeight() const;
-    int AverageCharWidth() const;
-    void LayOut(QTextLayout& layout, std::size_t line) const;
-    qreal CaretX(Position at) const;
-    Position PositionAt(QPoint point) const;
+    void DrawRun(QPainter& painter, const TextEditor::Run& run, double top) const;
 
     GeneratorForm& form_;
     const Area area_;
-    Position caret_;
-    Position anchor_;
-    qreal preferredX_ = -1;       // kept across vertical moves, as edit controls do
-    std::size_t widestLine_ = 0;  // in characters; grows with edits, measured again on loads
+    TextEditor editor_;
+    QRawFont rawFont_;
+    std::array<quint32, 256> glyphs_{};
+    double ascent_ = 0;
     bool editing_ = false;
     bool refreshQueued_ = false;
+    bool showingState_ = false;
     bool caretShown_ = true;
     QTimer caretBlink_;
+    QTimer dragScroll_;
 };
 
 }  // namespace tally

@@ -460,6 +460,120 @@ TEST(LineListEditing, ManyEditsAcrossBlocksActAsOnAVector) {
     EXPECT_EQ(list.Bytes(), joined);
 }
 
+// Every place of the text as an editor shows it, in order.
+std::vector<LineList::Place> ShownPlaces(const LineList& list) {
+    std::vector<LineList::Place> places;
+    for (std::size_t line = 0; line < list.ShownCount(); ++line) {
+        for (std::size_t column = 0; column <= list.LineLength(line); ++column) {
+            places.push_back({line, column});
+        }
+    }
+    return places;
+}
+
+// An edit, then what it removed put back over what it inserted, then the edit again from what
+// that removed: each step a load of its bytes would give, and the undone text the first one.
+TEST(LineListRangeReplace, PuttingBackWhatAnEditRemovedUndoesItEverywhereInSmallTexts) {
+    const std::string texts[] = {"", "a", "\r\n", "a\r\n", "ab\r\ncd", "ab\r\n\r\ncd\r\n"};
+    const std::string inserted[] = {"", "x", "\r\n", "x\r\ny", "\r\nx\r\n", "\r\n\r\n"};
+    for (const std::string& bytes : texts) {
+        const LineList original = LineList::FromBytes(bytes);
+        const std::vector<LineList::Place> places = ShownPlaces(original);
+        for (std::size_t f = 0; f < places.size(); ++f) {
+            for (std::size_t t = f; t < places.size(); ++t) {
+                for (const std::string& text : inserted) {
+                    SCOPED_TRACE(::testing::PrintToString(bytes) + " from " +
+                                 std::to_string(places[f].line) + ":" +
+                                 std::to_string(places[f].column) + " to " +
+                                 std::to_string(places[t].line) + ":" +
+                                 std::to_string(places[t].column) + " with " +
+                                 ::testing::PrintToString(text));
+                    LineList list = original;
+                    LineList removed;
+                    const LineList::Place end = list.ReplaceRange(
+                        places[f], places[t], LineList::FromBytes(text), &removed);
+                    ExpectSameText(list, EditedByLoading(original, places[f], places[t], text));
+                    const std::size_t start = OffsetOf(original, places[f]);
+                    EXPECT_EQ(removed.Bytes(),
+                              bytes.substr(start, OffsetOf(original, places[t]) - start));
+
+                    LineList putBack;
+                    const LineList::Place undoneEnd =
+                        list.ReplaceRange(places[f], end, std::move(removed), &putBack);
+                    ExpectSameText(list, original);
+                    EXPECT_EQ(undoneEnd, places[t]);
+                    EXPECT_EQ(putBack.Bytes(), LineList::FromBytes(text).Bytes());
+
+                    list.ReplaceRange(places[f], places[t], std::move(putBack), nullptr);
+                    ExpectSameText(list, EditedByLoading(original, places[f], places[t], text));
+                }
+            }
+        }
+    }
+}
+
+// Lines around the edges of the blocks in which a loaded text notes its line starts.
+TEST(LineListRangeReplace, EditsAroundBlockEdgesAreUndoneByteForByte) {
+    const std::string bytes = ManyLines(300);
+    const LineList original = LineList::FromBytes(bytes);
+    const std::size_t lines[] = {0, 1, 63, 64, 65, 127, 128, 129, 299, 300};
+    const std::string inserted[] = {"", "x", "new\r\n", "\r\n" + ManyLines(70), ManyLines(130)};
+    for (const std::size_t fromLine : lines) {
+        for (const std::size_t toLine : lines) {
+            if (toLine < fromLine) continue;
+            for (const std::size_t column : {std::size_t{0}, std::size_t{3}, std::size_t{99}}) {
+                const LineList::Place from{fromLine,
+                                           std::min(column, original.LineLength(fromLine))};
+                const LineList::Place to{toLine, std::min(column, original.LineLength(toLine))};
+                if (to < from) continue;
+                for (const std::string& text : inserted) {
+                    SCOPED_TRACE(std::to_string(fromLine) + ":" + std::to_string(from.column) +
+                                 " to " + std::to_string(toLine) + ":" + std::to_string(to.column) +
+                                 ", " + std::to_string(text.size()) + " bytes");
+                    LineList list = original;
+                    LineList removed;
+                    const LineList::Place end =
+                        list.ReplaceRange(from, to, LineList::FromBytes(text), &removed);
+                    ExpectSameText(list, EditedByLoading(original, from, to, text));
+                    list.ReplaceRange(from, end, std::move(removed), nullptr);
+                    ExpectSameText(list, original);
+                }
+            }
+        }
+    }
+}
+
+// Deleting whole lines and putting them back moves the loaded lines, never copies them: the
+// removed text and the restored one are views of the bytes first loaded.
+TEST(LineListRangeReplace, WholeLinesTakenOutAndPutBackAreTheLoadedBytesStill) {
+    const std::string bytes = ManyLines(1000);
+    LineList list = LineList::FromBytes(bytes);
+    const char* const loaded = list.LoadedBytes()->data();
+    const struct {
+        const char* description;
+        LineList::Place from;
+        LineList::Place to;
+    } cases[] = {
+        {"everything", {0, 0}, {1000, 0}},
+        {"lines in the middle", {100, 0}, {700, 0}},
+        {"from a line's end to another's", {63, 7}, {128, 8}},
+        {"the final break and the lines before", {900, 8}, {1000, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.description);
+        LineList removed;
+        const LineList::Place end = list.ReplaceRange(c.from, c.to, LineList(), &removed);
+        EXPECT_EQ(end, c.from);
+        // A loaded line the removed text holds is a view into the loaded bytes.
+        const std::string_view line = removed.Line(removed.Count() / 2);
+        EXPECT_TRUE(line.data() >= loaded && line.data() < loaded + bytes.size());
+        list.ReplaceRange(c.from, end, std::move(removed), nullptr);
+        ASSERT_TRUE(list.LoadedBytes());
+        EXPECT_EQ(list.LoadedBytes()->data(), loaded);
+        EXPECT_EQ(list.Bytes(), bytes);
+    }
+}
+
 TEST(LineListCopies, AreIndependentOfTheirSource) {
     LineList source = LineList::FromBytes("a\r\nb\r\nc");
     source.Add("owned");

@@ -2,15 +2,19 @@
 #include <QAbstractScrollArea>
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTestEventList>
+#include <QTimer>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -71,6 +75,66 @@ void GoToLine(QWidget* memo, int line) {
     for (int i = 0; i < line; ++i) QTest::keyClick(memo, Qt::Key_Down);
 }
 
+// A text area of its own over a form's Memo2, shown.
+struct ShownArea {
+    explicit ShownArea(RecordingReporter& reporter, const QByteArray& bytes) : form(reporter) {
+        form.Memo(Area::Memo2) = LineList::FromBytes(bytes.toStdString());
+        view = std::make_unique<LineListView>(form, Area::Memo2);
+        view->resize(300, 100);
+        view->show();
+        view->activateWindow();
+        view->setFocus();
+    }
+    QByteArray Bytes() const { return QByteArray::fromStdString(form.Memo(Area::Memo2).Bytes()); }
+
+    GeneratorForm form;
+    std::unique_ptr<LineListView> view;
+};
+
+// What a context menu offered: its captions without the access keys, and which were enabled.
+struct MenuSeen {
+    QStringList captions;
+    QList<bool> enabled;
+};
+
+// Opens the area's context menu with a right click through its window, as the window system
+// delivers it, and clicks the item named choice (or leaves the menu with Escape).
+MenuSeen RightClickAndChoose(LineListView& view, QPoint at, const QString& choice = QString()) {
+    MenuSeen seen;
+    int tries = 0;
+    std::function<void()> look = [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu) {
+            if (++tries < 500) QTimer::singleShot(10, look);
+            return;
+        }
+        for (QAction* action : menu->actions()) {
+            if (action->isSeparator()) continue;
+            seen.captions << action->text().remove(QLatin1Char('&'));
+            seen.enabled << action->isEnabled();
+        }
+        auto* chosen = choice.isEmpty() ? nullptr : menu->findChild<QAction*>(choice);
+        if (chosen && chosen->isEnabled()) {
+            QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(chosen).center());
+        } else {
+            QTest::keyClick(menu, Qt::Key_Escape);
+        }
+    };
+    QTimer::singleShot(0, look);
+    QWidget* window = view.window();
+    QTest::mouseClick(window->windowHandle(), Qt::RightButton, {},
+                      view.viewport()->mapTo(window, at));
+    return seen;
+}
+
+// A press or a move of the mouse with the left button held.
+void SendMouse(QWidget* viewport, QEvent::Type type, QPoint at) {
+    QMouseEvent event(type, at, viewport->mapToGlobal(at), Qt::LeftButton,
+                      type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(viewport, &event);
+}
+
 }  // namespace
 
 class TallyhallWindowTest : public QObject {
@@ -93,6 +157,11 @@ class TallyhallWindowTest : public QObject {
     void typedCyrillicIsStoredAsItsByte();
     void reloadedAreasStartAtTheirTopLine();
     void charactersWithoutAPageAreListedInABoxThatWaitsForNobody();
+    void loadsAndRunsStartANewHistoryOfTheAreasTheyReplace();
+    void copiedTextIsTheSelectionInUnicode();
+    void contextMenuOffersTheMemosCommands();
+    void readOnlyAreaOffersCopyAndSelectAllOnly();
+    void dragBeyondAnEdgeScrollsWhileThePointerIsHeld();
 
   private:
     std::unique_ptr<QTemporaryDir> directory_;
@@ -139,6 +208,125 @@ void TallyhallWindowTest::charactersWithoutAPageAreListedInABoxThatWaitsForNobod
     QCOMPARE(box->windowTitle(), QStringLiteral("Tallyhall"));
     QCOMPARE(box->text(), QStringLiteral("No page for a/b: its name holds \"/\""));
     box->close();
+}
+
+// A run rebuilds the page areas and a load replaces an area's text: their undo then has nothing
+// to bring back, while the areas nothing replaced keep theirs.
+void TallyhallWindowTest::loadsAndRunsStartANewHistoryOfTheAreasTheyReplace() {
+    TForm1 window(&reporter_);
+    LineListView* memo1 = Memo(window, "Memo1");
+    LineListView* memo5 = Memo(window, "Memo5");
+    GoToLine(memo1, 6);
+    QTest::keyClicks(memo1, "x");
+    GoToLine(memo5, 0);
+    QTest::keyClicks(memo5, "<!-- y -->");
+    Trigger(window, "configure1");
+    QVERIFY(reporter_.errors.empty());
+
+    const QString page = memo5->ShownLine(0);
+    QTest::keyClick(memo5, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(memo5->ShownLine(0), page);
+    QVERIFY(!memo5->Editor().CanUndo());
+    QVERIFY(!Memo(window, "Memo4")->Editor().CanUndo());
+
+    QTest::keyClick(memo1, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(memo1->ShownLine(6), QStringLiteral("free text"));
+    QTest::keyClicks(memo1, "z");
+    Trigger(window, "reload1");
+    QTest::keyClick(memo1, Qt::Key_Z, Qt::ControlModifier);
+    QVERIFY(!memo1->Editor().CanUndo());
+    QCOMPARE(QByteArray::fromStdString(window.Form().Memo(Area::Memo1).Bytes()), SetupText("1"));
+}
+
+void TallyhallWindowTest::copiedTextIsTheSelectionInUnicode() {
+    ShownArea area(reporter_, "\xC6\xE8\xE7\xED\xFC\r\nx\r\n");  // "Жизнь"
+    QTest::keyClick(area.view.get(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(area.view.get(), Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("Жизнь\nx\n"));
+    QGuiApplication::clipboard()->setText(QStringLiteral("Ы\nё"));
+    QTest::keyClick(area.view.get(), Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(area.Bytes(), QByteArray("\xDB\r\n\xB8"));
+    QTest::keyClick(area.view.get(), Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(area.Bytes(), QByteArray("\xC6\xE8\xE7\xED\xFC\r\nx\r\n"));
+}
+
+void TallyhallWindowTest::contextMenuOffersTheMemosCommands() {
+    ShownArea area(reporter_, "alpha beta\r\n");
+    QVERIFY(QTest::qWaitForWindowExposed(area.view.get()));
+    LineListView& view = *area.view;
+    QGuiApplication::clipboard()->setText(QStringLiteral("pasted"));
+    QTest::keyClick(&view, Qt::Key_End);
+    QTest::keyClick(&view, Qt::Key_Left, Qt::ControlModifier | Qt::ShiftModifier);  // "beta"
+    const QPoint inSelection(40, 8);
+
+    MenuSeen seen = RightClickAndChoose(view, inSelection, QStringLiteral("cut"));
+    QCOMPARE(seen.captions,
+             (QStringList{QStringLiteral("Отменить"), QStringLiteral("Вырезать"),
+                          QStringLiteral("Копировать"), QStringLiteral("Вставить"),
+                          QStringLiteral("Удалить"), QStringLiteral("Выделить все")}));
+    QCOMPARE(seen.enabled, (QList<bool>{false, true, true, true, true, true}));
+    QCOMPARE(area.Bytes(), QByteArray("alpha \r\n"));
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("beta"));
+
+    seen = RightClickAndChoose(view, inSelection, QStringLiteral("undo"));
+    QCOMPARE(seen.enabled, (QList<bool>{true, false, false, true, false, true}));
+    QCOMPARE(area.Bytes(), QByteArray("alpha beta\r\n"));
+    QCOMPARE(view.Editor().SelectionStart(), (LineList::Place{0, 6}));  // "beta" put back, selected
+
+    RightClickAndChoose(view, inSelection, QStringLiteral("selectAll"));
+    RightClickAndChoose(view, inSelection, QStringLiteral("paste"));
+    QCOMPARE(area.Bytes(), QByteArray("beta"));
+    RightClickAndChoose(view, inSelection, QStringLiteral("selectAll"));
+    RightClickAndChoose(view, inSelection, QStringLiteral("delete"));
+    QCOMPARE(area.Bytes(), QByteArray());
+}
+
+void TallyhallWindowTest::readOnlyAreaOffersCopyAndSelectAllOnly() {
+    ShownArea area(reporter_, "alpha beta\r\n");
+    QVERIFY(QTest::qWaitForWindowExposed(area.view.get()));
+    LineListView& view = *area.view;
+    QTest::keyClicks(&view, "x");
+    view.Editor().SetReadOnly(true);
+    QTest::keyClick(&view, Qt::Key_Right, Qt::ShiftModifier);
+    QGuiApplication::clipboard()->setText(QStringLiteral("pasted"));
+    const MenuSeen seen = RightClickAndChoose(view, QPoint(10, 8));
+    QCOMPARE(seen.enabled, (QList<bool>{false, false, true, false, false, true}));
+    QTest::keyClicks(&view, "y");
+    QTest::keyClick(&view, Qt::Key_Delete);
+    QTest::keyClick(&view, Qt::Key_Z, Qt::ControlModifier);
+    QTest::keyClick(&view, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(area.Bytes(), QByteArray("xalpha beta\r\n"));
+}
+
+// The selection goes on growing, line by line, while the pointer is held below the area and
+// nothing moves; above it, it shrinks back; once released, nothing scrolls.
+void TallyhallWindowTest::dragBeyondAnEdgeScrollsWhileThePointerIsHeld() {
+    QByteArray lines;
+    for (int i = 0; i < 200; ++i) lines += "line " + QByteArray::number(i) + "\r\n";
+    ShownArea area(reporter_, lines);
+    QVERIFY(QTest::qWaitForWindowExposed(area.view.get()));
+    LineListView& view = *area.view;
+    QWidget* viewport = view.viewport();
+    SendMouse(viewport, QEvent::MouseButtonPress, QPoint(3, 5));
+    const LineList::Place anchor = view.Editor().Anchor();
+    QCOMPARE(anchor.line, 0u);
+
+    SendMouse(viewport, QEvent::MouseMove, QPoint(20, viewport->height() + 40));
+    QTRY_VERIFY(view.FirstVisibleLine() >= 30);
+    QCOMPARE(view.Editor().Anchor(), anchor);
+    QVERIFY(view.CaretLine() >= view.FirstVisibleLine());
+    QVERIFY(view.CaretLine() < view.FirstVisibleLine() + view.VisibleLineCount());
+
+    SendMouse(viewport, QEvent::MouseMove, QPoint(20, -10));
+    const std::size_t lowest = view.FirstVisibleLine();
+    QTRY_VERIFY(view.FirstVisibleLine() + 10 < lowest);
+    QCOMPARE(view.CaretLine(), view.FirstVisibleLine());
+
+    SendMouse(viewport, QEvent::MouseButtonRelease, QPoint(20, -10));
+    const std::size_t released = view.FirstVisibleLine();
+    QTest::qWait(4 * TextEditor::kDragScrollIntervalMs);
+    QCOMPARE(view.FirstVisibleLine(), released);
+    QCOMPARE(view.Editor().Anchor(), anchor);
 }
 
 void TallyhallWindowTest::init() {
@@ -383,6 +571,34 @@ void TallyhallWindowTest::editingKeepsShownTextAndBytesEqual_data() {
         << QByteArray("\x80\x98\xFF\x01\r\nz") << keys({Qt::Key_Down, "y"})
         << QByteArray("\x80\x98\xFF\x01\r\nyz");
 
+    const Qt::KeyboardModifiers alt = Qt::AltModifier;
+    QTest::newRow("ctrl+z undoes a run of typing")
+        << QByteArray("ab\r\n") << keys({Qt::Key_End, "xyz", {Qt::Key_Z, control}})
+        << QByteArray("ab\r\n");
+    QTest::newRow("ctrl+y and ctrl+shift+z redo") << QByteArray("ab")
+                                                  << keys({"x",
+                                                           Qt::Key_Right,
+                                                           "y",
+                                                           {Qt::Key_Z, control},
+                                                           {Qt::Key_Z, control},
+                                                           {Qt::Key_Y, control},
+                                                           {Qt::Key_Z, control | shift}})
+                                                  << QByteArray("xayb");
+    QTest::newRow("alt+backspace undoes, and never deletes a selection")
+        << QByteArray("ab\r\ncd\r\n")
+        << keys({{Qt::Key_Down, shift},
+                 {Qt::Key_Backspace, alt},
+                 Qt::Key_Delete,
+                 {Qt::Key_Down, shift},
+                 {Qt::Key_Backspace, alt}})
+        << QByteArray("ab\r\ncd\r\n");
+    QTest::newRow("ctrl+backspace deletes the word before the caret")
+        << QByteArray("one two, three")
+        << keys({Qt::Key_End, {Qt::Key_Backspace, control}, {Qt::Key_Backspace, control}})
+        << QByteArray("one two");
+    QTest::newRow("ctrl+delete deletes the word after the caret")
+        << QByteArray("one two, three")
+        << keys({{Qt::Key_Delete, control}, {Qt::Key_Delete, control}}) << QByteArray(", three");
     // Edits spanning many lines rebuild the list from its bytes in one pass.
     QByteArray forty;
     QByteArray kept = "line0\r\n";
@@ -396,6 +612,9 @@ void TallyhallWindowTest::editingKeepsShownTextAndBytesEqual_data() {
     for (int i = 0; i < 20; ++i) middle.addKeyClick(Qt::Key_Down, shift);
     middle.addKeyClick(Qt::Key_Delete);
     QTest::newRow("delete many lines in the middle") << forty << middle << kept;
+    QTestEventList undone = middle;
+    undone.addKeyClick(Qt::Key_Z, control);
+    QTest::newRow("undo brings the many lines back") << forty << undone << forty;
 }
 
 // The text the area shows, joined by CR LF, is always the text the list would save.

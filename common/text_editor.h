@@ -1,0 +1,300 @@
+#pragma once
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "common/line_list.h"
+
+namespace tally {
+
+// How a window system draws a text area: every byte of code page 1251 is one character of a fixed
+// advance in the area's font, lines are lineHeight apart, and tab stops tabWidth apart. In pixels.
+struct TextMetrics {
+    std::array<double, 256> advance{};
+    double tabWidth = 64;
+    double averageCharWidth = 8;  // the step of horizontal scrolling
+    double lineHeight = 16;
+    double leftMargin = 2;
+    double topMargin = 1;
+};
+
+// The commands of a text area's context menu, in their order.
+enum class EditCommand { Undo, Cut, Copy, Paste, Delete, SelectAll };
+
+// The editor of one multi-line text area, without widgets: the caret and the selection, moving
+// them by characters, words, lines, pages and the whole text, the edits with many levels of undo,
+// the text for the clipboard, the context menu, and what the area shows where (scrolling, the
+// visible part of each line, the drag that scrolls). A window system paints what it says and turns
+// its events into its calls; every position it takes or gives is in pixels of the area's inside,
+// from its top left corner.
+//
+// The text is a line list held elsewhere (the form's working storage), edited in place. The area
+// shows its lines and, after a final break or for an empty text, one empty line on which the caret
+// can stand (LineList::ShownCount). A place is a shown line and a byte within it.
+//
+// Undo: every edit is one step, except that typed characters, and single characters deleted in one
+// direction, run together until the caret is moved otherwise, and a run of typing ends with the
+// line break that ends it. A step keeps what its edit removed as the line list held it, so undoing
+// the deletion of millions of loaded lines copies none and gives the loaded bytes back. Undoing and
+// redoing select the text they put back, as the memo control does.
+class TextEditor {
+  public:
+    using Place = LineList::Place;
+
+    // The visible part of a line, in runs of characters without tabs that are alike selected or
+    // not; a tab is a run of its own. The selected line break is a last run without bytes.
+    struct Run {
+        double x;      // from the area's left edge
+        double width;  // of a tab or a selected break
+        std::string_view bytes;
+        bool selected;
+        bool tab;
+    };
+
+    struct MenuItem {
+        EditCommand command;
+        std::string_view caption;  // 1251 bytes, & before the access key
+        bool enabled;
+        bool separatorBefore;
+    };
+
+    // Time between two steps of the scroll while a drag holds the pointer beyond an edge.
+    static constexpr int kDragScrollIntervalMs = 50;
+    // Undo keeps at most this many steps; the oldest go first.
+    static constexpr std::size_t kUndoLimit = 10000;
+
+    explicit TextEditor(LineList& text);
+
+    const LineList& Text() const { return text_; }
+    std::size_t ShownLineCount() const { return text_.ShownCount(); }
+
+    // Whoever holds the text replaced or rewrote it: the history starts anew, and caret and
+    // selection keep their places as far as the text still reaches.
+    void TextReplaced();
+    // A text loaded from a file: TextReplaced, and the area shows it from its top with the caret
+    // before the first character, as an edit control shows a file it loads.
+    void TextLoaded();
+
+    bool ReadOnly() const { return readOnly_; }
+    void SetReadOnly(bool readOnly) { readOnly_ = readOnly; }
+
+    // Caret and selection: the selection lies between the anchor and the caret.
+    Place Caret() const { return caret_; }
+    Place Anchor() const { return anchor_; }
+    bool HasSelection() const { return anchor_ != caret_; }
+    Place SelectionStart() const { return std::min(anchor_, caret_); }
+    Place SelectionEnd() const { return std::max(anchor_, caret_); }
+    void Select(Place anchor, Place caret);
+
+    // Moves; with extend the anchor stays, and the selection grows or shrinks. Without it, Left
+    // and Right over a selection go to its start or end.
+    void MoveLeft(bool word, bool extend);
+    void MoveRight(bool word, bool extend);
+    void MoveUp(bool extend) { MoveLines(-1, extend); }
+    void MoveDown(bool extend) { MoveLines(1, extend); }
+    void PageUp(bool extend);
+    void PageDown(bool extend);
+    void MoveToLineStart(bool extend);
+    void MoveToLineEnd(bool extend);
+    void MoveToTextStart(bool extend);
+    void MoveToTextEnd(bool extend);
+    void SelectAll();
+
+    // Edits. Each returns whether it changed the text: a read-only area takes none.
+    bool Type(std::string_view bytes);  // typed text, in place of the selection
+    bool NewLine() { return Type("\r\n"); }
+    bool DeleteBackward(bool word);  // Backspace and Ctrl+Backspace
+    bool DeleteForward(bool word);   // Delete and Ctrl+Delete
+    bool DeleteSelection();          // the menu's Delete, and a cut once its text is copied
+    bool Paste(LineList text);       // in place of the selection
+    bool CanUndo() const { return !readOnly_ && !undo_.empty(); }
+    bool CanRedo() const { return !readOnly_ && !redo_.empty(); }
+    bool Undo();
+    bool Redo();
+
+    // The selected text for the clipboard, with its line breaks written as lineBreak: its size,
+    // and its bytes in pieces, visit(std::string_view) for each in order. Read straight from the
+    // lines, so that a selection of the whole of a large text is copied once, into the clipboard.
+    std::size_t SelectionSize(std::size_t lineBreakSize) const;
+    template <typename Visit>
+    void VisitSelection(std::string_view lineBreak, Visit&& visit) const;
+
+    // The context menu as the memo shows it on a Russian system, each item enabled where it
+    // applies; the window system says whether the clipboard holds text.
+    std::vector<MenuItem> ContextMenu(bool clipboardHasText) const;
+
+    // The area's font and size.
+    void SetMetrics(const TextMetrics& metrics);
+    const TextMetrics& Metrics() const { return metrics_; }
+    void SetViewSize(double width, double height);
+
+    // Scrolling: the first line in sight and how far the lines are scrolled to the left. The
+    // caret's moves and the edits scroll to keep it in sight; ScrollTo (the scroll bars, the
+    // wheel) does not move it.
+    std::size_t FirstVisibleLine() const { return firstLine_; }
+    double ScrollX() const { return scrollX_; }
+    std::size_t VisibleLineCount() const;  // lines wholly in sight, at least one
+    std::size_t RowsInView() const;        // lines at least partly in sight
+    std::size_t MaxFirstLine() const;
+    double MaxScrollX() const;  // follows the longest line, and the caret
+    void ScrollTo(std::size_t firstLine, double scrollX);
+
+    // What the area shows of a line: its visible runs, and the caret's place.
+    template <typename Visit>
+    void VisitVisibleRuns(std::size_t line, Visit&& visit) const;
+    double LineTop(std::size_t line) const;  // may lie outside the area
+    double CaretX() const;                   // from the area's left edge
+    // Where a place lies in the line, from the line's start: the sum of the advances before it.
+    double XOf(Place place) const;
+    // The place between characters nearest to a point of the area.
+    Place PlaceAt(double x, double y) const;
+
+    // The mouse: a press of the left button puts the caret (or, with extend, the end of the
+    // selection) at the point, and a double click selects the word there. While the button is
+    // held, the selection follows the pointer; beyond an edge of the area the lines scroll every
+    // kDragScrollIntervalMs, by more the farther the pointer is. DragTo and DragScrollStep say
+    // whether that scrolling is to go on.
+    void PressAt(double x, double y, bool extend);
+    void DoubleClickAt(double x, double y);
+    bool DragTo(double x, double y);
+    bool DragScrollStep();
+    void Release() { dragging_ = false; }
+
+  private:
+    enum class StepKind { Typing, DeletingBackward, DeletingForward, Other };
+    // One undoable edit: the text from..end is what the edit put in, and text what it took out.
+    // Undoing puts text back over from..end and keeps what it took out for redoing.
+    struct Step {
+        Place from;
+        Place end;
+        LineList text;
+        StepKind kind;
+    };
+
+    std::size_t LineLength(std::size_t line) const { return text_.LineLength(line); }
+    Place EndOfText() const { return text_.End(); }
+    Place Clamped(Place place) const;
+    void Clamp();
+    Place Before(Place at) const;
+    Place After(Place at) const;
+    Place WordBefore(Place at) const;
+    Place WordAfter(Place at) const;
+
+    void MoveCaret(Place to, bool extend);
+    void MoveLines(std::ptrdiff_t lines, bool extend);
+    void EnsureCaretVisible();
+    void ClampScroll();
+
+    // The one edit: from..to becomes text, recorded as a step of kind (run together with the last
+    // step where the kinds allow).
+    void Edit(Place from, Place to, LineList text, StepKind kind);
+    void Changed();
+    bool Swap(std::deque<Step>& from, std::deque<Step>& to);
+
+    double Advance(std::string_view line, std::size_t fromColumn, double x,
+                   std::size_t toColumn) const;
+    std::size_t ColumnAt(std::string_view line, std::size_t fromColumn, double x,
+                         double target) const;
+    // Positions of every kCheckpointColumns-th column of a long line, kept for a few lines, so
+    // that a line of millions of characters is measured once, not at every paint and key.
+    struct Checkpoints {
+        std::size_t line = static_cast<std::size_t>(-1);
+        std::uint64_t version = 0;
+        const char* data = nullptr;
+        std::size_t size = 0;
+        std::vector<double> x;
+    };
+    static constexpr std::size_t kCheckpointColumns = 1024;
+    const Checkpoints* CheckpointsOf(std::size_t line, std::string_view text) const;
+    // The first column of the line at or before x (from the line's start), and its x.
+    std::pair<std::size_t, double> ColumnBefore(std::size_t line, std::string_view text,
+                                                double x) const;
+    Place PlaceAtPoint(double x, double y) const;
+    void DragTowards(double x, double y);
+
+    LineList& text_;
+    bool readOnly_ = false;
+    Place caret_;
+    Place anchor_;
+    double preferredX_ = -1;  // kept across vertical moves, as edit controls do
+
+    std::deque<Step> undo_;
+    std::deque<Step> redo_;
+    bool stepOpen_ = false;  // the last step may take the next typed or deleted character
+
+    TextMetrics metrics_;
+    double viewWidth_ = 0;
+    double viewHeight_ = 0;
+    std::size_t firstLine_ = 0;
+    double scrollX_ = 0;
+
+    bool dragging_ = false;
+    double pointerX_ = 0;
+    double pointerY_ = 0;
+
+    std::uint64_t version_ = 1;  // changes with every change of the text
+    mutable std::array<Checkpoints, 8> checkpoints_;
+    mutable std::size_t nextCheckpoints_ = 0;
+};
+
+template <typename Visit>
+void TextEditor::VisitSelection(std::string_view lineBreak, Visit&& visit) const {
+    if (!HasSelection()) return;
+    const Place start = SelectionStart();
+    const Place end = SelectionEnd();
+    text_.VisitLinesFrom(start.line, [&](std::size_t number, std::string_view line) {
+        const std::size_t from = number == start.line ? std::min(start.column, line.size()) : 0;
+        const std::size_t to = number == end.line ? std::min(end.column, line.size()) : line.size();
+        if (to > from) visit(line.substr(from, to - from));
+        if (number == end.line) return false;
+        visit(lineBreak);
+        return true;
+    });
+}
+
+template <typename Visit>
+void TextEditor::VisitVisibleRuns(std::size_t line, Visit&& visit) const {
+    const std::string_view text = text_.Line(line);
+    // The selected columns of the line; one past its end stands for its line break.
+    std::size_t selectedFrom = 1;
+    std::size_t selectedTo = 0;
+    if (HasSelection() && line >= SelectionStart().line && line <= SelectionEnd().line) {
+        selectedFrom = line == SelectionStart().line ? SelectionStart().column : 0;
+        selectedTo = line == SelectionEnd().line ? SelectionEnd().column : text.size() + 1;
+    }
+    const auto selected = [&](std::size_t column) {
+        return column >= selectedFrom && column < selectedTo;
+    };
+    // From the line's start: the area shows left..right of it.
+    const double left = scrollX_ - metrics_.leftMargin;
+    const double right = left + viewWidth_;
+    auto [column, x] = ColumnBefore(line, text, left);
+    while (column < text.size() && x < right) {
+        const bool runSelected = selected(column);
+        const std::size_t from = column;
+        const double fromX = x;
+        if (text[column] == '\t') {
+            x = Advance(text, column, x, column + 1);
+            ++column;
+        } else {
+            while (column < text.size() && text[column] != '\t' && x < right &&
+                   selected(column) == runSelected) {
+                x += metrics_.advance[static_cast<unsigned char>(text[column])];
+                ++column;
+            }
+        }
+        visit(Run{fromX - left, x - fromX, text.substr(from, column - from), runSelected,
+                  text[from] == '\t'});
+    }
+    if (column == text.size() && selected(text.size()) && x < right) {
+        visit(Run{x - left, metrics_.averageCharWidth, {}, true, false});
+    }
+}
+
+}  // namespace tally
