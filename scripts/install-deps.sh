@@ -17,6 +17,7 @@ packages=(
   build-essential debhelper dpkg-dev librsvg2-bin lintian
   desktop-file-utils appstream systemd man-db strace
   g++-mingw-w64-x86-64-posix googletest wine wine64
+  fonts-wine xdotool x11-apps imagemagick
 )
 # Node.js and npm for the browser test. A machine that already has both keeps its own: Debian's
 # npm cannot be installed beside a Node.js package that brings its own npm.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <string_view>
@@ -83,9 +84,16 @@ inline constexpr int kCancelButton = 2;
 
 inline constexpr Rect kPanel1{208, 24, 321, 417};
 inline constexpr int kSkillsPerColumn = kSkillCount / 2;
-// A skill box on Panel1.
-constexpr Rect SkillBoxPlace(int skill) {
-    return {skill < kSkillsPerColumn ? 8 : 168, 8 + 16 * (skill % kSkillsPerColumn), 97, 17};
+// A skill box on Panel1: 97 wide, or as wide as its caption needs (neededWidth, as the window
+// system measures box and caption), up to the next column or the panel's edge, so that the longest
+// names are not cut.
+constexpr Rect SkillBoxPlace(int skill, int neededWidth = 0) {
+    constexpr int kMargin = 8;
+    constexpr int kSecondColumn = 168;
+    const bool first = skill < kSkillsPerColumn;
+    const int left = first ? kMargin : kSecondColumn;
+    const int room = (first ? kSecondColumn : kPanel1.width) - left - kMargin;
+    return {left, kMargin + 16 * (skill % kSkillsPerColumn), std::clamp(neededWidth, 97, room), 17};
 }
 
 inline constexpr Rect kGauge1{208, 443, 321, 12};

@@ -95,7 +95,7 @@ void TForm1::BuildControls() {
                                          windowFont_.get());
     gauge1_->SetPercent(form_.Gauge1().Percent());
     stacked.push_back(gauge1_->Handle());
-    // Later ones over earlier ones.
+    // Later ones over earlier ones; a control made later would lie under those made before it.
     for (const HWND control : stacked) {
         SetWindowPos(control, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     }

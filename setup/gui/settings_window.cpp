@@ -211,16 +211,7 @@ void SettingsWindow::BuildSkillsPanel() {
         auto* box = new QCheckBox(QString::fromLatin1(kSkillList[skill]), panel1_);
         box->setObjectName(ControlName("CheckBox", number));
         box->setFont(controlFont);
-        // The longest names need more than the usual 97 pixels beside this style's wider
-        // indicator; the room up to the next column is theirs.
-        const layout::Rect place = shape::SkillBoxPlace(skill);
-        const int margin = shape::SkillBoxPlace(0).left;
-        const int nextEdge = skill < shape::kSkillsPerColumn
-                                 ? shape::SkillBoxPlace(shape::kSkillsPerColumn).left
-                                 : panel1_->width();
-        const int room = nextEdge - place.left - margin;
-        const int width = std::clamp(box->sizeHint().width(), place.width, room);
-        box->setGeometry(place.left, place.top, width, place.height);
+        box->setGeometry(ToQRect(shape::SkillBoxPlace(skill, box->sizeHint().width())));
         checkBoxes_[static_cast<std::size_t>(number)] = box;
     }
 

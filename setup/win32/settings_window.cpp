@@ -16,6 +16,8 @@ namespace {
 namespace shape = setup_layout;
 
 constexpr DWORD kChild = WS_VISIBLE | WS_CLIPSIBLINGS;
+// Between a check box's square and its caption, and after the caption.
+constexpr int kCheckGap = 6;
 
 bool IsPressed(HWND button) { return SendMessageW(button, BM_GETCHECK, 0, 0) == BST_CHECKED; }
 
@@ -91,7 +93,6 @@ void SettingsWindow::Show(int how) {
 
 void SettingsWindow::BuildSelectionControls() {
     const HFONT controlFont = controlFont_.get();
-    // Frames first, so that everything else lies on top of them.
     for (const shape::Bevel& bevel : shape::kBevels) {
         const int number = bevel.name.back() - '0';
         MakeControl(Handle(), L"STATIC", L"", kChild | SS_SUNKEN, bevel.rect,
@@ -152,10 +153,12 @@ void SettingsWindow::BuildSkillsPanel() {
     panel1_ = std::make_unique<Panel>(Handle(), shape::kPanel1, setup_ids::Panel(1));
     for (int skill = 0; skill < kSkillCount; ++skill) {
         const int number = SkillBox(skill);
-        checkBoxes_[static_cast<std::size_t>(number)] =
-            MakeControl(panel1_->Handle(), L"BUTTON", WideFromCp1251(kSkillList[skill]),
-                        kChild | WS_TABSTOP | BS_AUTOCHECKBOX, shape::SkillBoxPlace(skill),
-                        setup_ids::CheckBox(number), controlFont_.get());
+        const std::wstring caption = WideFromCp1251(kSkillList[skill]);
+        const int needed = GetSystemMetrics(SM_CXMENUCHECK) + kCheckGap +
+                           TextWidth(Handle(), controlFont_.get(), caption);
+        checkBoxes_[static_cast<std::size_t>(number)] = MakeControl(
+            panel1_->Handle(), L"BUTTON", caption, kChild | WS_TABSTOP | BS_AUTOCHECKBOX,
+            shape::SkillBoxPlace(skill, needed), setup_ids::CheckBox(number), controlFont_.get());
     }
     gauge1_ =
         std::make_unique<GaugeBar>(Handle(), shape::kGauge1, setup_ids::kGauge1, windowFont_.get());
@@ -177,9 +180,14 @@ void SettingsWindow::BuildIgnoreListAndPaths() {
             panel2_->Handle(), L"EDIT", L"", kChild | WS_TABSTOP | ES_AUTOHSCROLL, field.editRect,
             setup_ids::Edit(number), controlFont_.get(), WS_EX_CLIENTEDGE);
     }
-    // The two panels lie over the skills panel and the progress bar, the paths on top.
-    for (const HWND over : {memo3_, panel2_->Handle()}) {
-        SetWindowPos(over, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    // Stacked as they were made, later ones over earlier ones (the frames under everything, the
+    // paths panel on top): a control made later would lie under those made before it.
+    std::vector<HWND> made;
+    for (HWND child = GetWindow(Handle(), GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        made.push_back(child);
+    }
+    for (const HWND child : made) {
+        SetWindowPos(child, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <memory>
+#include <vector>
 
 #include "common/win32/handles.h"
 #include "common/win32/window_kit.h"
