@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Cross-builds the portable parts for Windows with MinGW-w64 (tallyhall-run.exe and the core
-# tests, into build-windows/ or $WINDOWS_BUILD_DIR) and runs them under Wine: the core tests and
-# tallyhall-run's contract through CTest, then a ranking of examples/ that must come out byte for
-# byte as the Linux program's.
+# Cross-builds the portable parts for Windows with MinGW-w64 (tallyhall-run.exe, the two windows
+# Tallyhall.exe and Tallyset.exe, and the core tests, into build-windows/ or $WINDOWS_BUILD_DIR)
+# and runs them under Wine: the core tests and tallyhall-run's contract through CTest, a ranking
+# of examples/ that must come out byte for byte as the Linux program's, and the windows on an Xvfb
+# screen (tests/windows/run.sh).
 #
 # Usage: test-windows.sh [LINUX_TALLYHALL_RUN]   (default: build/bin/tallyhall-run)
 set -euo pipefail
@@ -16,13 +17,15 @@ BUILD_DIR="$build" "$root/scripts/build.sh" \
 program="$build/bin/tallyhall-run.exe"
 
 # A bare Windows has its system DLLs and nothing else: no MinGW runtime may be needed.
-foreign_dlls="$(x86_64-w64-mingw32-objdump -p "$program" | sed -n 's/^\s*DLL Name: //p' \
-  | grep -viE '^(kernel32|msvcrt|ucrtbase|api-ms-win-[a-z0-9-]+|advapi32|user32|ws2_32|ntdll)\.dll$' \
-  || true)"
-if [ -n "$foreign_dlls" ]; then
-  echo "tallyhall-run.exe needs DLLs a bare Windows lacks: $foreign_dlls" >&2
-  exit 1
-fi
+for built in tallyhall-run.exe Tallyhall.exe Tallyset.exe; do
+  foreign_dlls="$(x86_64-w64-mingw32-objdump -p "$build/bin/$built" | sed -n 's/^\s*DLL Name: //p' \
+    | grep -viE '^(kernel32|msvcrt|ucrtbase|api-ms-win-[a-z0-9-]+|advapi32|user32|gdi32|comctl32|ws2_32|ntdll)\.dll$' \
+    || true)"
+  if [ -n "$foreign_dlls" ]; then
+    echo "$built needs DLLs a bare Windows lacks: $foreign_dlls" >&2
+    exit 1
+  fi
+done
 
 # A Wine of our own, made once: no display, no prompts to install Mono or Gecko, no diagnostics
 # of Wine's own mixed into what the programs print.
@@ -80,3 +83,6 @@ for separator in . ,; do
     || { echo "no skill value with '$separator' in the pages" >&2; exit 1; }
 done
 echo "tallyhall-run.exe under Wine ranks examples/ byte for byte as tallyhall-run does"
+
+# The two windows, Tallyhall.exe and Tallyset.exe, on an Xvfb screen.
+bash "$root/tests/windows/run.sh" "$build" "$(dirname "$linux_run")"

@@ -130,12 +130,20 @@ void SettingsWindow::BuildSelectionControls() {
     comboBox1_ =
         MakeControl(Handle(), L"COMBOBOX", L"", kChild | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST,
                     comboPlace, setup_ids::kComboBox1, windowFont_.get());
-    RECT closed;
-    GetWindowRect(comboBox1_, &closed);
-    const auto fieldHeight =
-        static_cast<LPARAM>(SendMessageW(comboBox1_, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0));
-    SendMessageW(comboBox1_, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1),
-                 fieldHeight + shape::kComboBox1.height - (closed.bottom - closed.top));
+    // The closed field is as high as its text field plus its frame, so the text field is set to
+    // what makes the whole the described height; measured again, since systems count the text
+    // field's height differently.
+    LRESULT field = SendMessageW(comboBox1_, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0);
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        RECT closed;
+        GetWindowRect(comboBox1_, &closed);
+        const LONG missing = shape::kComboBox1.height - (closed.bottom - closed.top);
+        if (missing == 0) break;
+        field += missing;
+        SendMessageW(comboBox1_, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), field);
+        SetWindowPos(comboBox1_, nullptr, 0, 0, comboPlace.width, comboPlace.height,
+                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
 
     checkBoxes_[kSkillTableBox] =
         MakeControl(Handle(), L"BUTTON", WideFromUtf8(shape::kSkillTableCaption),
@@ -223,6 +231,9 @@ void SettingsWindow::FocusNext(HWND from, bool backwards) {
         const HWND control = TabStopWindow(shape::kTabOrder[next]);
         if (Focusable(control)) {
             SetFocus(control);
+            // A field entered by Tab is selected whole, so that typing replaces it.
+            const auto edit = std::find(edits_.begin(), edits_.end(), control);
+            if (edit != edits_.end()) SendMessageW(control, EM_SETSEL, 0, -1);
             return;
         }
     }

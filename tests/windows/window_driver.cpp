@@ -1,6 +1,7 @@
 // Drives the programs' Windows windows from a test script, under Wine: finds a window by its
-// caption, lists its controls with their places, reads their texts, picks menu items and presses
-// buttons through the windows' own messages, and answers message boxes. Texts are printed in
+// caption, lists its controls with their places, reads their texts, presses buttons through the
+// windows' own messages, and answers message boxes. (Menus are picked by real keys: under Wine a
+// menu is the owning program's alone.) Texts are printed in
 // UTF-8, one result a line.
 //
 //   window_driver wait CAPTION [SECONDS]      until a top-level window of that caption shows
@@ -8,10 +9,12 @@
 //   window_driver controls CAPTION            every control: id, class, shown, place, text
 //   window_driver outer CAPTION               the window's outer size and place, and its style
 //   window_driver text CAPTION ID             the text of the control of that id
-//   window_driver command CAPTION ID          a menu item or a button, as WM_COMMAND
+//   window_driver command CAPTION ID          a menu item or a button, as WM_COMMAND, at once
 //   window_driver focus CAPTION ID            gives the control the focus
+//   window_driver close CAPTION               asks the window to close
 //   window_driver box CAPTION [SECONDS]       the text of the message box of that caption, its icon
-//                                             (error, warning, none) and its buttons; presses OK
+//                                             (error, warning, none) and how many buttons it has;
+//                                             presses OK
 #include <windows.h>
 
 #include <cstdio>
@@ -117,6 +120,33 @@ HWND Control(HWND window, int id) {
     return wanted.found;
 }
 
+// An icon as it shows on the screen: the error icon is red, the warning icon yellow. (Its handle
+// tells nothing here: under Wine icons belong to the program that loaded them.)
+std::string IconShown(HWND icon) {
+    RECT place;
+    GetWindowRect(icon, &place);
+    const HDC screen = GetDC(nullptr);
+    const COLORREF background = GetPixel(screen, place.left, place.top);
+    int red = 0;
+    int yellow = 0;
+    int drawn = 0;
+    for (LONG y = place.top; y < place.bottom; ++y) {
+        for (LONG x = place.left; x < place.right; ++x) {
+            const COLORREF pixel = GetPixel(screen, x, y);
+            if (pixel != background) ++drawn;
+            const int r = GetRValue(pixel);
+            const int g = GetGValue(pixel);
+            const int b = GetBValue(pixel);
+            if (r > 150 && g < 90 && b < 90) ++red;
+            if (r > 180 && g > 150 && b < 90) ++yellow;
+        }
+    }
+    ReleaseDC(nullptr, screen);
+    if (red > yellow && red > 20) return "error";
+    if (yellow > 20) return "warning";
+    return drawn > 20 ? "icon" : "none";
+}
+
 int Fail(const char* what) {
     std::fprintf(stderr, "window_driver: %s\n", what);
     return 1;
@@ -141,23 +171,21 @@ int main(int argc, char* argv[]) {
         const HWND box = Wait(caption, seconds, L"#32770");
         if (!box) return Fail("no message box");
         std::string icon = "none";
-        std::vector<std::string> buttons;
+        int buttons = 0;
         std::wstring text;
         for (HWND child = GetWindow(box, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
             wchar_t className[64] = {};
             GetClassNameW(child, className, 64);
             const std::wstring kind = className;
-            if (kind == L"Button") buttons.push_back(Utf8(TextOf(child)));
+            if (kind == L"Button") ++buttons;
             if (kind == L"Static" && (GetWindowLongW(child, GWL_STYLE) & SS_ICON) == SS_ICON) {
-                const auto shown = reinterpret_cast<HICON>(SendMessageW(child, STM_GETICON, 0, 0));
-                if (shown == LoadIconW(nullptr, MAKEINTRESOURCEW(32513))) icon = "error";
-                if (shown == LoadIconW(nullptr, MAKEINTRESOURCEW(32515))) icon = "warning";
+                if (IsWindowVisible(child)) icon = IconShown(child);
             } else if (kind == L"Static" && GetDlgCtrlID(child) == 0xFFFF) {
                 text = TextOf(child);
             }
         }
-        std::printf("%s\n%s\n", Escaped(text).c_str(), icon.c_str());
-        for (const std::string& button : buttons) std::printf("button %s\n", button.c_str());
+        std::printf("%s\n%s\n%d button%s\n", Escaped(text).c_str(), icon.c_str(), buttons,
+                    buttons == 1 ? "" : "s");
         PostMessageW(box, WM_COMMAND, IDOK, 0);
         return 0;
     }
@@ -195,6 +223,10 @@ int main(int argc, char* argv[]) {
                         place.top, place.right - place.left, place.bottom - place.top,
                         Escaped(TextOf(child)).c_str());
         }
+        return 0;
+    }
+    if (command == "close") {
+        PostMessageW(window, WM_CLOSE, 0, 0);
         return 0;
     }
     if (argc < 4) return Fail("which control?");
