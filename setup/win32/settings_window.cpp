@@ -271,7 +271,11 @@ bool SettingsWindow::TakeKey(const MSG& message) {
 
 void SettingsWindow::Press(int button) {
     const HWND control = bitBtns_[static_cast<std::size_t>(button)];
-    if (IsWindowEnabled(control)) SendMessageW(control, BM_CLICK, 0, 0);
+    // As the button's own click, but leaving the focus where it is.
+    if (IsWindowEnabled(control)) {
+        SendMessageW(Handle(), WM_COMMAND, MAKEWPARAM(setup_ids::BitBtn(button), BN_CLICKED),
+                     reinterpret_cast<LPARAM>(control));
+    }
 }
 
 void SettingsWindow::Command(int id, int code, HWND control) {

@@ -141,24 +141,25 @@ expect_equal "$(drive box Tallyset 30 | tr '\n' '|')" "Выберите сорт
 finish "Zodod Ovo v1"
 
 ## Tallyset: the same key presses on Linux and on Windows write the same four files.
+# One xdotool a line, since Wine loses keys that many short-lived xdotools send one by one.
 keys() {
-  # STR off, DEX off, every skill off, Alchemy and AnimalLore on.
-  xdotool key --delay 60 space Tab space Escape
-  for _ in $(seq 8); do xdotool key --delay 30 Tab; done
-  xdotool key --delay 60 Tab space Tab Tab space
-  # Into the sort field (52 stops on), the second column picked; Enter presses "Сформировать".
-  for _ in $(seq 52); do xdotool key --delay 20 Tab; done
-  xdotool key --delay 150 Down Down Return
+  local tabs9 tabs52
+  tabs9="$(printf 'Tab %.0s' $(seq 9))"
+  tabs52="$(printf 'Tab %.0s' $(seq 52))"
+  # STR off, DEX off, every skill off (Escape), Alchemy and AnimalLore on; then 52 stops on to
+  # the sort field, where the second column is picked and Enter presses "Сформировать".
+  # shellcheck disable=SC2086
+  xdotool key --delay 80 space Tab space Escape $tabs9 space Tab Tab space $tabs52 Down Down Return
   # The ignore list opened, a name added on a line of its own, closed.
   xdotool key --delay 150 Tab Return Tab ctrl+End Return
-  xdotool type --delay 60 "Zed"
+  xdotool type --delay 80 "Zed"
   xdotool key --delay 150 shift+Tab Return
   # The paths opened, Edit1 and Edit4 typed over, closed.
   xdotool key --delay 150 Tab Return Tab
-  xdotool type --delay 60 "new.scp"
-  xdotool key --delay 60 Tab Tab Tab Tab
-  xdotool type --delay 60 "0"
-  xdotool key --delay 60 shift+Tab shift+Tab shift+Tab shift+Tab shift+Tab Return
+  xdotool type --delay 80 "new.scp"
+  xdotool key --delay 80 Tab Tab Tab Tab
+  xdotool type --delay 80 "0"
+  xdotool key --delay 80 shift+Tab shift+Tab shift+Tab shift+Tab shift+Tab Return
   sleep 1
 }
 ignore_list="$(printf 'Juna\r\n\xC1\xEE\xF0\xE8\xF1')"  # a Cyrillic name, no final break

@@ -9,6 +9,7 @@
 //   window_driver controls CAPTION            every control: id, class, shown, place, text
 //   window_driver outer CAPTION               the window's outer size and place, and its style
 //   window_driver text CAPTION ID             the text of the control of that id
+//   window_driver lines CAPTION ID            the lines a text area shows (EM_GETLINECOUNT)
 //   window_driver command CAPTION ID          a menu item or a button, as WM_COMMAND, at once
 //   window_driver focus CAPTION ID            gives the control the focus
 //   window_driver close CAPTION               asks the window to close
@@ -178,8 +179,10 @@ int main(int argc, char* argv[]) {
             GetClassNameW(child, className, 64);
             const std::wstring kind = className;
             if (kind == L"Button") ++buttons;
-            if (kind == L"Static" && (GetWindowLongW(child, GWL_STYLE) & SS_ICON) == SS_ICON) {
-                if (IsWindowVisible(child)) icon = IconShown(child);
+            if (kind == L"Static" && (GetWindowLongW(child, GWL_STYLE) & SS_TYPEMASK) == SS_ICON) {
+                // The handle means nothing in this program, but none is none.
+                const bool hasIcon = SendMessageW(child, STM_GETICON, 0, 0) != 0;
+                if (IsWindowVisible(child) && hasIcon) icon = IconShown(child);
             } else if (kind == L"Static" && GetDlgCtrlID(child) == 0xFFFF) {
                 text = TextOf(child);
             }
@@ -240,6 +243,12 @@ int main(int argc, char* argv[]) {
     if (!control) return Fail("no control of that id");
     if (command == "text") {
         std::printf("%s\n", Escaped(TextOf(control)).c_str());
+        return 0;
+    }
+    if (command == "lines") {
+        DWORD_PTR lines = 0;
+        SendMessageTimeoutW(control, EM_GETLINECOUNT, 0, 0, SMTO_NORMAL, 60000, &lines);
+        std::printf("%llu\n", static_cast<unsigned long long>(lines));
         return 0;
     }
     if (command == "focus") {
