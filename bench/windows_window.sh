@@ -72,8 +72,8 @@ report() {
   median="$(printf '%s\n' "${times[@]}" | sort -n | sed -n "$(((rounds + 1) / 2))p")"
   best="$(printf '%s\n' "${times[@]}" | sort -n | head -1)"
   peak="$(printf '%s\n' "${peaks[@]}" | sort -n | tail -1)"
-  printf '%-34s on screen in %5d ms (median of %d, best %d ms), peak memory %6.1f MiB\n' \
-    "$name" "$median" "$rounds" "$best" "$(echo "$peak / 1024" | bc -l)"
+  LC_ALL=C printf '%-34s on screen in %5d ms (median of %d, best %d ms), peak memory %6.1f MiB\n' \
+    "$name" "$median" "$rounds" "$best" "$(awk -v kib="$peak" 'BEGIN { print kib / 1024 }')"
 }
 
 echo "Tallyhall.exe under $(wine --version), $(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg)"

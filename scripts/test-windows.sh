@@ -13,7 +13,7 @@ linux_run="${1:-$root/build/bin/tallyhall-run}"
 
 BUILD_DIR="$build" "$root/scripts/build.sh" \
   -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" -DCMAKE_BUILD_TYPE=Release \
-  -DTALLY_PORTABLE_ONLY=ON -DTALLY_BENCH=OFF
+  -DTALLY_PORTABLE_ONLY=ON -DTALLY_BENCH=OFF -DTALLY_TESTS=ON
 program="$build/bin/tallyhall-run.exe"
 
 # A bare Windows has its system DLLs and nothing else: no MinGW runtime may be needed.
