@@ -7,6 +7,12 @@
 // 3. A run from the menu (the configure1 action, then the events it left), beside the same run
 //    without a window (a GeneratorForm of its own), both into an emptied out/.
 // 4. Typing into Memo3: one key press and release per character, each followed by a repaint.
+// 5. The whole of Memo3 through the clipboard: Ctrl+A, Ctrl+C (twice), then Ctrl+V over it, each
+//    with the growth of the resident memory at its peak (Linux's peak counter reset before each).
+// 6. A line of 1,000,000 characters in sight (an area of its own, Memo3's size and font): End,
+//    Home, Ctrl+End and Ctrl+Home with a repaint each, and the processor time the area takes
+//    over three seconds of doing nothing with the caret blinking on that line, beside the same
+//    over short lines.
 //
 // The window needs the automatic switch off, so the driver runs in a folder of its own beside
 // the working directory made by make_save_dir, whose setup.txt points at that directory's files.
@@ -21,14 +27,18 @@
 #include <QAbstractScrollArea>
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QKeyEvent>
 #include <QScrollBar>
+#include <QTimer>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -217,6 +227,138 @@ double TimedKey(QWidget* memo, QWidget* viewport, int key, Qt::KeyboardModifiers
     return MillisecondsSince(start);
 }
 
+// A field of /proc/self/status in KiB: VmRSS (resident now) or VmHWM (the peak).
+long StatusKilobytes(const std::string& field) {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind(field + ":", 0) == 0) return std::stol(line.substr(field.size() + 1));
+    }
+    return 0;
+}
+
+// Lets the peak counter start again from the resident memory now.
+void ResetPeakMemory() { std::ofstream("/proc/self/clear_refs") << "5"; }
+
+struct Measured {
+    double milliseconds;
+    double growthMebibytes;  // the peak resident memory above what was resident before
+    double peakMebibytes;
+};
+
+// A key, the events it left and a repaint, with the memory it took at its peak.
+Measured MeasuredKey(QWidget* memo, QWidget* viewport, int key, Qt::KeyboardModifiers modifiers) {
+    ResetPeakMemory();
+    const long before = StatusKilobytes("VmRSS");
+    const double milliseconds = TimedKey(memo, viewport, key, modifiers);
+    const long peak = StatusKilobytes("VmHWM");
+    return {milliseconds, (peak - before) / 1024.0, peak / 1024.0};
+}
+
+double ProcessorSeconds() {
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// The share of one core the process takes while the event loop runs for seconds.
+double IdleLoad(double seconds) {
+    QEventLoop loop;
+    QTimer::singleShot(static_cast<int>(seconds * 1000), &loop, &QEventLoop::quit);
+    const double start = ProcessorSeconds();
+    loop.exec();
+    return (ProcessorSeconds() - start) / seconds;
+}
+
+void MeasureClipboard(tally::LineListView* memo3, double saveMebibytes) {
+    QWidget* viewport = memo3->viewport();
+    std::printf("\nThe whole of Memo3 (%zu lines) through the clipboard\n",
+                memo3->ShownLineCount());
+    const Measured all = MeasuredKey(memo3, viewport, Qt::Key_A, Qt::ControlModifier);
+    const Measured copy = MeasuredKey(memo3, viewport, Qt::Key_C, Qt::ControlModifier);
+    const Measured again = MeasuredKey(memo3, viewport, Qt::Key_C, Qt::ControlModifier);
+    const std::size_t copied =
+        static_cast<std::size_t>(QGuiApplication::clipboard()->text().size());
+    const Measured paste = MeasuredKey(memo3, viewport, Qt::Key_V, Qt::ControlModifier);
+    const std::size_t pasted = memo3->ShownLineCount();
+    const Measured undo = MeasuredKey(memo3, viewport, Qt::Key_Z, Qt::ControlModifier);
+    std::printf("%-36s%12s %12s %12s\n", "", "time", "growth", "peak RSS");
+    const auto print = [](const char* name, const Measured& figure) {
+        std::printf("%-36s%9.1f ms %8.1f MiB %8.1f MiB\n", name, figure.milliseconds,
+                    figure.growthMebibytes, figure.peakMebibytes);
+    };
+    print("Ctrl+A + repaint", all);
+    print("Ctrl+C", copy);
+    print("Ctrl+C again", again);
+    print("Ctrl+V over the whole text", paste);
+    print("Ctrl+Z of the paste", undo);
+    std::printf("copied %zu characters; %zu lines shown after the paste\n", copied, pasted);
+    const double worstTime = std::max({copy.milliseconds + all.milliseconds,
+                                       again.milliseconds + all.milliseconds, paste.milliseconds});
+    const double worstGrowth =
+        std::max({copy.growthMebibytes, again.growthMebibytes, paste.growthMebibytes});
+    std::printf("target: copy and paste of the whole text each within 1 s: %s (worst %.0f ms)\n",
+                worstTime <= 1000 ? "met" : "NOT MET", worstTime);
+    std::printf("target: memory each takes within twice the file, %.0f MiB: %s (worst %.0f MiB)\n",
+                2 * saveMebibytes, worstGrowth <= 2 * saveMebibytes ? "met" : "NOT MET",
+                worstGrowth);
+}
+
+// Lines of a save file around one line of a million characters, Russian names among them.
+std::string TextWithALongLine() {
+    std::string bytes;
+    for (int i = 0; i < 60; ++i) bytes += "NAME=short line " + std::to_string(i) + "\r\n";
+    const std::string piece = "[WORLDCHAR c_man] NAME=\xC8\xE3\xF0\xEE\xEA\t";
+    std::string line;
+    while (line.size() + piece.size() <= 1000000) line += piece;
+    line.append(1000000 - line.size(), 'x');
+    bytes += line + "\r\n";
+    for (int i = 0; i < 60; ++i) bytes += "NAME=short line " + std::to_string(i) + "\r\n";
+    return bytes;
+}
+
+void MeasureLongLine(const QFont& font, QSize size) {
+    PrintingReporter reporter;
+    tally::GeneratorForm form(reporter);
+    form.Memo(tally::Area::Memo3) = tally::LineList::FromBytes(TextWithALongLine());
+    tally::LineListView memo(form, tally::Area::Memo3);
+    memo.setFont(font);
+    memo.resize(size);
+    memo.show();
+    memo.activateWindow();
+    memo.setFocus();
+    QCoreApplication::processEvents();
+    QWidget* viewport = memo.viewport();
+    const double shortIdle = IdleLoad(3);
+    for (int i = 0; i < 60; ++i) SendKey(&memo, Qt::Key_Down);
+    QCoreApplication::processEvents();
+    std::printf("\nA line of %zu characters in sight (line %zu, the area %s the focus)\n",
+                static_cast<std::size_t>(memo.ShownLine(60).size()), memo.CaretLine(),
+                memo.hasFocus() ? "has" : "lacks");
+    std::printf("%-36s%12s\n", "", "time");
+    const double end = TimedKey(&memo, viewport, Qt::Key_End, {});
+    const std::size_t endColumn = memo.CaretColumn();
+    const double home = TimedKey(&memo, viewport, Qt::Key_Home, {});
+    TimedKey(&memo, viewport, Qt::Key_End, {});
+    const double longIdle = IdleLoad(3);
+    const double textStart = TimedKey(&memo, viewport, Qt::Key_Home, Qt::ControlModifier);
+    for (int i = 0; i < 60; ++i) SendKey(&memo, Qt::Key_Down);
+    const double textEnd = TimedKey(&memo, viewport, Qt::Key_End, Qt::ControlModifier);
+    std::printf("%-36s%9.2f ms  (to column %zu)\n", "End + repaint", end, endColumn);
+    std::printf("%-36s%9.2f ms\n", "Home + repaint", home);
+    std::printf("%-36s%9.2f ms\n", "Ctrl+Home from the line's end", textStart);
+    std::printf("%-36s%9.2f ms\n", "Ctrl+End from the line's start", textEnd);
+    std::printf(
+        "idle, caret blinking: %.2f %% of a core on short lines, %.2f %% at the end of "
+        "the long line\n",
+        100 * shortIdle, 100 * longIdle);
+    const double worst = std::max({end, home, textStart, textEnd});
+    std::printf("target: End and Home on the long line within 50 ms: %s (worst %.2f ms)\n",
+                worst <= 50 ? "met" : "NOT MET", worst);
+    std::printf("target: no work while idle beyond the caret: %s (%.2f %% of a core)\n",
+                longIdle <= 0.02 ? "met" : "NOT MET", 100 * longIdle);
+}
+
 int Run(const fs::path& saveFolder, int rounds, int keys, int argc, char** argv) {
     const fs::path windowFolder = PrepareWindowFolder(saveFolder);
     std::printf("== Window: %s (Memo3 from %s)\n", windowFolder.c_str(), saveFolder.c_str());
@@ -342,6 +484,9 @@ int Run(const fs::path& saveFolder, int rounds, int keys, int argc, char** argv)
     ::getrusage(RUSAGE_SELF, &usage);
     std::printf("peak RSS of this process (window and a second form): %.1f MiB\n",
                 usage.ru_maxrss / 1024.0);
+
+    MeasureClipboard(memo3, saveMebibytes);
+    MeasureLongLine(memo3->font(), memo3->size());
     return 0;
 }
 

@@ -67,6 +67,7 @@ LineListReader::LineListReader(std::size_t expectedSize) {
     // Save files are mostly short lines; reserving for more block starts than such a file needs
     // spares the list any regrowth.
     blockStarts_.reserve(expectedSize / (6 * LineList::kBlockLines) + 16);
+    blockLongest_.reserve(blockStarts_.capacity());
 }
 
 LineListReader::~LineListReader() = default;
@@ -83,9 +84,14 @@ char* LineListReader::Room(std::size_t size) {
 }
 
 void LineListReader::AddLine(std::size_t end) {
-    if (lines_ % LineList::kBlockLines == 0) blockStarts_.push_back(lineStart_);
+    if (lines_ % LineList::kBlockLines == 0) {
+        blockStarts_.push_back(lineStart_);
+        blockLongest_.push_back(0);
+    }
     ++lines_;
-    longest_ = std::max(longest_, end - lineStart_);
+    const std::size_t length = end - lineStart_;
+    blockLongest_.back() = std::max(blockLongest_.back(), length);
+    longest_ = std::max(longest_, length);
 }
 
 void LineListReader::Commit(std::size_t size) {
@@ -119,6 +125,7 @@ LineList LineListReader::Finish() {
         source->size = size_;
         source->lines = lines_;
         source->blockStarts = std::move(blockStarts_);
+        source->blockLongest = std::move(blockLongest_);
         source->serial = nextSourceSerial.fetch_add(1, std::memory_order_relaxed);
         list.runs_.push_back({std::move(source), 0, lines_});
         list.runStarts_.push_back(0);
@@ -209,12 +216,31 @@ std::string_view LineList::Line(std::size_t i) const {
 }
 
 std::size_t LineList::LongestLine() const {
-    if (!longestKnown_) {
-        std::size_t longest = 0;
-        ForEachLine([&](std::string_view line) { longest = std::max(longest, line.size()); });
-        longest_ = longest;
-        longestKnown_ = true;
+    if (longestKnown_) return longest_;
+    // Whole blocks of loaded lines by the longest line noted for each when they were loaded; only
+    // the lines of blocks a run cuts, and the lines kept apart, are measured.
+    std::size_t longest = 0;
+    for (const Run& run : runs_) {
+        if (!run.source) {
+            for (std::size_t k = 0; k < run.count; ++k) {
+                longest = std::max(longest, owned_[run.first + k].size());
+            }
+            continue;
+        }
+        const Source& source = *run.source;
+        const std::size_t end = run.first + run.count;
+        for (std::size_t line = run.first; line < end;) {
+            if (line % kBlockLines == 0 && line + kBlockLines <= end) {
+                longest = std::max(longest, source.blockLongest[line / kBlockLines]);
+                line += kBlockLines;
+            } else {
+                longest = std::max(longest, LoadedLine(source, line).size());
+                ++line;
+            }
+        }
     }
+    longest_ = longest;
+    longestKnown_ = true;
     return longest_;
 }
 

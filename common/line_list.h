@@ -58,7 +58,8 @@ class LineList {
     std::string_view Line(std::size_t i) const;
     // The length of line i (0 past the end).
     std::size_t LineLength(std::size_t i) const { return Line(i).size(); }
-    // The length of the longest line; worked out once after loading and kept up to date.
+    // The length of the longest line; kept up to date, and after an edit that removed the longest
+    // line worked out again from the longest line of each block of loaded lines.
     std::size_t LongestLine() const;
 
     bool EndsWithBreak() const { return endsWithBreak_; }
@@ -131,8 +132,9 @@ class LineList {
         LargeBuffer bytes;
         std::size_t size = 0;
         std::size_t lines = 0;
-        std::vector<std::size_t> blockStarts;  // where line k * kBlockLines starts
-        std::uint64_t serial = 0;              // tells sources apart in the cache of split blocks
+        std::vector<std::size_t> blockStarts;   // where line k * kBlockLines starts
+        std::vector<std::size_t> blockLongest;  // the longest line of each block
+        std::uint64_t serial = 0;               // tells sources apart in the cache of split blocks
         // Where the line after a break at end starts: a CR LF pair is one break.
         std::size_t AfterBreak(std::size_t end) const {
             const char* data = bytes.get();
@@ -246,6 +248,7 @@ class LineListReader {
     std::size_t longest_ = 0;
     std::size_t lines_ = 0;
     std::vector<std::size_t> blockStarts_;
+    std::vector<std::size_t> blockLongest_;
 };
 
 }  // namespace tally

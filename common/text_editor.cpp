@@ -304,17 +304,22 @@ std::size_t TextEditor::SelectionSize(std::size_t lineBreakSize) const {
     return size;
 }
 
-std::vector<TextEditor::MenuItem> TextEditor::ContextMenu(bool clipboardHasText) const {
-    const bool selection = HasSelection();
-    const bool everything = SelectionStart() == Place{} && SelectionEnd() == EndOfText();
+std::vector<EditMenuItem> EditMenu(const EditMenuState& state) {
+    const bool editable = !state.readOnly;
     return {
-        {EditCommand::Undo, kUndoCaption, CanUndo(), false},
-        {EditCommand::Cut, kCutCaption, selection && !readOnly_, true},
-        {EditCommand::Copy, kCopyCaption, selection, false},
-        {EditCommand::Paste, kPasteCaption, clipboardHasText && !readOnly_, false},
-        {EditCommand::Delete, kDeleteCaption, selection && !readOnly_, false},
-        {EditCommand::SelectAll, kSelectAllCaption, !everything, true},
+        {EditCommand::Undo, kUndoCaption, state.canUndo && editable, false},
+        {EditCommand::Cut, kCutCaption, state.hasSelection && editable, true},
+        {EditCommand::Copy, kCopyCaption, state.hasSelection, false},
+        {EditCommand::Paste, kPasteCaption, state.clipboardHasText && editable, false},
+        {EditCommand::Delete, kDeleteCaption, state.hasSelection && editable, false},
+        {EditCommand::SelectAll, kSelectAllCaption, !state.everythingSelected, true},
     };
+}
+
+std::vector<EditMenuItem> TextEditor::ContextMenu(bool clipboardHasText) const {
+    return EditMenu({CanUndo(), HasSelection(),
+                     SelectionStart() == Place{} && SelectionEnd() == EndOfText(), readOnly_,
+                     clipboardHasText});
 }
 
 void TextEditor::SetMetrics(const TextMetrics& metrics) {
@@ -461,7 +466,7 @@ std::pair<std::size_t, double> TextEditor::ColumnBefore(std::size_t line, std::s
     return {column, columnX};
 }
 
-TextEditor::Place TextEditor::PlaceAtPoint(double x, double y) const {
+TextEditor::Place TextEditor::PlaceAt(double x, double y) const {
     const double row = std::floor((y - metrics_.topMargin) / metrics_.lineHeight);
     const std::size_t line =
         std::min(firstLine_ + (row > 0 ? static_cast<std::size_t>(row) : 0), ShownLineCount() - 1);
@@ -471,20 +476,18 @@ TextEditor::Place TextEditor::PlaceAtPoint(double x, double y) const {
     return {line, ColumnAt(text, column, columnX, target)};
 }
 
-TextEditor::Place TextEditor::PlaceAt(double x, double y) const { return PlaceAtPoint(x, y); }
-
 void TextEditor::PressAt(double x, double y, bool extend) {
     Clamp();
     dragging_ = true;
     pointerX_ = x;
     pointerY_ = y;
-    MoveCaret(PlaceAtPoint(x, y), extend);
+    MoveCaret(PlaceAt(x, y), extend);
 }
 
 void TextEditor::DoubleClickAt(double x, double y) {
     Clamp();
     dragging_ = false;
-    const Place at = PlaceAtPoint(x, y);
+    const Place at = PlaceAt(x, y);
     const std::string_view line = text_.Line(at.line);
     if (line.empty()) return MoveCaret(at, false);
     const std::size_t inside = std::min(at.column, line.size() - 1);
@@ -500,8 +503,8 @@ void TextEditor::DragTowards(double x, double y) {
     // The caret follows the pointer as far as the area reaches; beyond it the scroll brings more.
     const double bottom =
         metrics_.topMargin + static_cast<double>(VisibleLineCount()) * metrics_.lineHeight - 1;
-    caret_ = PlaceAtPoint(std::clamp(x, 0.0, std::max(0.0, viewWidth_)),
-                          std::clamp(y, metrics_.topMargin, std::max(metrics_.topMargin, bottom)));
+    caret_ = PlaceAt(std::clamp(x, 0.0, std::max(0.0, viewWidth_)),
+                     std::clamp(y, metrics_.topMargin, std::max(metrics_.topMargin, bottom)));
     preferredX_ = -1;
     stepOpen_ = false;
 }

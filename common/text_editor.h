@@ -27,6 +27,26 @@ struct TextMetrics {
 // The commands of a text area's context menu, in their order.
 enum class EditCommand { Undo, Cut, Copy, Paste, Delete, SelectAll };
 
+struct EditMenuItem {
+    EditCommand command;
+    std::string_view caption;  // 1251 bytes, & before the access key
+    bool enabled;
+    bool separatorBefore;
+};
+
+// What a text area's context menu depends on.
+struct EditMenuState {
+    bool canUndo;
+    bool hasSelection;
+    bool everythingSelected;
+    bool readOnly;
+    bool clipboardHasText;
+};
+
+// The context menu of a multi-line text area as the memo shows it on a Russian system, each item
+// enabled where it applies: a read-only area offers Copy and Select All at most.
+std::vector<EditMenuItem> EditMenu(const EditMenuState& state);
+
 // The editor of one multi-line text area, without widgets: the caret and the selection, moving
 // them by characters, words, lines, pages and the whole text, the edits with many levels of undo,
 // the text for the clipboard, the context menu, and what the area shows where (scrolling, the
@@ -50,18 +70,11 @@ class TextEditor {
     // The visible part of a line, in runs of characters without tabs that are alike selected or
     // not; a tab is a run of its own. The selected line break is a last run without bytes.
     struct Run {
-        double x;      // from the area's left edge
-        double width;  // of a tab or a selected break
+        double x;  // from the area's left edge
+        double width;
         std::string_view bytes;
         bool selected;
         bool tab;
-    };
-
-    struct MenuItem {
-        EditCommand command;
-        std::string_view caption;  // 1251 bytes, & before the access key
-        bool enabled;
-        bool separatorBefore;
     };
 
     // Time between two steps of the scroll while a drag holds the pointer beyond an edge.
@@ -125,9 +138,8 @@ class TextEditor {
     template <typename Visit>
     void VisitSelection(std::string_view lineBreak, Visit&& visit) const;
 
-    // The context menu as the memo shows it on a Russian system, each item enabled where it
-    // applies; the window system says whether the clipboard holds text.
-    std::vector<MenuItem> ContextMenu(bool clipboardHasText) const;
+    // The area's context menu (EditMenu); the window system says whether the clipboard holds text.
+    std::vector<EditMenuItem> ContextMenu(bool clipboardHasText) const;
 
     // The area's font and size.
     void SetMetrics(const TextMetrics& metrics);
@@ -215,7 +227,6 @@ class TextEditor {
     // The first column of the line at or before x (from the line's start), and its x.
     std::pair<std::size_t, double> ColumnBefore(std::size_t line, std::string_view text,
                                                 double x) const;
-    Place PlaceAtPoint(double x, double y) const;
     void DragTowards(double x, double y);
 
     LineList& text_;

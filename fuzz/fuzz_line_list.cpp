@@ -8,6 +8,8 @@
 // - a LineListReader fed the same bytes in pieces of any sizes gives the same list;
 // - every edit leaves the list equal to the same edit made on a plain vector of lines, and a copy
 //   taken before the edits keeps its lines;
+// - an edit of any range of the text replaces exactly its bytes and gives back the bytes it took
+//   out, and putting those back over what it inserted leaves the text as it was;
 // - Bytes() joins by the writing rule, and splitting it again gives the same lines.
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -83,7 +85,7 @@ void EditAndCheck(LineList list, SplitText model, FuzzedDataProvider& input) {
     SplitText copyModel;
     int steps = 0;
     while (input.remaining_bytes() > 0 && steps++ < 64) {
-        const int edit = input.ConsumeIntegralInRange(0, 7);
+        const int edit = input.ConsumeIntegralInRange(0, 8);
         const std::size_t count = model.lines.size();
         std::string text = input.ConsumeRandomLengthString(40);
         switch (edit) {
@@ -125,6 +127,39 @@ void EditAndCheck(LineList list, SplitText model, FuzzedDataProvider& input) {
                 copy = list;
                 copyModel = model;
                 break;
+            case 8: {
+                // An edit of a range, as a text area makes it, then undone.
+                const std::string before = list.Bytes();
+                const auto offset = [&list](LineList::Place place) {
+                    std::size_t bytes = place.column;
+                    for (std::size_t i = 0; i < place.line; ++i) bytes += list.LineLength(i) + 2;
+                    return bytes;
+                };
+                const std::size_t last = list.ShownCount() - 1;
+                LineList::Place from{input.ConsumeIntegralInRange<std::size_t>(0, last), 0};
+                from.column =
+                    input.ConsumeIntegralInRange<std::size_t>(0, list.LineLength(from.line));
+                LineList::Place to{input.ConsumeIntegralInRange<std::size_t>(from.line, last), 0};
+                to.column = input.ConsumeIntegralInRange<std::size_t>(
+                    to.line == from.line ? from.column : 0, list.LineLength(to.line));
+                const std::size_t start = offset(from);
+                const std::size_t stop = offset(to);
+                LineList removed;
+                const LineList::Place end =
+                    list.ReplaceRange(from, to, LineList::FromBytes(text), &removed);
+                Require(list.Bytes() == before.substr(0, start) +
+                                            LineList::FromBytes(text).Bytes() + before.substr(stop),
+                        "an edit of a range replaces its bytes");
+                Require(removed.Bytes() == before.substr(start, stop - start),
+                        "an edit gives back the bytes it took out");
+                list.ReplaceRange(from, end, std::move(removed), nullptr);
+                Require(list.Bytes() == before, "putting back what an edit took out undoes it");
+                // The list may now be written in the form a load of its bytes gives.
+                model.lines.clear();
+                list.ForEachLine([&](std::string_view line) { model.lines.emplace_back(line); });
+                model.endsWithBreak = list.EndsWithBreak();
+                break;
+            }
             default: {
                 // A list moved away and back, as the window's areas are replaced on loading.
                 LineList moved = std::move(list);

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 
+#include "common/byte_scan.h"
 #include "common/cp1251.h"
 
 namespace tally {
@@ -38,19 +39,51 @@ const std::array<char16_t, 256>& UnitsOfBytes() {
 
 }  // namespace
 
+// Save files are mostly ASCII, which both ways maps to itself: sixteen characters at a time where
+// the processor allows, the others one by one.
 QChar* DecodeCp1251Into(std::string_view bytes, QChar* out) {
     const std::array<char16_t, 256>& units = UnitsOfBytes();
-    for (const char c : bytes) *out++ = QChar(units[static_cast<unsigned char>(c)]);
+    const char* in = bytes.data();
+    const char* const end = in + bytes.size();
+#ifdef TALLY_HAVE_SSE2
+    const __m128i zero = _mm_setzero_si128();
+    for (; end - in >= 16; in += 16, out += 16) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+        if (_mm_movemask_epi8(block) != 0) {
+            for (int k = 0; k < 16; ++k) out[k] = QChar(units[static_cast<unsigned char>(in[k])]);
+            continue;
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi8(block, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8), _mm_unpackhi_epi8(block, zero));
+    }
+#endif
+    for (; in < end; ++in) *out++ = QChar(units[static_cast<unsigned char>(*in)]);
     return out;
 }
 
 char* EncodeCp1251Into(QStringView text, char* out) {
     // Unit by unit: half of a surrogate pair is no character of 1251 either.
     const std::array<std::int16_t, 0x10000>& bytes = BytesOfUnits();
-    for (const QChar c : text) {
+    const QChar* in = text.data();
+    const QChar* const end = in + text.size();
+    const auto encode = [&bytes](QChar c) {
         const std::int16_t byte = bytes[c.unicode()];
-        *out++ = byte < 0 ? '?' : static_cast<char>(byte);
+        return byte < 0 ? '?' : static_cast<char>(byte);
+    };
+#ifdef TALLY_HAVE_SSE2
+    const __m128i notAscii = _mm_set1_epi16(static_cast<short>(0xFF80));
+    for (; end - in >= 16; in += 16, out += 16) {
+        const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+        const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 8));
+        const __m128i wide = _mm_and_si128(_mm_or_si128(low, high), notAscii);
+        if (_mm_movemask_epi8(_mm_cmpeq_epi16(wide, _mm_setzero_si128())) != 0xFFFF) {
+            for (int k = 0; k < 16; ++k) out[k] = encode(in[k]);
+            continue;
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(low, high));
     }
+#endif
+    for (; in < end; ++in) *out++ = encode(*in);
     return out;
 }
 

@@ -351,7 +351,7 @@ void TextArea::ContextMenu(LPARAM at) {
     SetFocus(Handle());
     Clipboard clipboard(Handle());
     const MenuHandle menu(CreatePopupMenu());
-    for (const TextEditor::MenuItem& item : editor_.ContextMenu(clipboard.HasText())) {
+    for (const EditMenuItem& item : editor_.ContextMenu(clipboard.HasText())) {
         if (item.separatorBefore) AppendMenuW(menu.get(), MF_SEPARATOR, 0, nullptr);
         AppendMenuW(menu.get(), MF_STRING | (item.enabled ? 0 : MF_GRAYED),
                     static_cast<UINT_PTR>(item.command) + 1, WideFromCp1251(item.caption).c_str());

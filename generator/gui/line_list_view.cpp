@@ -10,7 +10,6 @@
 #include <QGuiApplication>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
-#include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
@@ -18,9 +17,11 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <optional>
 
 #include "common/cp1251.h"
 #include "common/editor_keys.h"
+#include "common/widgets/edit_menu.h"
 #include "common/widgets/text_codec.h"
 
 namespace tally {
@@ -30,6 +31,7 @@ namespace {
 // Above this, the clipboard lets go of its former text before the new one is made, so that two
 // copies of a large text are never held at once.
 constexpr std::size_t kLargeCopy = std::size_t{1} << 20;
+constexpr qsizetype kPastePiece = 64 * 1024;
 // The characters around the caret an input method is told of.
 constexpr std::size_t kSurroundingText = 256;
 
@@ -117,32 +119,18 @@ class Clipboard : public EditorClipboard {
     std::optional<LineList> Take() override {
         const QString text = QGuiApplication::clipboard()->text();
         if (text.isEmpty()) return std::nullopt;
-        // Encoded straight into the bytes a new list splits, as a file is loaded.
-        const auto size = static_cast<std::size_t>(text.size());
-        LineListReader reader(size);
-        EncodeCp1251Into(text, reader.Room(size));
-        reader.Commit(size);
+        // Encoded straight into the bytes a new list splits, as a file is loaded: a piece at a
+        // time, split while it is still in the processor's cache.
+        LineListReader reader(static_cast<std::size_t>(text.size()));
+        for (qsizetype at = 0; at < text.size(); at += kPastePiece) {
+            const QStringView piece = QStringView(text).mid(at, kPastePiece);
+            const auto size = static_cast<std::size_t>(piece.size());
+            EncodeCp1251Into(piece, reader.Room(size));
+            reader.Commit(size);
+        }
         return reader.Finish();
     }
 };
-
-const char* CommandName(EditCommand command) {
-    switch (command) {
-        case EditCommand::Undo:
-            return "undo";
-        case EditCommand::Cut:
-            return "cut";
-        case EditCommand::Copy:
-            return "copy";
-        case EditCommand::Paste:
-            return "paste";
-        case EditCommand::Delete:
-            return "delete";
-        case EditCommand::SelectAll:
-            return "selectAll";
-    }
-    return "";
-}
 
 }  // namespace
 
@@ -408,20 +396,11 @@ void LineListView::mouseDoubleClickEvent(QMouseEvent* event) {
 void LineListView::contextMenuEvent(QContextMenuEvent* event) {
     setFocus(Qt::PopupFocusReason);
     const Clipboard clipboard;
-    QMenu menu(this);
-    menu.setObjectName(QStringLiteral("contextMenu"));
-    for (const TextEditor::MenuItem& item : editor_.ContextMenu(clipboard.HasText())) {
-        if (item.separatorBefore) menu.addSeparator();
-        QAction* action = menu.addAction(DecodeCp1251(item.caption));
-        action->setObjectName(QString::fromLatin1(CommandName(item.command)));
-        action->setEnabled(item.enabled);
-        connect(action, &QAction::triggered, this,
-                [this, command = item.command] { Run(command); });
-    }
     const QPoint at = event->reason() == QContextMenuEvent::Mouse
                           ? event->globalPos()
                           : viewport()->mapToGlobal(CaretRect().bottomLeft().toPoint());
-    menu.exec(at);
+    ExecEditMenu(this, at, editor_.ContextMenu(clipboard.HasText()),
+                 [this](EditCommand command) { Run(command); });
 }
 
 void LineListView::focusInEvent(QFocusEvent* event) {

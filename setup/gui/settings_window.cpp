@@ -1,12 +1,15 @@
 #include "setup/gui/settings_window.h"
 
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QFocusEvent>
 #include <QFrame>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
@@ -17,6 +20,7 @@
 #include <algorithm>
 
 #include "common/vocabulary.h"
+#include "common/widgets/edit_menu.h"
 #include "common/widgets/gauge_bar.h"
 #include "common/widgets/message_box.h"
 #include "common/widgets/plain_text.h"
@@ -230,6 +234,10 @@ void SettingsWindow::BuildIgnoreListAndPaths() {
     memo3_->setTabChangesFocus(true);
     memo3_->installEventFilter(this);
     memo3_->hide();
+    // The memo's own menu, in Russian, rather than the toolkit's.
+    memo3_->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(memo3_, &QPlainTextEdit::customContextMenuRequested, this,
+            [this](QPoint at) { ShowIgnoreListMenu(memo3_->viewport()->mapToGlobal(at)); });
 
     panel2_ = MakeFrame(this, QStringLiteral("Panel2"), QFrame::Panel | QFrame::Raised,
                         ToQRect(shape::kPanel2));
@@ -329,6 +337,34 @@ void SettingsWindow::TakeIgnoreListEdit() {
     if (!editor_.Memo3Visible() || !memo3_->document()->isModified()) return;
     // The raw text keeps no-break spaces, which the plain text would turn into blanks.
     editor_.SetMemo3(LinesFromPlainText(memo3_->document()->toRawText()));
+}
+
+void SettingsWindow::ShowIgnoreListMenu(QPoint at) {
+    const QTextCursor cursor = memo3_->textCursor();
+    const QMimeData* clipboard = QGuiApplication::clipboard()->mimeData();
+    const EditMenuState state{memo3_->document()->isUndoAvailable(), cursor.hasSelection(),
+                              cursor.selectionStart() == 0 &&
+                                  cursor.selectionEnd() == memo3_->document()->characterCount() - 1,
+                              memo3_->isReadOnly(), clipboard && clipboard->hasText()};
+    ExecEditMenu(memo3_, at, EditMenu(state), [this](EditCommand command) {
+        switch (command) {
+            case EditCommand::Undo:
+                return memo3_->undo();
+            case EditCommand::Cut:
+                return memo3_->cut();
+            case EditCommand::Copy:
+                return memo3_->copy();
+            case EditCommand::Paste:
+                return memo3_->paste();
+            case EditCommand::SelectAll:
+                return memo3_->selectAll();
+            case EditCommand::Delete: {
+                QTextCursor selection = memo3_->textCursor();
+                selection.removeSelectedText();
+                return memo3_->setTextCursor(selection);
+            }
+        }
+    });
 }
 
 void SettingsWindow::ShowEditorState() {

@@ -61,6 +61,7 @@ class SettingsWindow : public QWidget, private MessageReporter, private EditorOb
     void ShowEditorState();
     // Hands the ignore-list text to the editor when the operator changed it.
     void TakeIgnoreListEdit();
+    void ShowIgnoreListMenu(QPoint at);
 
     std::unique_ptr<MessageReporter> messageBoxes_;
     MessageReporter& reporter_;

@@ -573,7 +573,7 @@ TEST_P(TextEditorMenu, OffersWhatApplies) {
     editor.SetReadOnly(c.readOnly);
     std::vector<bool> enabled;
     std::vector<EditCommand> commands;
-    for (const TextEditor::MenuItem& item : editor.ContextMenu(c.clipboardHasText)) {
+    for (const EditMenuItem& item : editor.ContextMenu(c.clipboardHasText)) {
         enabled.push_back(item.enabled);
         commands.push_back(item.command);
     }
@@ -630,7 +630,7 @@ TEST(TextEditorMenu, CaptionsAreTheMemosOnARussianSystem) {
     TextEditor editor(text);
     std::vector<std::string> captions;
     std::vector<bool> separators;
-    for (const TextEditor::MenuItem& item : editor.ContextMenu(false)) {
+    for (const EditMenuItem& item : editor.ContextMenu(false)) {
         captions.emplace_back(item.caption);
         separators.push_back(item.separatorBefore);
     }

@@ -7,14 +7,11 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
-#include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTestEventList>
-#include <QTimer>
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,12 +20,15 @@
 #include "generator/form.h"
 #include "generator/gui/line_list_view.h"
 #include "generator/gui/main_window.h"
+#include "tests/support/context_menu.h"
 #include "tests/support/recording_reporter.h"
 
 namespace tally {
 namespace {
 
+using testing::MenuSeen;
 using testing::RecordingReporter;
+using testing::RightClickAndChoose;
 
 void WriteFile(const QString& name, const QByteArray& bytes) {
     QFile file(name);
@@ -91,42 +91,6 @@ struct ShownArea {
     std::unique_ptr<LineListView> view;
 };
 
-// What a context menu offered: its captions without the access keys, and which were enabled.
-struct MenuSeen {
-    QStringList captions;
-    QList<bool> enabled;
-};
-
-// Opens the area's context menu with a right click through its window, as the window system
-// delivers it, and clicks the item named choice (or leaves the menu with Escape).
-MenuSeen RightClickAndChoose(LineListView& view, QPoint at, const QString& choice = QString()) {
-    MenuSeen seen;
-    int tries = 0;
-    std::function<void()> look = [&] {
-        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        if (!menu) {
-            if (++tries < 500) QTimer::singleShot(10, look);
-            return;
-        }
-        for (QAction* action : menu->actions()) {
-            if (action->isSeparator()) continue;
-            seen.captions << action->text().remove(QLatin1Char('&'));
-            seen.enabled << action->isEnabled();
-        }
-        auto* chosen = choice.isEmpty() ? nullptr : menu->findChild<QAction*>(choice);
-        if (chosen && chosen->isEnabled()) {
-            QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(chosen).center());
-        } else {
-            QTest::keyClick(menu, Qt::Key_Escape);
-        }
-    };
-    QTimer::singleShot(0, look);
-    QWidget* window = view.window();
-    QTest::mouseClick(window->windowHandle(), Qt::RightButton, {},
-                      view.viewport()->mapTo(window, at));
-    return seen;
-}
-
 // A press or a move of the mouse with the left button held.
 void SendMouse(QWidget* viewport, QEvent::Type type, QPoint at) {
     QMouseEvent event(type, at, viewport->mapToGlobal(at), Qt::LeftButton,
@@ -158,6 +122,7 @@ class TallyhallWindowTest : public QObject {
     void reloadedAreasStartAtTheirTopLine();
     void charactersWithoutAPageAreListedInABoxThatWaitsForNobody();
     void loadsAndRunsStartANewHistoryOfTheAreasTheyReplace();
+    void aRunReadsUndoneEditsAsTheTextWasBefore();
     void copiedTextIsTheSelectionInUnicode();
     void contextMenuOffersTheMemosCommands();
     void readOnlyAreaOffersCopyAndSelectAllOnly();
@@ -238,6 +203,30 @@ void TallyhallWindowTest::loadsAndRunsStartANewHistoryOfTheAreasTheyReplace() {
     QCOMPARE(QByteArray::fromStdString(window.Form().Memo(Area::Memo1).Bytes()), SetupText("1"));
 }
 
+// Undoing gives back the bytes the save file was loaded with, which a run then searches as such.
+void TallyhallWindowTest::aRunReadsUndoneEditsAsTheTextWasBefore() {
+    TForm1 window(&reporter_);
+    Trigger(window, "configure1");
+    const QByteArray ranked = ReadFile("out/TOP.html");
+    QVERIFY(ranked.contains("Beta"));
+    LineListView* memo3 = Memo(window, "Memo3");
+    memo3->setFocus();
+    GoToLine(memo3, 86);  // Beta's header
+    QTest::keyClick(memo3, Qt::Key_Down, Qt::ShiftModifier);
+    QTest::keyClick(memo3, Qt::Key_Delete);
+    QVERIFY(!window.Form().Memo(Area::Memo3).Line(86).starts_with("[WORLDCHAR"));
+    QTest::keyClick(memo3, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(memo3, "x");
+    QTest::keyClick(memo3, Qt::Key_Z, Qt::ControlModifier);
+    QTest::keyClick(memo3, Qt::Key_Backspace, Qt::AltModifier);
+    QCOMPARE(QByteArray::fromStdString(window.Form().Memo(Area::Memo3).Bytes()), Characters());
+    QVERIFY(window.Form().Memo(Area::Memo3).LoadedBytes().has_value());
+    QVERIFY(QFile::remove("out/TOP.html"));
+    Trigger(window, "configure1");
+    QCOMPARE(ReadFile("out/TOP.html"), ranked);
+    QVERIFY(reporter_.errors.empty());
+}
+
 void TallyhallWindowTest::copiedTextIsTheSelectionInUnicode() {
     ShownArea area(reporter_, "\xC6\xE8\xE7\xED\xFC\r\nx\r\n");  // "Жизнь"
     QTest::keyClick(area.view.get(), Qt::Key_A, Qt::ControlModifier);
@@ -259,25 +248,22 @@ void TallyhallWindowTest::contextMenuOffersTheMemosCommands() {
     QTest::keyClick(&view, Qt::Key_Left, Qt::ControlModifier | Qt::ShiftModifier);  // "beta"
     const QPoint inSelection(40, 8);
 
-    MenuSeen seen = RightClickAndChoose(view, inSelection, QStringLiteral("cut"));
-    QCOMPARE(seen.captions,
-             (QStringList{QStringLiteral("Отменить"), QStringLiteral("Вырезать"),
-                          QStringLiteral("Копировать"), QStringLiteral("Вставить"),
-                          QStringLiteral("Удалить"), QStringLiteral("Выделить все")}));
+    MenuSeen seen = RightClickAndChoose(view.viewport(), inSelection, QStringLiteral("cut"));
+    QCOMPARE(seen.captions, testing::RussianEditMenu());
     QCOMPARE(seen.enabled, (QList<bool>{false, true, true, true, true, true}));
     QCOMPARE(area.Bytes(), QByteArray("alpha \r\n"));
     QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("beta"));
 
-    seen = RightClickAndChoose(view, inSelection, QStringLiteral("undo"));
+    seen = RightClickAndChoose(view.viewport(), inSelection, QStringLiteral("undo"));
     QCOMPARE(seen.enabled, (QList<bool>{true, false, false, true, false, true}));
     QCOMPARE(area.Bytes(), QByteArray("alpha beta\r\n"));
     QCOMPARE(view.Editor().SelectionStart(), (LineList::Place{0, 6}));  // "beta" put back, selected
 
-    RightClickAndChoose(view, inSelection, QStringLiteral("selectAll"));
-    RightClickAndChoose(view, inSelection, QStringLiteral("paste"));
+    RightClickAndChoose(view.viewport(), inSelection, QStringLiteral("selectAll"));
+    RightClickAndChoose(view.viewport(), inSelection, QStringLiteral("paste"));
     QCOMPARE(area.Bytes(), QByteArray("beta"));
-    RightClickAndChoose(view, inSelection, QStringLiteral("selectAll"));
-    RightClickAndChoose(view, inSelection, QStringLiteral("delete"));
+    RightClickAndChoose(view.viewport(), inSelection, QStringLiteral("selectAll"));
+    RightClickAndChoose(view.viewport(), inSelection, QStringLiteral("delete"));
     QCOMPARE(area.Bytes(), QByteArray());
 }
 
@@ -289,7 +275,7 @@ void TallyhallWindowTest::readOnlyAreaOffersCopyAndSelectAllOnly() {
     view.Editor().SetReadOnly(true);
     QTest::keyClick(&view, Qt::Key_Right, Qt::ShiftModifier);
     QGuiApplication::clipboard()->setText(QStringLiteral("pasted"));
-    const MenuSeen seen = RightClickAndChoose(view, QPoint(10, 8));
+    const MenuSeen seen = RightClickAndChoose(view.viewport(), QPoint(10, 8));
     QCOMPARE(seen.enabled, (QList<bool>{false, false, true, false, false, true}));
     QTest::keyClicks(&view, "y");
     QTest::keyClick(&view, Qt::Key_Delete);

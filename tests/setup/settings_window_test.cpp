@@ -1,6 +1,7 @@
 #include "setup/gui/settings_window.h"
 
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -17,6 +18,7 @@
 
 #include "common/vocabulary.h"
 #include "common/widgets/gauge_bar.h"
+#include "tests/support/context_menu.h"
 #include "tests/support/recording_reporter.h"
 
 namespace {
@@ -377,6 +379,25 @@ class SettingsWindowTest : public QObject {
         QByteArray high;
         for (int byte = 0x80; byte <= 0xFF; ++byte) high.append(static_cast<char>(byte));
         QTest::newRow("every high byte, no-break space included") << high + "\r\n" + high;
+    }
+    // The ignore list offers the memo's Russian menu, which edits it as the keys would.
+    void ignoreListHasTheMemosContextMenu() {
+        QGuiApplication::clipboard()->clear();
+        Control<QPushButton>("BitBtn4")->click();
+        auto* memo = Control<QPlainTextEdit>("Memo3");
+        FocusByTab(memo);
+        const QPoint inText(10, 8);
+        auto seen = tally::testing::RightClickAndChoose(memo->viewport(), inText,
+                                                        QStringLiteral("selectAll"));
+        QCOMPARE(seen.captions, tally::testing::RussianEditMenu());
+        QCOMPARE(seen.enabled, (QList<bool>{false, false, false, false, false, true}));
+        seen =
+            tally::testing::RightClickAndChoose(memo->viewport(), inText, QStringLiteral("delete"));
+        QCOMPARE(seen.enabled, (QList<bool>{false, true, true, false, true, false}));
+        QCOMPARE(memo->toPlainText(), QString());
+        tally::testing::RightClickAndChoose(memo->viewport(), inText, QStringLiteral("undo"));
+        Control<QPushButton>("BitBtn4")->click();
+        QCOMPARE(Get("ignore.txt"), kIgnore);
     }
     void editedIgnoreListKeepsTheBytesItWasEditedBackTo() {
         QFETCH(QByteArray, bytes);
