@@ -7,4 +7,16 @@ std::string ErrorText(const std::string& message) {
     return message + '.';
 }
 
+std::string WarningsText(const std::vector<std::string>& warnings) {
+    std::string text;
+    for (std::size_t i = 0; i < warnings.size() && i < kShownWarnings; ++i) {
+        text += warnings[i] + "\n";
+    }
+    if (warnings.size() > kShownWarnings) {
+        text += "... and " + std::to_string(warnings.size() - kShownWarnings) + " more\n";
+    }
+    if (!text.empty()) text.pop_back();
+    return text;
+}
+
 }  // namespace tally

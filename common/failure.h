@@ -3,6 +3,7 @@
 #include <new>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace tally {
 
@@ -23,6 +24,12 @@ class Failure : public std::runtime_error {
 // The text the error box shows: the message with a closing full stop, unless it is empty or its
 // last byte already sorts at or before "." (a full stop, a blank, a control character).
 std::string ErrorText(const std::string& message);
+
+// The warnings a run gave, as the one box after it shows them: one a line, the first
+// kShownWarnings of them and how many more there were, since a box taller than the screen would
+// hide its button. Empty when there are none.
+inline constexpr std::size_t kShownWarnings = 20;
+std::string WarningsText(const std::vector<std::string>& warnings);
 
 // Where a program's error messages go: an error box on a desktop, standard error without a
 // display. The text handed over already carries its closing full stop.

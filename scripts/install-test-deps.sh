@@ -20,6 +20,7 @@ packages=(
   debootstrap systemd-container
   g++-mingw-w64-x86-64-posix googletest wine wine64
   nsis icoutils zip unzip
+  fonts-wine xdotool x11-apps imagemagick
 )
 # Node.js and npm for the browser test. A machine that already has both keeps its own: Debian's
 # npm cannot be installed beside a Node.js package that brings its own npm.

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# Cross-builds the portable parts for Windows with MinGW-w64 (tallyhall-run.exe and the core
-# tests, into build-windows/ or $WINDOWS_BUILD_DIR) and runs them under Wine: the core tests and
-# tallyhall-run's contract through CTest, then a ranking of examples/ that must come out byte for
-# byte as the Linux program's, on a Russian and on an English Windows. Last, it makes the installer
-# and the zip (scripts/build-windows-packages.sh) and checks them (scripts/windows-package-test.sh).
+# Cross-builds the portable parts for Windows with MinGW-w64 (tallyhall-run.exe, the two windows
+# Tallyhall.exe and Tallyset.exe, and the core tests, into build-windows/ or $WINDOWS_BUILD_DIR)
+# and runs them under Wine: the core tests and tallyhall-run's contract through CTest, a ranking
+# of examples/ that must come out byte for byte as the Linux program's, on a Russian and on an
+# English Windows, and the windows on an Xvfb screen (tests/windows/run.sh). Last, it makes the
+# installer and the zip (scripts/build-windows-packages.sh) and checks them
+# (scripts/windows-package-test.sh).
 #
 # Usage: test-windows.sh [LINUX_TALLYHALL_RUN]   (default: build/bin/tallyhall-run)
 set -euo pipefail
@@ -13,17 +15,19 @@ linux_run="${1:-$root/build/bin/tallyhall-run}"
 
 BUILD_DIR="$build" "$root/scripts/build.sh" \
   -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" -DCMAKE_BUILD_TYPE=Release \
-  -DTALLY_PORTABLE_ONLY=ON -DTALLY_BENCH=OFF
+  -DTALLY_PORTABLE_ONLY=ON -DTALLY_BENCH=OFF -DTALLY_TESTS=ON
 program="$build/bin/tallyhall-run.exe"
 
 # A bare Windows has its system DLLs and nothing else: no MinGW runtime may be needed.
-foreign_dlls="$(x86_64-w64-mingw32-objdump -p "$program" | sed -n 's/^\s*DLL Name: //p' \
-  | grep -viE '^(kernel32|msvcrt|ucrtbase|api-ms-win-[a-z0-9-]+|advapi32|user32|shell32|ws2_32|ntdll)\.dll$' \
-  || true)"
-if [ -n "$foreign_dlls" ]; then
-  echo "tallyhall-run.exe needs DLLs a bare Windows lacks: $foreign_dlls" >&2
-  exit 1
-fi
+for built in tallyhall-run.exe Tallyhall.exe Tallyset.exe; do
+  foreign_dlls="$(x86_64-w64-mingw32-objdump -p "$build/bin/$built" | sed -n 's/^\s*DLL Name: //p' \
+    | grep -viE '^(kernel32|msvcrt|ucrtbase|api-ms-win-[a-z0-9-]+|advapi32|user32|gdi32|comctl32|shell32|ws2_32|ntdll)\.dll$' \
+    || true)"
+  if [ -n "$foreign_dlls" ]; then
+    echo "$built needs DLLs a bare Windows lacks: $foreign_dlls" >&2
+    exit 1
+  fi
+done
 
 # A Wine of our own, made once: no display, no prompts to install Mono or Gecko, no diagnostics
 # of Wine's own mixed into what the programs print.
@@ -93,6 +97,9 @@ done
   || { echo "no page named Светлана.html on an English Windows" >&2; exit 1; }
 echo "tallyhall-run.exe under Wine ranks examples/ byte for byte as tallyhall-run does, with the" \
   "same names on disk, under code pages 1251 and 1252"
+
+# The two windows, Tallyhall.exe and Tallyset.exe, on an Xvfb screen.
+bash "$root/tests/windows/run.sh" "$build" "$(dirname "$linux_run")"
 
 # What a Windows operator downloads, made from this build: the installer and the zip, checked in a
 # Wine of their own.

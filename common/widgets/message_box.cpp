@@ -18,16 +18,7 @@ void MessageBoxReporter::ShowWarning(const std::string& text) {
 
 void MessageBoxReporter::ShowWarnings() {
     if (warnings_.empty()) return;
-    // A box taller than the screen would hide its button.
-    constexpr std::size_t kShownWarnings = 20;
-    std::string text;
-    for (std::size_t i = 0; i < warnings_.size() && i < kShownWarnings; ++i) {
-        text += warnings_[i] + "\n";
-    }
-    if (warnings_.size() > kShownWarnings) {
-        text += "... and " + std::to_string(warnings_.size() - kShownWarnings) + " more\n";
-    }
-    text.pop_back();
+    const std::string text = WarningsText(warnings_);
     warnings_.clear();
     QWidget* parent = owner_ && owner_->isVisible() ? owner_.data() : nullptr;
     auto* box = new QMessageBox(QMessageBox::Warning, caption_, DecodeCp1251(text), QMessageBox::Ok,

@@ -13,10 +13,17 @@ QFont PixelFont(const QString& family, const QString& standIn, QFont::StyleHint 
     return font;
 }
 
-QFont WindowFont() {
-    return PixelFont(QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"),
-                     QFont::SansSerif, 11);
+QFont PixelFont(const layout::Font& font) {
+    const auto name = [](std::string_view text) {
+        return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    };
+    QFont shown = PixelFont(name(font.family), name(font.standIn),
+                            font.serif ? QFont::Serif : QFont::SansSerif, font.pixelHeight);
+    shown.setBold(font.bold);
+    return shown;
 }
+
+QFont WindowFont() { return PixelFont(layout::kWindowFont); }
 
 void FitOuterSize(QWidget& window, QSize outerSize, QSize smallestInside) {
     QMargins frame;

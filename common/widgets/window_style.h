@@ -4,6 +4,8 @@
 #include <QSize>
 #include <QString>
 
+#include "common/window_layout.h"
+
 class QWidget;
 
 namespace tally {
@@ -11,6 +13,9 @@ namespace tally {
 // A font of size pixels: family where the system has it, standIn (a free font of the same
 // metrics) where it has not.
 QFont PixelFont(const QString& family, const QString& standIn, QFont::StyleHint hint, int size);
+
+// A font of the windows' layout, its stand-in where the system lacks it.
+QFont PixelFont(const layout::Font& font);
 
 // The font of both windows: "MS Sans Serif" 8 point, or Liberation Sans in its place.
 QFont WindowFont();

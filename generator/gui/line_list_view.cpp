@@ -17,8 +17,10 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <optional>
 
 #include "common/cp1251.h"
+#include "common/editor_keys.h"
 #include "common/widgets/edit_menu.h"
 #include "common/widgets/text_codec.h"
 
@@ -37,26 +39,98 @@ int ClampToInt(double value) {
     return value >= INT_MAX ? INT_MAX : static_cast<int>(std::lround(std::max(0.0, value)));
 }
 
-// Control characters are keys (Ctrl+letter, Escape, Tab), not text to insert.
-bool IsTypedText(const QString& text) {
+EditorKey KeyOf(const QKeyEvent* event) {
+    switch (event->key()) {
+        case Qt::Key_Left:
+            return EditorKey::Left;
+        case Qt::Key_Right:
+            return EditorKey::Right;
+        case Qt::Key_Up:
+            return EditorKey::Up;
+        case Qt::Key_Down:
+            return EditorKey::Down;
+        case Qt::Key_PageUp:
+            return EditorKey::PageUp;
+        case Qt::Key_PageDown:
+            return EditorKey::PageDown;
+        case Qt::Key_Home:
+            return EditorKey::Home;
+        case Qt::Key_End:
+            return EditorKey::End;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            return EditorKey::Return;
+        case Qt::Key_Backspace:
+            return EditorKey::Backspace;
+        case Qt::Key_Delete:
+            return EditorKey::Delete;
+        case Qt::Key_Insert:
+            return EditorKey::Insert;
+        case Qt::Key_A:
+            return EditorKey::A;
+        case Qt::Key_C:
+            return EditorKey::C;
+        case Qt::Key_V:
+            return EditorKey::V;
+        case Qt::Key_X:
+            return EditorKey::X;
+        case Qt::Key_Y:
+            return EditorKey::Y;
+        case Qt::Key_Z:
+            return EditorKey::Z;
+        default:
+            return EditorKey::Other;
+    }
+}
+
+KeyModifiers ModifiersOf(const QKeyEvent* event) {
+    const Qt::KeyboardModifiers modifiers = event->modifiers();
+    return {(modifiers & Qt::ShiftModifier) != 0, (modifiers & Qt::ControlModifier) != 0,
+            (modifiers & Qt::AltModifier) != 0};
+}
+
+bool TypesText(const QKeyEvent* event) {
+    const QString text = event->text();
     if (text.isEmpty()) return false;
-    return std::all_of(text.begin(), text.end(), [](QChar c) {
-        const char16_t code = c.unicode();
-        return code >= 0x20 && code != 0x7F && (code < 0x80 || code >= 0xA0);
-    });
+    return std::all_of(text.begin(), text.end(),
+                       [event](QChar c) { return TypesText(c.unicode(), ModifiersOf(event)); });
 }
 
-bool IsUndoKey(const QKeyEvent* event) {
-    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
-    return (event->key() == Qt::Key_Z && modifiers == Qt::ControlModifier) ||
-           (event->key() == Qt::Key_Backspace && modifiers == Qt::AltModifier);
-}
+// The system's clipboard in Unicode text.
+class Clipboard : public EditorClipboard {
+  public:
+    bool HasText() const override {
+        const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+        return data && data->hasText();
+    }
 
-bool IsRedoKey(const QKeyEvent* event) {
-    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
-    return (event->key() == Qt::Key_Y && modifiers == Qt::ControlModifier) ||
-           (event->key() == Qt::Key_Z && modifiers == (Qt::ControlModifier | Qt::ShiftModifier));
-}
+    void Put(const TextEditor& editor) override {
+        const std::size_t size = editor.SelectionSize(1);
+        QClipboard* clipboard = QGuiApplication::clipboard();
+        if (size > kLargeCopy) clipboard->clear();
+        // Made in one pass from the lines as they are held, straight into the clipboard's text.
+        QString text(static_cast<qsizetype>(size), Qt::Uninitialized);
+        QChar* out = text.data();
+        editor.VisitSelection("\n",
+                              [&](std::string_view piece) { out = DecodeCp1251Into(piece, out); });
+        clipboard->setText(text);
+    }
+
+    std::optional<LineList> Take() override {
+        const QString text = QGuiApplication::clipboard()->text();
+        if (text.isEmpty()) return std::nullopt;
+        // Encoded straight into the bytes a new list splits, as a file is loaded: a piece at a
+        // time, split while it is still in the processor's cache.
+        LineListReader reader(static_cast<std::size_t>(text.size()));
+        for (qsizetype at = 0; at < text.size(); at += kPastePiece) {
+            const QStringView piece = QStringView(text).mid(at, kPastePiece);
+            const auto size = static_cast<std::size_t>(piece.size());
+            EncodeCp1251Into(piece, reader.Room(size));
+            reader.Commit(size);
+        }
+        return reader.Finish();
+    }
+};
 
 }  // namespace
 
@@ -194,9 +268,7 @@ bool LineListView::event(QEvent* event) {
     // Keys the area uses itself must not be taken by a window shortcut first.
     if (event->type() == QEvent::ShortcutOverride) {
         auto* key = static_cast<QKeyEvent*>(event);
-        if (key->matches(QKeySequence::Copy) || key->matches(QKeySequence::Cut) ||
-            key->matches(QKeySequence::Paste) || key->matches(QKeySequence::SelectAll) ||
-            IsUndoKey(key) || IsRedoKey(key)) {
+        if (IsEditorShortcut(KeyOf(key), ModifiersOf(key))) {
             key->accept();
             return true;
         }
@@ -278,149 +350,16 @@ void LineListView::scrollContentsBy(int, int) {
 }
 
 void LineListView::keyPressEvent(QKeyEvent* event) {
-    if (HistoryKey(event) || ClipboardKey(event) || NavigationKey(event) || EditingKey(event)) {
-        return;
-    }
+    Clipboard clipboard;
+    const KeyResult result = PressKey(editor_, KeyOf(event), ModifiersOf(event), clipboard);
+    if (result.taken) return Done(result.edited);
+    if (TypesText(event)) return Done(editor_.Type(EncodeCp1251(event->text())));
     QAbstractScrollArea::keyPressEvent(event);
 }
 
-bool LineListView::HistoryKey(QKeyEvent* event) {
-    if (IsUndoKey(event)) {
-        Done(editor_.Undo());
-    } else if (IsRedoKey(event)) {
-        Done(editor_.Redo());
-    } else {
-        return false;
-    }
-    return true;
-}
-
-bool LineListView::ClipboardKey(QKeyEvent* event) {
-    if (event->matches(QKeySequence::SelectAll)) {
-        Run(EditCommand::SelectAll);
-    } else if (event->matches(QKeySequence::Copy)) {
-        Run(EditCommand::Copy);
-    } else if (event->matches(QKeySequence::Cut)) {
-        Run(EditCommand::Cut);
-    } else if (event->matches(QKeySequence::Paste)) {
-        Run(EditCommand::Paste);
-    } else {
-        return false;
-    }
-    return true;
-}
-
-bool LineListView::NavigationKey(QKeyEvent* event) {
-    const bool extend = event->modifiers() & Qt::ShiftModifier;
-    const bool control = event->modifiers() & Qt::ControlModifier;
-    switch (event->key()) {
-        case Qt::Key_Left:
-            editor_.MoveLeft(control, extend);
-            break;
-        case Qt::Key_Right:
-            editor_.MoveRight(control, extend);
-            break;
-        case Qt::Key_Up:
-            editor_.MoveUp(extend);
-            break;
-        case Qt::Key_Down:
-            editor_.MoveDown(extend);
-            break;
-        case Qt::Key_PageUp:
-            editor_.PageUp(extend);
-            break;
-        case Qt::Key_PageDown:
-            editor_.PageDown(extend);
-            break;
-        case Qt::Key_Home:
-            control ? editor_.MoveToTextStart(extend) : editor_.MoveToLineStart(extend);
-            break;
-        case Qt::Key_End:
-            control ? editor_.MoveToTextEnd(extend) : editor_.MoveToLineEnd(extend);
-            break;
-        default:
-            return false;
-    }
-    Done(false);
-    return true;
-}
-
-bool LineListView::EditingKey(QKeyEvent* event) {
-    const bool control = event->modifiers() & Qt::ControlModifier;
-    switch (event->key()) {
-        case Qt::Key_Return:
-        case Qt::Key_Enter:
-            Done(editor_.NewLine());
-            return true;
-        case Qt::Key_Backspace:
-            Done(editor_.DeleteBackward(control));
-            return true;
-        case Qt::Key_Delete:
-            Done(editor_.DeleteForward(control));
-            return true;
-        default:
-            break;
-    }
-    // Ctrl or Alt alone makes a shortcut; both together are AltGr on Windows, which types.
-    const bool alt = event->modifiers() & Qt::AltModifier;
-    if (control != alt || !IsTypedText(event->text())) return false;
-    Done(editor_.Type(EncodeCp1251(event->text())));
-    return true;
-}
-
 void LineListView::Run(EditCommand command) {
-    switch (command) {
-        case EditCommand::Undo:
-            Done(editor_.Undo());
-            break;
-        case EditCommand::Cut:
-            if (editor_.ReadOnly() || !editor_.HasSelection()) break;
-            Copy();
-            Done(editor_.DeleteSelection());
-            break;
-        case EditCommand::Copy:
-            Copy();
-            break;
-        case EditCommand::Paste:
-            Done(Paste());
-            break;
-        case EditCommand::Delete:
-            Done(editor_.DeleteSelection());
-            break;
-        case EditCommand::SelectAll:
-            editor_.SelectAll();
-            Done(false);
-            break;
-    }
-}
-
-void LineListView::Copy() const {
-    const std::size_t size = editor_.SelectionSize(1);
-    if (size == 0) return;
-    QClipboard* clipboard = QGuiApplication::clipboard();
-    if (size > kLargeCopy) clipboard->clear();
-    // Made in one pass from the lines as they are held, straight into the clipboard's text.
-    QString text(static_cast<qsizetype>(size), Qt::Uninitialized);
-    QChar* out = text.data();
-    editor_.VisitSelection("\n",
-                           [&](std::string_view piece) { out = DecodeCp1251Into(piece, out); });
-    clipboard->setText(text);
-}
-
-bool LineListView::Paste() {
-    if (editor_.ReadOnly()) return false;
-    const QString text = QGuiApplication::clipboard()->text();
-    if (text.isEmpty()) return false;
-    // Encoded straight into the bytes a new list splits, as a file is loaded: a piece at a time,
-    // split while it is still in the processor's cache.
-    LineListReader reader(static_cast<std::size_t>(text.size()));
-    for (qsizetype at = 0; at < text.size(); at += kPastePiece) {
-        const QStringView piece = QStringView(text).mid(at, kPastePiece);
-        const auto size = static_cast<std::size_t>(piece.size());
-        EncodeCp1251Into(piece, reader.Room(size));
-        reader.Commit(size);
-    }
-    return editor_.Paste(reader.Finish());
+    Clipboard clipboard;
+    Done(RunEditCommand(editor_, command, clipboard));
 }
 
 void LineListView::mousePressEvent(QMouseEvent* event) {
@@ -456,11 +395,11 @@ void LineListView::mouseDoubleClickEvent(QMouseEvent* event) {
 
 void LineListView::contextMenuEvent(QContextMenuEvent* event) {
     setFocus(Qt::PopupFocusReason);
-    const QMimeData* clipboard = QGuiApplication::clipboard()->mimeData();
+    const Clipboard clipboard;
     const QPoint at = event->reason() == QContextMenuEvent::Mouse
                           ? event->globalPos()
                           : viewport()->mapToGlobal(CaretRect().bottomLeft().toPoint());
-    ExecEditMenu(this, at, editor_.ContextMenu(clipboard && clipboard->hasText()),
+    ExecEditMenu(this, at, editor_.ContextMenu(clipboard.HasText()),
                  [this](EditCommand command) { Run(command); });
 }
 

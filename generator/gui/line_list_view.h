@@ -59,15 +59,7 @@ class LineListView : public QAbstractScrollArea {
     QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
 
   private:
-    // The keys of keyPressEvent by kind; each says whether it took the key.
-    bool HistoryKey(QKeyEvent* event);
-    bool ClipboardKey(QKeyEvent* event);
-    bool NavigationKey(QKeyEvent* event);
-    bool EditingKey(QKeyEvent* event);
-
     void Run(EditCommand command);
-    void Copy() const;
-    bool Paste();
     // After a call of the core: tells the form when the text changed, then shows the core's state.
     void Done(bool edited);
     void ShowState();

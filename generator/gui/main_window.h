@@ -5,6 +5,7 @@
 #include <array>
 #include <memory>
 
+#include "generator/area_updates.h"
 #include "generator/form.h"
 
 class QLabel;
@@ -44,15 +45,13 @@ class TForm1 : public QMainWindow, private FormObserver {
     QSize SmallestInside() const;
     void Timer1Timer();
     // Runs a handler of the core, bringing the text areas it changed up to date once it returns.
-    void RunDeferringRepaints(bool (GeneratorForm::*handler)());
+    void RunHandler(bool (GeneratorForm::*handler)());
 
     std::unique_ptr<MessageBoxReporter> errorBox_;
     GeneratorForm form_;
     std::array<QLabel*, 8> labels_{};       // Label1 to Label7; slot 0 unused
     std::array<LineListView*, 6> memos_{};  // Memo1 to Memo5; slot 0 unused
-    bool inHandler_ = false;
-    std::array<bool, 6> changedAreas_{};  // areas a running handler changed
-    std::array<bool, 6> loadedAreas_{};   // areas a running handler loaded from a file
+    AreaUpdates updates_;
     GaugeBar* gauge1_ = nullptr;
     QTimer* timer1_ = nullptr;
 };

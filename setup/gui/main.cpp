@@ -5,6 +5,7 @@
 #include "common/display.h"
 #include "common/widgets/window_folder.h"
 #include "setup/gui/settings_window.h"
+#include "setup/program.h"
 
 int main(int argc, char* argv[]) {
     static constexpr tally::ProgramDescription kProgram = {
@@ -23,7 +24,8 @@ int main(int argc, char* argv[]) {
     if (line.exitStatus) return *line.exitStatus;
 
     if (!tally::DisplayAvailable()) {
-        std::fputs("Tallyset: needs a display; start it on a desktop\n", stderr);
+        std::fputs(tally::kTallysetNeedsDisplay, stderr);
+        std::fputs("\n", stderr);
         return 2;
     }
     if (!tally::EnterWindowFolder(kProgram.name, line.directory)) return 1;

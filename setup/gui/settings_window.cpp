@@ -26,27 +26,23 @@
 #include "common/widgets/plain_text.h"
 #include "common/widgets/text_codec.h"
 #include "common/widgets/window_style.h"
+#include "setup/window_layout.h"
 
 namespace tally {
 
 namespace {
 
-const QString kApplicationTitle = QStringLiteral("Tallyset");
+namespace shape = setup_layout;
 
-// "Liberation Serif" has the metrics of "Times New Roman", which the controls and labels use.
-QFont ControlFont() {
-    QFont font(QStringLiteral("Liberation Serif"));
-    font.setStyleHint(QFont::Serif);
-    font.setPixelSize(13);
-    return font;
+QString FromUtf8(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-QFont TitleFont() {
-    QFont font = ControlFont();
-    font.setPixelSize(16);
-    font.setBold(true);
-    return font;
-}
+QRect ToQRect(layout::Rect rect) { return {rect.left, rect.top, rect.width, rect.height}; }
+
+const QString kApplicationTitle = FromUtf8(shape::kTitle);
+
+QFont ControlFont() { return PixelFont(shape::kControlFont); }
 
 // The stock glyph of a bitmap button: the nearest standard icon, or a second choice where the
 // style has no picture for the first.
@@ -84,9 +80,9 @@ QLabel* MakeLabel(QWidget* parent, const QString& text, const QFont& font) {
     return label;
 }
 
-QFrame* MakeFrame(QWidget* parent, const char* name, int shape, QRect geometry) {
+QFrame* MakeFrame(QWidget* parent, const QString& name, int shape, QRect geometry) {
     auto* frame = new QFrame(parent);
-    frame->setObjectName(QString::fromLatin1(name));
+    frame->setObjectName(name);
     frame->setFrameStyle(shape);
     frame->setLineWidth(1);
     frame->setGeometry(geometry);
@@ -97,48 +93,23 @@ QString ControlName(const char* kind, int number) {
     return QString::fromLatin1(kind) + QString::number(number);
 }
 
-// The places of the selection side's fixed controls, in the order they are made.
-struct FramePlace {
-    const char* name;
-    QRect geometry;
-};
-constexpr FramePlace kBevelPlaces[] = {
-    {"Bevel1", QRect(0, 40, 201, 185)},
-    {"Bevel3", QRect(0, 232, 201, 65)},
-    {"Bevel2", QRect(0, 304, 201, 89)},
-};
-
-struct CaptionPlace {
-    const char* name;
-    const char16_t* text;
-    Qt::Alignment alignment;
-    bool wrapped;
-    QRect geometry;
-};
-constexpr CaptionPlace kCaptionPlaces[] = {
-    {"Label2", u"Основная таблица", Qt::AlignLeft | Qt::AlignVCenter, false, QRect(0, 24, 101, 15)},
-    {"Label3", u"Поле, по которому будет производиться сортировка", Qt::AlignLeft | Qt::AlignTop,
-     true, QRect(8, 240, 149, 30)},
-};
-
-struct ButtonPlace {
-    int number;
-    const char16_t* caption;
-    QStyle::StandardPixmap glyph;
-    QStyle::StandardPixmap secondGlyph;
-    QRect geometry;
-};
-constexpr ButtonPlace kButtonPlaces[] = {
-    {2, u"Снять всё", QStyle::SP_DialogNoButton, QStyle::SP_DialogCancelButton,
-     QRect(32, 336, 137, 25)},
-    {3, u"Установить всё", QStyle::SP_DialogYesToAllButton, QStyle::SP_DialogApplyButton,
-     QRect(32, 360, 137, 25)},
-    {4, u"Игнор лист", QStyle::SP_DialogIgnoreButton, QStyle::SP_MessageBoxWarning,
-     QRect(-8, 400, 105, 25)},
-    {5, u"Пути", QStyle::SP_DialogRetryButton, QStyle::SP_BrowserReload, QRect(104, 400, 97, 25)},
-    {1, u"Сформировать", QStyle::SP_DialogOkButton, QStyle::SP_DialogApplyButton,
-     QRect(40, 432, 131, 25)},
-};
+// The nearest standard icon to each stock glyph, and a second choice where the style has no
+// picture for the first.
+std::pair<QStyle::StandardPixmap, QStyle::StandardPixmap> StandardPixmaps(shape::Glyph glyph) {
+    switch (glyph) {
+        case shape::Glyph::No:
+            return {QStyle::SP_DialogNoButton, QStyle::SP_DialogCancelButton};
+        case shape::Glyph::All:
+            return {QStyle::SP_DialogYesToAllButton, QStyle::SP_DialogApplyButton};
+        case shape::Glyph::Ignore:
+            return {QStyle::SP_DialogIgnoreButton, QStyle::SP_MessageBoxWarning};
+        case shape::Glyph::Retry:
+            return {QStyle::SP_DialogRetryButton, QStyle::SP_BrowserReload};
+        case shape::Glyph::Ok:
+            break;
+    }
+    return {QStyle::SP_DialogOkButton, QStyle::SP_DialogApplyButton};
+}
 
 }  // namespace
 
@@ -150,7 +121,7 @@ SettingsWindow::SettingsWindow(MessageReporter* reporter, QWidget* parent)
                              : std::make_unique<MessageBoxReporter>(kApplicationTitle, this)),
       reporter_(reporter ? *reporter : *messageBoxes_),
       editor_(*this) {
-    setWindowTitle(QStringLiteral("Zodod Ovo v1"));
+    setWindowTitle(FromUtf8(shape::kCaption));
     setFont(WindowFont());
     BuildSelectionControls();
     BuildSkillsPanel();
@@ -171,89 +142,86 @@ void SettingsWindow::BuildSelectionControls() {
     const QFont controlFont = ControlFont();
 
     // Frames first, so that everything else lies on top of them.
-    for (const FramePlace& place : kBevelPlaces) {
-        MakeFrame(this, place.name, QFrame::Panel | QFrame::Sunken, place.geometry);
+    for (const shape::Bevel& bevel : shape::kBevels) {
+        MakeFrame(this, FromUtf8(bevel.name), QFrame::Panel | QFrame::Sunken, ToQRect(bevel.rect));
     }
 
-    label1_ = MakeLabel(this, QStringLiteral("Выберите то, что хотите видеть в своём рейтинге."),
-                        TitleFont());
+    label1_ = MakeLabel(this, FromUtf8(shape::kTitleText), PixelFont(shape::kTitleFont));
     label1_->setObjectName(QStringLiteral("Label1"));
     label1_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    label1_->setGeometry(0, 0, width(), 19);
+    label1_->setGeometry(0, 0, width(), shape::kTitleHeight);
 
-    for (const CaptionPlace& place : kCaptionPlaces) {
-        QLabel* label = MakeLabel(this, QString::fromUtf16(place.text), controlFont);
-        label->setObjectName(QString::fromLatin1(place.name));
-        label->setWordWrap(place.wrapped);
-        label->setAlignment(place.alignment);
-        label->setGeometry(place.geometry);
+    for (const shape::Caption& caption : shape::kCaptions) {
+        QLabel* label = MakeLabel(this, FromUtf8(caption.text), controlFont);
+        label->setObjectName(FromUtf8(caption.name));
+        label->setWordWrap(caption.wrapped);
+        label->setAlignment(caption.wrapped ? Qt::AlignLeft | Qt::AlignTop
+                                            : Qt::AlignLeft | Qt::AlignVCenter);
+        label->setGeometry(ToQRect(caption.rect));
     }
 
     for (int column = 0; column < kColumnCount; ++column) {
         const int number = ColumnBox(column);
-        const int top = 48 + 16 * column;
+        const layout::Rect place = shape::ColumnBoxPlace(column);
+        const int top = place.top;
         auto* box = new QCheckBox(QString::fromLatin1(kColumnKeys[column]), this);
         box->setObjectName(ControlName("CheckBox", number));
         box->setFont(controlFont);
-        box->setGeometry(8, top, 97, 17);
+        box->setGeometry(ToQRect(place));
         checkBoxes_[static_cast<std::size_t>(number)] = box;
 
         QLabel* text = MakeLabel(this, QString::fromUtf8(ColumnLabels[column]), controlFont);
         text->setObjectName(ControlName("StaticText", column + 1));
         text->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         const int textWidth = text->fontMetrics().horizontalAdvance(text->text()) + 2;
-        text->setGeometry(196 - textWidth, top, textWidth, 17);
+        text->setGeometry(shape::kStaticTextRight - textWidth, top, textWidth, place.height);
     }
 
     comboBox1_ = new QComboBox(this);
     comboBox1_->setObjectName(QStringLiteral("ComboBox1"));
     comboBox1_->setEditable(false);
-    comboBox1_->setGeometry(8, 272, 145, 21);
+    comboBox1_->setGeometry(ToQRect(shape::kComboBox1));
     comboBox1_->installEventFilter(this);
 
-    auto* switchBox = new QCheckBox(QStringLiteral("Таблица скиллов"), this);
+    auto* switchBox = new QCheckBox(FromUtf8(shape::kSkillTableCaption), this);
     switchBox->setObjectName(ControlName("CheckBox", kSkillTableBox));
     switchBox->setFont(controlFont);
-    switchBox->setGeometry(8, 312, 137, 17);
+    switchBox->setGeometry(ToQRect(shape::kSkillTableSwitch));
     checkBoxes_[kSkillTableBox] = switchBox;
 
-    for (const ButtonPlace& place : kButtonPlaces) {
-        auto* button = new FocusShowingButton(QString::fromUtf16(place.caption), this);
+    for (const shape::Button& place : shape::kButtons) {
+        auto* button = new FocusShowingButton(FromUtf8(place.caption), this);
         button->setObjectName(ControlName("BitBtn", place.number));
         button->setFont(controlFont);
-        button->setIcon(StockIcon(style(), place.glyph, place.secondGlyph));
+        const auto [glyph, secondGlyph] = StandardPixmaps(place.glyph);
+        button->setIcon(StockIcon(style(), glyph, secondGlyph));
         button->setIconSize(QSize(16, 16));
         // Enter on a focused button presses that button; elsewhere the window hands it to
         // "Сформировать" (keyPressEvent), as a dialog's default button would take it.
         button->setAutoDefault(true);
-        button->setGeometry(place.geometry);
+        button->setGeometry(ToQRect(place.rect));
         bitBtns_[static_cast<std::size_t>(place.number)] = button;
     }
-    bitBtns_[1]->setDefault(true);
+    bitBtns_[shape::kDefaultButton]->setDefault(true);
 }
 
 void SettingsWindow::BuildSkillsPanel() {
     const QFont controlFont = ControlFont();
-    panel1_ = MakeFrame(this, "Panel1", QFrame::Panel | QFrame::Raised, QRect(208, 24, 321, 417));
+    panel1_ = MakeFrame(this, QStringLiteral("Panel1"), QFrame::Panel | QFrame::Raised,
+                        ToQRect(shape::kPanel1));
     panel1_->setAutoFillBackground(true);
-    constexpr int kPerColumn = kSkillCount / 2;
     for (int skill = 0; skill < kSkillCount; ++skill) {
         const int number = SkillBox(skill);
         auto* box = new QCheckBox(QString::fromLatin1(kSkillList[skill]), panel1_);
         box->setObjectName(ControlName("CheckBox", number));
         box->setFont(controlFont);
-        // The longest names need more than the usual 97 pixels beside this style's wider
-        // indicator; the room up to the next column is theirs.
-        const int left = skill < kPerColumn ? 8 : 168;
-        const int room = (skill < kPerColumn ? 168 : panel1_->width()) - left - 8;
-        const int width = std::clamp(box->sizeHint().width(), 97, room);
-        box->setGeometry(left, 8 + 16 * (skill % kPerColumn), width, 17);
+        box->setGeometry(ToQRect(shape::SkillBoxPlace(skill, box->sizeHint().width())));
         checkBoxes_[static_cast<std::size_t>(number)] = box;
     }
 
     gauge1_ = new GaugeBar(this);
     gauge1_->setObjectName(QStringLiteral("Gauge1"));
-    gauge1_->setGeometry(208, 443, 321, 12);
+    gauge1_->setGeometry(ToQRect(shape::kGauge1));
 }
 
 void SettingsWindow::BuildIgnoreListAndPaths() {
@@ -261,7 +229,7 @@ void SettingsWindow::BuildIgnoreListAndPaths() {
 
     memo3_ = new QPlainTextEdit(this);
     memo3_->setObjectName(QStringLiteral("Memo3"));
-    memo3_->setGeometry(208, 24, 321, 433);
+    memo3_->setGeometry(ToQRect(shape::kMemo3));
     memo3_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     memo3_->setTabChangesFocus(true);
     memo3_->installEventFilter(this);
@@ -271,34 +239,20 @@ void SettingsWindow::BuildIgnoreListAndPaths() {
     connect(memo3_, &QPlainTextEdit::customContextMenuRequested, this,
             [this](QPoint at) { ShowIgnoreListMenu(memo3_->viewport()->mapToGlobal(at)); });
 
-    panel2_ = MakeFrame(this, "Panel2", QFrame::Panel | QFrame::Raised, QRect(208, 176, 305, 249));
+    panel2_ = MakeFrame(this, QStringLiteral("Panel2"), QFrame::Panel | QFrame::Raised,
+                        ToQRect(shape::kPanel2));
     panel2_->setAutoFillBackground(true);
     panel2_->hide();
-    struct FieldPlace {
-        const char16_t* label;
-        QRect labelGeometry;
-        QRect editGeometry;
-    };
-    const FieldPlace fields[kEditCount] = {
-        {u"Путь к файлу sphereaccu.scp", QRect(8, 8, 289, 15), QRect(8, 24, 289, 23)},
-        {u"Путь к файлу spherechars.scp", QRect(8, 48, 289, 15), QRect(8, 64, 289, 23)},
-        {u"Путь к файлу html.txt", QRect(8, 88, 289, 15), QRect(8, 104, 289, 23)},
-        {u"1/0 автоматическое формирование статистики и выход из программы", QRect(8, 128, 199, 30),
-         QRect(208, 130, 86, 23)},
-        {u"Полный путь куда формировать файлы статистики", QRect(8, 160, 289, 15),
-         QRect(8, 176, 289, 23)},
-        {u"Путь к файлу htmlpl.txt", QRect(8, 200, 289, 15), QRect(8, 216, 289, 23)},
-    };
     for (int number = 1; number <= kEditCount; ++number) {
-        const FieldPlace& place = fields[number - 1];
-        QLabel* label = MakeLabel(panel2_, QString::fromUtf16(place.label), controlFont);
+        const shape::Field& place = shape::kFields[number - 1];
+        QLabel* label = MakeLabel(panel2_, FromUtf8(place.label), controlFont);
         label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         label->setWordWrap(true);
-        label->setGeometry(place.labelGeometry);
+        label->setGeometry(ToQRect(place.labelRect));
         auto* edit = new QLineEdit(panel2_);
         edit->setObjectName(ControlName("Edit", number));
         edit->setFont(controlFont);
-        edit->setGeometry(place.editGeometry);
+        edit->setGeometry(ToQRect(place.editRect));
         edits_[static_cast<std::size_t>(number)] = edit;
     }
 
@@ -309,16 +263,26 @@ void SettingsWindow::BuildIgnoreListAndPaths() {
 
 void SettingsWindow::ChainFocus() {
     std::vector<QWidget*> chain;
-    for (int number = 1; number <= 9; ++number) chain.push_back(checkBoxes_[number]);
-    chain.push_back(checkBoxes_[kSkillTableBox]);
-    for (int skill = 0; skill < kSkillCount; ++skill) chain.push_back(checkBoxes_[SkillBox(skill)]);
-    chain.push_back(checkBoxes_[kLastColumnBox]);
-    for (const int number : {1, 2, 3}) chain.push_back(bitBtns_[number]);
-    chain.push_back(comboBox1_);
-    chain.push_back(bitBtns_[4]);
-    chain.push_back(memo3_);
-    chain.push_back(bitBtns_[5]);
-    for (const int number : {1, 2, 3, 6, 4, 5}) chain.push_back(edits_[number]);
+    for (const shape::TabStop& stop : shape::kTabOrder) {
+        const auto number = static_cast<std::size_t>(stop.number);
+        switch (stop.kind) {
+            case shape::Kind::CheckBox:
+                chain.push_back(checkBoxes_[number]);
+                break;
+            case shape::Kind::BitBtn:
+                chain.push_back(bitBtns_[number]);
+                break;
+            case shape::Kind::ComboBox:
+                chain.push_back(comboBox1_);
+                break;
+            case shape::Kind::Memo3:
+                chain.push_back(memo3_);
+                break;
+            case shape::Kind::Edit:
+                chain.push_back(edits_[number]);
+                break;
+        }
+    }
     for (std::size_t i = 0; i + 1 < chain.size(); ++i) setTabOrder(chain[i], chain[i + 1]);
 }
 
@@ -486,11 +450,11 @@ void SettingsWindow::keyPressEvent(QKeyEvent* event) {
     switch (event->key()) {
         case Qt::Key_Return:
         case Qt::Key_Enter:
-            bitBtns_[1]->click();
+            bitBtns_[shape::kDefaultButton]->click();
             event->accept();
             return;
         case Qt::Key_Escape:
-            bitBtns_[2]->click();  // a disabled button ignores it
+            bitBtns_[shape::kCancelButton]->click();  // a disabled button ignores it
             event->accept();
             return;
         default:
@@ -509,7 +473,7 @@ bool SettingsWindow::event(QEvent* event) {
 
 void SettingsWindow::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    label1_->setGeometry(0, 0, width(), 19);
+    label1_->setGeometry(0, 0, width(), shape::kTitleHeight);
 }
 
 void SettingsWindow::CentreOnScreen() {

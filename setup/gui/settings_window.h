@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "setup/settings_editor.h"
+#include "setup/window_layout.h"
 
 class QCheckBox;
 class QComboBox;
@@ -25,7 +26,8 @@ class SettingsWindow : public QWidget, private MessageReporter, private EditorOb
     Q_OBJECT
   public:
     // The outer size, title bar and borders included.
-    static constexpr QSize kOuterSize{540, 485};
+    static constexpr QSize kOuterSize{setup_layout::kOuterSize.width,
+                                      setup_layout::kOuterSize.height};
 
     // reporter receives the errors and notices; without one they go to message boxes. Runs
     // FormCreate, so the window opens with what top.cfg and skill.cfg hold.

@@ -1,0 +1,512 @@
+#include "common/win32/text_area.h"
+
+#include <windowsx.h>
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstring>
+#include <optional>
+#include <vector>
+
+#include "common/cp1251.h"
+#include "common/editor_keys.h"
+#include "common/win32/wide_text.h"
+
+namespace tally::win32 {
+
+namespace {
+
+constexpr UINT_PTR kDragScrollTimer = 1;
+constexpr std::size_t kClipboardLineBreak = 2;  // CR LF, as Windows' text has it
+
+int ClampToInt(double value) {
+    return value >= INT_MAX ? INT_MAX : static_cast<int>(std::lround(std::max(0.0, value)));
+}
+
+bool Down(int key) { return (GetKeyState(key) & 0x8000) != 0; }
+
+KeyModifiers Modifiers() { return {Down(VK_SHIFT), Down(VK_CONTROL), Down(VK_MENU)}; }
+
+EditorKey KeyOf(WPARAM key) {
+    switch (key) {
+        case VK_LEFT:
+            return EditorKey::Left;
+        case VK_RIGHT:
+            return EditorKey::Right;
+        case VK_UP:
+            return EditorKey::Up;
+        case VK_DOWN:
+            return EditorKey::Down;
+        case VK_PRIOR:
+            return EditorKey::PageUp;
+        case VK_NEXT:
+            return EditorKey::PageDown;
+        case VK_HOME:
+            return EditorKey::Home;
+        case VK_END:
+            return EditorKey::End;
+        case VK_RETURN:
+            return EditorKey::Return;
+        case VK_BACK:
+            return EditorKey::Backspace;
+        case VK_DELETE:
+            return EditorKey::Delete;
+        case VK_INSERT:
+            return EditorKey::Insert;
+        case 'A':
+            return EditorKey::A;
+        case 'C':
+            return EditorKey::C;
+        case 'V':
+            return EditorKey::V;
+        case 'X':
+            return EditorKey::X;
+        case 'Y':
+            return EditorKey::Y;
+        case 'Z':
+            return EditorKey::Z;
+        default:
+            return EditorKey::Other;
+    }
+}
+
+// The clipboard held open while it is read or filled.
+class OpenClipboardScope {
+  public:
+    explicit OpenClipboardScope(HWND owner) : open_(OpenClipboard(owner) != 0) {}
+    ~OpenClipboardScope() {
+        if (open_) CloseClipboard();
+    }
+    OpenClipboardScope(const OpenClipboardScope&) = delete;
+    OpenClipboardScope& operator=(const OpenClipboardScope&) = delete;
+    bool IsOpen() const { return open_; }
+
+  private:
+    bool open_;
+};
+
+class GlobalLockScope {
+  public:
+    explicit GlobalLockScope(HGLOBAL memory) : memory_(memory), data_(GlobalLock(memory)) {}
+    ~GlobalLockScope() {
+        if (data_) GlobalUnlock(memory_);
+    }
+    GlobalLockScope(const GlobalLockScope&) = delete;
+    GlobalLockScope& operator=(const GlobalLockScope&) = delete;
+    wchar_t* Text() const { return static_cast<wchar_t*>(data_); }
+
+  private:
+    HGLOBAL memory_;
+    void* data_;
+};
+
+struct GlobalDeleter {
+    void operator()(void* memory) const { GlobalFree(memory); }
+};
+
+// The system's clipboard in Unicode text, the text's lines written straight into it.
+class Clipboard : public EditorClipboard {
+  public:
+    explicit Clipboard(HWND owner) : owner_(owner) {}
+
+    bool HasText() const override { return IsClipboardFormatAvailable(CF_UNICODETEXT) != 0; }
+
+    void Put(const TextEditor& editor) override {
+        const std::size_t size = editor.SelectionSize(kClipboardLineBreak);
+        const OpenClipboardScope clipboard(owner_);
+        if (!clipboard.IsOpen()) return;
+        // Lets go of the former text before the new one is made, so that two copies of a large
+        // text are never held at once.
+        EmptyClipboard();
+        std::unique_ptr<void, GlobalDeleter> memory(
+            GlobalAlloc(GMEM_MOVEABLE, (size + 1) * sizeof(wchar_t)));
+        if (!memory) return;
+        {
+            const GlobalLockScope locked(memory.get());
+            wchar_t* out = locked.Text();
+            editor.VisitSelection(
+                "\r\n", [&](std::string_view piece) { out = WideFromCp1251Into(piece, out); });
+            *out = L'\0';
+        }
+        if (SetClipboardData(CF_UNICODETEXT, memory.get())) memory.release();
+    }
+
+    std::optional<LineList> Take() override {
+        const OpenClipboardScope clipboard(owner_);
+        if (!clipboard.IsOpen()) return std::nullopt;
+        const HANDLE data = GetClipboardData(CF_UNICODETEXT);
+        if (data == nullptr) return std::nullopt;
+        const GlobalLockScope locked(data);
+        if (locked.Text() == nullptr) return std::nullopt;
+        const std::wstring_view text(locked.Text());
+        if (text.empty()) return std::nullopt;
+        // Mapped straight into the bytes a new list splits, as a file is loaded.
+        LineListReader reader(text.size());
+        Cp1251FromWideInto(text, reader.Room(text.size()));
+        reader.Commit(text.size());
+        return reader.Finish();
+    }
+
+  private:
+    HWND owner_;
+};
+
+}  // namespace
+
+TextArea::TextArea(HWND parent, layout::Rect place, int id, HFONT font, LineList& text,
+                   std::function<void()> edited)
+    : font_(font), editor_(text), edited_(std::move(edited)) {
+    Create(L"TallyTextArea", WS_EX_CLIENTEDGE, L"",
+           WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | WS_HSCROLL, ToRect(place), parent,
+           reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), CS_DBLCLKS);
+    TakeMetrics();
+    ShowState();
+}
+
+void TextArea::TextChanged() {
+    if (editing_) return;  // our own edit already set the caret and the ranges
+    editor_.TextReplaced();
+    ShowState();
+}
+
+void TextArea::ShowFromTop() {
+    editor_.TextLoaded();
+    ShowState();
+}
+
+void TextArea::TakeMetrics() {
+    const WindowContext context(Handle());
+    const Selected chosen(context.Dc(), font_);
+    TextMetrics taken;
+    for (int byte = 0; byte < 256; ++byte) {
+        const wchar_t character = Cp1251ToUnicode(static_cast<unsigned char>(byte));
+        SIZE size{};
+        GetTextExtentPoint32W(context.Dc(), &character, 1, &size);
+        taken.advance[static_cast<std::size_t>(byte)] = size.cx;
+    }
+    TEXTMETRICW font{};
+    GetTextMetricsW(context.Dc(), &font);
+    taken.averageCharWidth = std::max<LONG>(1, font.tmAveCharWidth);
+    taken.tabWidth = 8 * taken.averageCharWidth;
+    taken.lineHeight = std::max<LONG>(1, font.tmHeight);
+    editor_.SetMetrics(taken);
+}
+
+void TextArea::ShowState() {
+    RECT inside;
+    GetClientRect(Handle(), &inside);
+    editor_.SetViewSize(inside.right, inside.bottom);
+
+    SCROLLINFO vertical{};
+    vertical.cbSize = sizeof(vertical);
+    vertical.fMask = SIF_ALL | SIF_DISABLENOSCROLL;
+    const int page = ClampToInt(static_cast<double>(editor_.VisibleLineCount()));
+    vertical.nPage = static_cast<UINT>(page);
+    vertical.nMax = ClampToInt(static_cast<double>(editor_.MaxFirstLine()) + page - 1);
+    vertical.nPos = ClampToInt(static_cast<double>(editor_.FirstVisibleLine()));
+    SetScrollInfo(Handle(), SB_VERT, &vertical, TRUE);
+
+    SCROLLINFO horizontal{};
+    horizontal.cbSize = sizeof(horizontal);
+    horizontal.fMask = SIF_ALL | SIF_DISABLENOSCROLL;
+    horizontal.nPage = static_cast<UINT>(std::max<LONG>(1, inside.right));
+    horizontal.nMax = ClampToInt(std::ceil(editor_.MaxScrollX()) + inside.right - 1);
+    horizontal.nPos = ClampToInt(editor_.ScrollX());
+    SetScrollInfo(Handle(), SB_HORZ, &horizontal, TRUE);
+
+    PlaceCaret();
+    InvalidateRect(Handle(), nullptr, FALSE);
+}
+
+void TextArea::Done(bool edited) {
+    if (edited && edited_) {
+        editing_ = true;
+        edited_();
+        editing_ = false;
+    }
+    ShowState();
+}
+
+void TextArea::PlaceCaret() {
+    if (!focused_) return;
+    const double top = editor_.LineTop(editor_.Caret().line);
+    RECT inside;
+    GetClientRect(Handle(), &inside);
+    const double height = editor_.Metrics().lineHeight;
+    const bool inSight = top + height > 0 && top < inside.bottom;
+    // Off sight, the caret is put out of the area rather than hidden: hiding counts.
+    SetCaretPos(inSight ? static_cast<int>(std::floor(editor_.CaretX())) : -1000,
+                inSight ? static_cast<int>(top) : -1000);
+}
+
+void TextArea::Paint() {
+    const PaintContext paint(Handle());
+    RECT inside;
+    GetClientRect(Handle(), &inside);
+    // Drawn off screen first, so that typing and scrolling do not flicker.
+    const HDC screen = paint.Dc();
+    const HDC dc = CreateCompatibleDC(screen);
+    const BitmapHandle bitmap(CreateCompatibleBitmap(screen, std::max<LONG>(1, inside.right),
+                                                     std::max<LONG>(1, inside.bottom)));
+    {
+        const Selected chosenBitmap(dc, bitmap.get());
+        const Selected chosenFont(dc, font_);
+        FillRect(dc, &inside, GetSysColorBrush(COLOR_WINDOW));
+        SetBkMode(dc, TRANSPARENT);
+        const double lineHeight = editor_.Metrics().lineHeight;
+        const TextMetrics& metrics = editor_.Metrics();
+        // Like an edit control, the selection shows while the area has the focus.
+        const std::size_t count = editor_.ShownLineCount();
+        const std::size_t first = editor_.FirstVisibleLine();
+        const std::size_t rows = editor_.RowsInView();
+        std::wstring text;
+        std::vector<INT> advances;
+        for (std::size_t line = first; line < count && line < first + rows; ++line) {
+            const double top = editor_.LineTop(line);
+            editor_.VisitVisibleRuns(line, [&](const TextEditor::Run& run) {
+                const bool selected = run.selected && focused_;
+                if (selected) {
+                    const RECT band{static_cast<LONG>(std::floor(run.x)), static_cast<LONG>(top),
+                                    static_cast<LONG>(std::ceil(run.x + run.width)),
+                                    static_cast<LONG>(top + lineHeight)};
+                    FillRect(dc, &band, GetSysColorBrush(COLOR_HIGHLIGHT));
+                }
+                if (run.tab || run.bytes.empty()) return;
+                SetTextColor(dc, GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
+                text.assign(run.bytes.size(), L'\0');
+                WideFromCp1251Into(run.bytes, text.data());
+                // Each character where the core places it, rounded without drifting.
+                advances.resize(run.bytes.size());
+                double x = run.x;
+                int drawnX = static_cast<int>(std::lround(run.x));
+                for (std::size_t i = 0; i < run.bytes.size(); ++i) {
+                    x += metrics.advance[static_cast<unsigned char>(run.bytes[i])];
+                    const int next = static_cast<int>(std::lround(x));
+                    advances[i] = next - drawnX;
+                    drawnX = next;
+                }
+                ExtTextOutW(dc, static_cast<int>(std::lround(run.x)), static_cast<int>(top), 0,
+                            nullptr, text.data(), static_cast<UINT>(text.size()), advances.data());
+            });
+        }
+        BitBlt(screen, 0, 0, inside.right, inside.bottom, dc, 0, 0, SRCCOPY);
+    }
+    DeleteDC(dc);
+}
+
+bool TextArea::KeyDown(WPARAM key) {
+    Clipboard clipboard(Handle());
+    const KeyResult result = PressKey(editor_, KeyOf(key), Modifiers(), clipboard);
+    if (result.taken) Done(result.edited);
+    return result.taken;
+}
+
+void TextArea::Scroll(int bar, WORD request) {
+    SCROLLINFO info{};
+    info.cbSize = sizeof(info);
+    info.fMask = SIF_ALL;
+    GetScrollInfo(Handle(), bar, &info);
+    const double step = bar == SB_VERT ? 1 : editor_.Metrics().averageCharWidth;
+    const double page = bar == SB_VERT ? static_cast<double>(editor_.VisibleLineCount())
+                                       : static_cast<double>(info.nPage);
+    double position =
+        bar == SB_VERT ? static_cast<double>(editor_.FirstVisibleLine()) : editor_.ScrollX();
+    switch (request) {
+        case SB_LINEUP:
+            position -= step;
+            break;
+        case SB_LINEDOWN:
+            position += step;
+            break;
+        case SB_PAGEUP:
+            position -= page;
+            break;
+        case SB_PAGEDOWN:
+            position += page;
+            break;
+        case SB_THUMBTRACK:
+        case SB_THUMBPOSITION:
+            position = info.nTrackPos;
+            break;
+        case SB_TOP:
+            position = 0;
+            break;
+        case SB_BOTTOM:
+            position = info.nMax;
+            break;
+        default:
+            return;
+    }
+    position = std::max(0.0, position);
+    if (bar == SB_VERT) {
+        editor_.ScrollTo(static_cast<std::size_t>(position), editor_.ScrollX());
+    } else {
+        editor_.ScrollTo(editor_.FirstVisibleLine(), position);
+    }
+    ShowState();
+}
+
+void TextArea::ContextMenu(LPARAM at) {
+    SetFocus(Handle());
+    Clipboard clipboard(Handle());
+    const MenuHandle menu(CreatePopupMenu());
+    for (const EditMenuItem& item : editor_.ContextMenu(clipboard.HasText())) {
+        if (item.separatorBefore) AppendMenuW(menu.get(), MF_SEPARATOR, 0, nullptr);
+        AppendMenuW(menu.get(), MF_STRING | (item.enabled ? 0 : MF_GRAYED),
+                    static_cast<UINT_PTR>(item.command) + 1, WideFromCp1251(item.caption).c_str());
+    }
+    POINT point{GET_X_LPARAM(at), GET_Y_LPARAM(at)};
+    if (at == -1) {  // from the keyboard: at the caret
+        point = {static_cast<LONG>(editor_.CaretX()),
+                 static_cast<LONG>(editor_.LineTop(editor_.Caret().line) +
+                                   editor_.Metrics().lineHeight)};
+        ClientToScreen(Handle(), &point);
+    }
+    const auto chosen = static_cast<UINT_PTR>(TrackPopupMenu(
+        menu.get(), TPM_RETURNCMD | TPM_RIGHTBUTTON, point.x, point.y, 0, Handle(), nullptr));
+    if (chosen == 0) return;
+    Done(RunEditCommand(editor_, static_cast<EditCommand>(chosen - 1), clipboard));
+}
+
+LRESULT TextArea::GetText(WPARAM room, wchar_t* out) const {
+    if (room == 0) return 0;
+    std::size_t written = 0;
+    bool first = true;
+    editor_.Text().ForEachLine([&](std::string_view line) {
+        const std::string_view pieces[] = {first ? std::string_view() : "\r\n", line};
+        first = false;
+        for (std::string_view piece : pieces) {
+            piece = piece.substr(0, std::min(piece.size(), room - 1 - written));
+            written = WideFromCp1251Into(piece, out + written) - out;
+        }
+    });
+    if (editor_.Text().EndsWithBreak() && !editor_.Text().Empty()) {
+        const std::string_view end =
+            std::string_view("\r\n").substr(0, std::min<std::size_t>(2, room - 1 - written));
+        written = WideFromCp1251Into(end, out + written) - out;
+    }
+    out[written] = L'\0';
+    return static_cast<LRESULT>(written);
+}
+
+LRESULT TextArea::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+        case WM_PAINT:
+            Paint();
+            return 0;
+        case WM_ERASEBKGND:
+            return 1;
+        case WM_SETCURSOR:
+            if (LOWORD(lParam) != HTCLIENT) break;
+            SetCursor(LoadCursorW(nullptr, MAKEINTRESOURCEW(32513)));  // IDC_IBEAM
+            return TRUE;
+        case WM_SIZE:
+            ShowState();
+            return 0;
+        case WM_SETFOCUS:
+            focused_ = true;
+            CreateCaret(Handle(), nullptr, 1, static_cast<int>(editor_.Metrics().lineHeight));
+            PlaceCaret();
+            ShowCaret(Handle());
+            InvalidateRect(Handle(), nullptr, FALSE);
+            return 0;
+        case WM_KILLFOCUS:
+            focused_ = false;
+            DestroyCaret();
+            InvalidateRect(Handle(), nullptr, FALSE);
+            return 0;
+        case WM_KEYDOWN:
+            if (KeyDown(wParam)) return 0;
+            break;
+        case WM_SYSKEYDOWN:
+            // Alt+Backspace undoes; other Alt keys are the menu's.
+            if (wParam == VK_BACK && KeyDown(wParam)) return 0;
+            break;
+        case WM_CHAR: {
+            const auto character = static_cast<wchar_t>(wParam);
+            if (!TypesText(character, Modifiers())) return 0;
+            Done(editor_.Type(Cp1251FromWide(std::wstring_view(&character, 1))));
+            return 0;
+        }
+        case WM_SYSCHAR:
+            if (wParam == VK_BACK) return 0;  // the undo above; no beep
+            break;
+        case WM_LBUTTONDOWN:
+            SetFocus(Handle());
+            SetCapture(Handle());
+            editor_.PressAt(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam), (wParam & MK_SHIFT) != 0);
+            Done(false);
+            return 0;
+        case WM_LBUTTONDBLCLK:
+            editor_.DoubleClickAt(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+            Done(false);
+            return 0;
+        case WM_MOUSEMOVE:
+            if ((wParam & MK_LBUTTON) == 0 || GetCapture() != Handle()) break;
+            if (editor_.DragTo(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam))) {
+                if (!dragTimer_)
+                    SetTimer(Handle(), kDragScrollTimer, TextEditor::kDragScrollIntervalMs,
+                             nullptr);
+                dragTimer_ = true;
+            } else if (dragTimer_) {
+                KillTimer(Handle(), kDragScrollTimer);
+                dragTimer_ = false;
+            }
+            ShowState();
+            return 0;
+        case WM_TIMER:
+            if (wParam != kDragScrollTimer) break;
+            if (!editor_.DragScrollStep()) {
+                KillTimer(Handle(), kDragScrollTimer);
+                dragTimer_ = false;
+            }
+            ShowState();
+            return 0;
+        case WM_LBUTTONUP:
+        case WM_CAPTURECHANGED:
+            editor_.Release();
+            if (dragTimer_) KillTimer(Handle(), kDragScrollTimer);
+            dragTimer_ = false;
+            if (message == WM_LBUTTONUP && GetCapture() == Handle()) ReleaseCapture();
+            return 0;
+        case WM_MOUSEWHEEL: {
+            UINT lines = 3;
+            SystemParametersInfoW(SPI_GETWHEELSCROLLLINES, 0, &lines, 0);
+            const int notches = GET_WHEEL_DELTA_WPARAM(wParam) / WHEEL_DELTA;
+            const double first = static_cast<double>(editor_.FirstVisibleLine()) -
+                                 static_cast<double>(notches) * lines;
+            editor_.ScrollTo(static_cast<std::size_t>(std::max(0.0, first)), editor_.ScrollX());
+            ShowState();
+            return 0;
+        }
+        case WM_VSCROLL:
+            Scroll(SB_VERT, LOWORD(wParam));
+            return 0;
+        case WM_HSCROLL:
+            Scroll(SB_HORZ, LOWORD(wParam));
+            return 0;
+        case WM_CONTEXTMENU:
+            ContextMenu(lParam);
+            return 0;
+        case WM_GETDLGCODE:
+            return DLGC_WANTARROWS | DLGC_WANTCHARS;
+        case WM_GETTEXTLENGTH: {
+            std::size_t length = 0;
+            editor_.Text().ForEachLine([&](std::string_view line) { length += line.size() + 2; });
+            if (!editor_.Text().EndsWithBreak() && length >= 2) length -= 2;
+            return static_cast<LRESULT>(length);
+        }
+        case WM_GETTEXT:
+            return GetText(wParam, reinterpret_cast<wchar_t*>(lParam));
+        case EM_GETFIRSTVISIBLELINE:
+            return static_cast<LRESULT>(editor_.FirstVisibleLine());
+        case EM_GETLINECOUNT:
+            return static_cast<LRESULT>(editor_.ShownLineCount());
+        default:
+            break;
+    }
+    return Window::HandleMessage(message, wParam, lParam);
+}
+
+}  // namespace tally::win32

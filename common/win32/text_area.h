@@ -1,0 +1,53 @@
+#pragma once
+
+#include <windows.h>
+
+#include <array>
+#include <functional>
+
+#include "common/line_list.h"
+#include "common/text_editor.h"
+#include "common/win32/window_kit.h"
+
+namespace tally::win32 {
+
+// A text area drawn by us over the editor core (common/text_editor.h) and a line list held
+// elsewhere: a save file of millions of lines is never copied into a control, only the characters
+// in sight are drawn, each where the core places it, and an edit changes the lines it touches.
+// Keys, the mouse, the wheel, the scroll bars and the context menu become the core's calls.
+//
+// Like an edit control, it answers WM_GETTEXT with its whole text (lines joined by CR LF) and
+// EM_GETFIRSTVISIBLELINE and EM_GETLINECOUNT with what it shows.
+class TextArea : public Window {
+  public:
+    // edited is called after every change the operator makes to the text.
+    TextArea(HWND parent, layout::Rect place, int id, HFONT font, LineList& text,
+             std::function<void()> edited);
+
+    TextEditor& Editor() { return editor_; }
+    // Whoever holds the text changed it: the history starts anew.
+    void TextChanged();
+    // A text loaded whole shows from its top line, the caret before its first character.
+    void ShowFromTop();
+
+  private:
+    LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+    void TakeMetrics();
+    void ShowState();
+    void Done(bool edited);
+    void Paint();
+    void PlaceCaret();
+    bool KeyDown(WPARAM key);
+    void Scroll(int bar, WORD request);
+    void ContextMenu(LPARAM at);
+    LRESULT GetText(WPARAM room, wchar_t* out) const;
+
+    HFONT font_;
+    TextEditor editor_;
+    std::function<void()> edited_;
+    bool editing_ = false;
+    bool focused_ = false;
+    bool dragTimer_ = false;
+};
+
+}  // namespace tally::win32

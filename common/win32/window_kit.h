@@ -1,0 +1,87 @@
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+#include <string_view>
+
+#include "common/failure.h"
+#include "common/win32/handles.h"
+#include "common/window_layout.h"
+
+namespace tally::win32 {
+
+// A font of the layouts, in the Russian character set, by its pixel height.
+FontHandle MakeFont(const layout::Font& font);
+
+// A window of a class of ours: the class is registered once, and every message reaches Handle of
+// the object that made the window.
+class Window {
+  public:
+    Window() = default;
+    virtual ~Window() = default;
+    Window(const Window&) = delete;
+    Window& operator=(const Window&) = delete;
+
+    HWND Handle() const { return window_; }
+
+  protected:
+    // Registers className (once) and makes the window, which then belongs to this object.
+    void Create(const wchar_t* className, DWORD exStyle, std::wstring_view caption, DWORD style,
+                RECT outer, HWND parent, HMENU menuOrId, UINT classStyle = 0);
+    virtual LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
+    // The owned window: destroyed with this object unless the system destroyed it first.
+    void Destroyed() { owned_.release(); }
+
+  private:
+    static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+    HWND window_ = nullptr;
+    WindowHandle owned_;
+};
+
+// A control of the system's classes at a place of the layout, in font, with id.
+HWND MakeControl(HWND parent, const wchar_t* className, std::wstring_view text, DWORD style,
+                 layout::Rect place, int id, HFONT font, DWORD exStyle = 0);
+void SetFont(HWND window, HFONT font);
+std::wstring WindowText(HWND window);
+RECT ToRect(layout::Rect place);
+
+// The system's message boxes, their caption the program's name. Errors have the error icon,
+// notices none, both one OK button and waiting for it. Warnings go at once to standard error and
+// are held for ShowWarnings, which shows them in one box that waits for nobody.
+class MessageBoxes : public MessageReporter {
+  public:
+    explicit MessageBoxes(std::string_view title);
+    void SetOwner(HWND owner) { owner_ = owner; }
+
+    void ShowError(const std::string& text) override;
+    void ShowNotice(const std::string& text) override;
+    void ShowWarning(const std::string& text) override;
+    void ShowWarnings();
+
+  private:
+    std::string title_;
+    std::wstring caption_;
+    HWND owner_ = nullptr;
+    std::vector<std::string> warnings_;
+};
+
+// The progress bar: black on white, with the whole percentage written in its middle, the text
+// white where the bar lies under it. Repaints at once when its percentage changes, since a
+// handler that moves it keeps the message loop waiting.
+class GaugeBar : public Window {
+  public:
+    GaugeBar(HWND parent, layout::Rect place, int id, HFONT font);
+    int Percent() const { return percent_; }
+    void SetPercent(int percent);
+
+  private:
+    LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+    void Paint();
+
+    HFONT font_;
+    int percent_ = 0;
+};
+
+}  // namespace tally::win32

@@ -1,0 +1,40 @@
+#include <windows.h>
+
+#include "common/command_line.h"
+#include "common/win32/window_kit.h"
+#include "generator/headless.h"
+#include "generator/program.h"
+#include "generator/win32/main_window.h"
+#include "generator/window_layout.h"
+
+namespace {
+
+// A window station no one sees, such as that of a task the Task Scheduler runs whether its user is
+// logged on or not: a box there would wait for ever.
+bool DesktopVisible() {
+    USEROBJECTFLAGS flags{};
+    const HWINSTA station = GetProcessWindowStation();
+    if (station == nullptr ||
+        !GetUserObjectInformationW(station, UOI_FLAGS, &flags, sizeof(flags), nullptr)) {
+        return true;
+    }
+    return (flags.dwFlags & WSF_VISIBLE) != 0;
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    const tally::CommandLine line = tally::ReadCommandLine(argc, argv, tally::kTallyhallProgram);
+    if (line.exitStatus) return *line.exitStatus;
+
+    // Nobody to show a window to: the core runs alone, as without a display on Linux.
+    if (!DesktopVisible()) {
+        return tally::RunHeadless(tally::kTallyhallProgram.name,
+                                  tally::HeadlessRun::kAutomaticSwitch);
+    }
+
+    tally::win32::MessageBoxes boxes(tally::generator_layout::kTitle);
+    tally::win32::TForm1 form1(boxes);
+    form1.Show(SW_SHOWNORMAL);
+    return tally::win32::RunMessageLoop(form1);
+}

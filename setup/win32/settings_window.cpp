@@ -1,0 +1,505 @@
+#include "setup/win32/settings_window.h"
+
+#include <commctrl.h>
+
+#include <algorithm>
+
+#include "common/vocabulary.h"
+#include "common/win32/wide_text.h"
+#include "setup/win32/control_ids.h"
+#include "setup/win32/stock_glyphs.h"
+
+namespace tally::win32 {
+
+namespace {
+
+namespace shape = setup_layout;
+
+constexpr DWORD kChild = WS_VISIBLE | WS_CLIPSIBLINGS;
+// Between a check box's square and its caption, and after the caption.
+constexpr int kCheckGap = 6;
+
+bool IsPressed(HWND button) { return SendMessageW(button, BM_GETCHECK, 0, 0) == BST_CHECKED; }
+
+// The width of text in font, in pixels.
+int TextWidth(HWND window, HFONT font, const std::wstring& text) {
+    const WindowContext context(window);
+    const Selected chosen(context.Dc(), font);
+    SIZE size{};
+    GetTextExtentPoint32W(context.Dc(), text.c_str(), static_cast<int>(text.size()), &size);
+    return size.cx;
+}
+
+}  // namespace
+
+Panel::Panel(HWND parent, layout::Rect place, int id) {
+    Create(L"TPanel", WS_EX_CONTROLPARENT, L"", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS,
+           ToRect(place), parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)));
+}
+
+LRESULT Panel::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+        case WM_PAINT: {
+            const PaintContext paint(Handle());
+            RECT edge;
+            GetClientRect(Handle(), &edge);
+            DrawEdge(paint.Dc(), &edge, BDR_RAISEDINNER, BF_RECT);
+            return 0;
+        }
+        case WM_COMMAND:
+        case WM_DRAWITEM:
+        case WM_CTLCOLORSTATIC:
+        case WM_CTLCOLOREDIT:
+        case WM_CTLCOLORBTN:
+            return SendMessageW(GetParent(Handle()), message, wParam, lParam);
+        default:
+            return Window::HandleMessage(message, wParam, lParam);
+    }
+}
+
+SettingsWindow::SettingsWindow(MessageBoxes& boxes)
+    : boxes_(boxes),
+      editor_(*this),
+      windowFont_(MakeFont(layout::kWindowFont)),
+      controlFont_(MakeFont(shape::kControlFont)),
+      titleFont_(MakeFont(shape::kTitleFont)) {
+    // In the middle of the screen's work area.
+    RECT work{};
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    const int left = work.left + (work.right - work.left - shape::kOuterSize.width) / 2;
+    const int top = work.top + (work.bottom - work.top - shape::kOuterSize.height) / 2;
+    // The system menu and the close button, nothing else; a frame that does not resize.
+    Create(L"TForm1", WS_EX_CONTROLPARENT, WideFromUtf8(shape::kCaption),
+           WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN,
+           {left, top, left + shape::kOuterSize.width, top + shape::kOuterSize.height}, nullptr,
+           nullptr);
+    BuildSelectionControls();
+    BuildSkillsPanel();
+    BuildIgnoreListAndPaths();
+
+    editor_.SetObserver(this);
+    editor_.FormCreate();
+    ShowEditorState();
+}
+
+SettingsWindow::~SettingsWindow() { editor_.SetObserver(nullptr); }
+
+void SettingsWindow::Show(int how) {
+    ShowWindow(Handle(), how);
+    UpdateWindow(Handle());
+    boxes_.SetOwner(Handle());
+    SetFocus(TabStopWindow(shape::kTabOrder.front()));
+}
+
+void SettingsWindow::BuildSelectionControls() {
+    const HFONT controlFont = controlFont_.get();
+    for (const shape::Bevel& bevel : shape::kBevels) {
+        const int number = bevel.name.back() - '0';
+        MakeControl(Handle(), L"STATIC", L"", kChild | SS_SUNKEN, bevel.rect,
+                    setup_ids::Bevel(number), nullptr);
+    }
+
+    RECT client;
+    GetClientRect(Handle(), &client);
+    MakeControl(Handle(), L"STATIC", WideFromUtf8(shape::kTitleText),
+                kChild | SS_CENTER | SS_NOPREFIX, {0, 0, client.right, shape::kTitleHeight},
+                setup_ids::Label(1), titleFont_.get());
+    for (const shape::Caption& caption : shape::kCaptions) {
+        const int number = caption.name.back() - '0';
+        MakeControl(Handle(), L"STATIC", WideFromUtf8(caption.text),
+                    kChild | SS_LEFT | SS_NOPREFIX | (caption.wrapped ? 0 : SS_CENTERIMAGE),
+                    caption.rect, setup_ids::Label(number), controlFont);
+    }
+
+    for (int column = 0; column < kColumnCount; ++column) {
+        const int number = ColumnBox(column);
+        const layout::Rect place = shape::ColumnBoxPlace(column);
+        checkBoxes_[static_cast<std::size_t>(number)] = MakeControl(
+            Handle(), L"BUTTON", WideFromCp1251(kColumnKeys[column]),
+            kChild | WS_TABSTOP | BS_AUTOCHECKBOX, place, setup_ids::CheckBox(number), controlFont);
+        const std::wstring label = WideFromUtf8(ColumnLabels[column]);
+        const int width = TextWidth(Handle(), controlFont, label) + 2;
+        MakeControl(Handle(), L"STATIC", label, kChild | SS_RIGHT | SS_NOPREFIX | SS_CENTERIMAGE,
+                    {shape::kStaticTextRight - width, place.top, width, place.height},
+                    setup_ids::StaticText(column + 1), controlFont);
+    }
+
+    // The height given is that of the dropped list; the closed field keeps the described height.
+    layout::Rect comboPlace = shape::kComboBox1;
+    comboPlace.height = 200;
+    comboBox1_ =
+        MakeControl(Handle(), L"COMBOBOX", L"", kChild | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST,
+                    comboPlace, setup_ids::kComboBox1, windowFont_.get());
+    // The closed field is as high as its text field plus its frame, so the text field is set to
+    // what makes the whole the described height; measured again, since systems count the text
+    // field's height differently.
+    LRESULT field = SendMessageW(comboBox1_, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0);
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        RECT closed;
+        GetWindowRect(comboBox1_, &closed);
+        const LONG missing = shape::kComboBox1.height - (closed.bottom - closed.top);
+        if (missing == 0) break;
+        field += missing;
+        SendMessageW(comboBox1_, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), field);
+        SetWindowPos(comboBox1_, nullptr, 0, 0, comboPlace.width, comboPlace.height,
+                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+
+    checkBoxes_[kSkillTableBox] =
+        MakeControl(Handle(), L"BUTTON", WideFromUtf8(shape::kSkillTableCaption),
+                    kChild | WS_TABSTOP | BS_AUTOCHECKBOX, shape::kSkillTableSwitch,
+                    setup_ids::CheckBox(kSkillTableBox), controlFont);
+
+    for (const shape::Button& button : shape::kButtons) {
+        bitBtns_[static_cast<std::size_t>(button.number)] = MakeControl(
+            Handle(), L"BUTTON", WideFromUtf8(button.caption), kChild | WS_TABSTOP | BS_OWNERDRAW,
+            button.rect, setup_ids::BitBtn(button.number), controlFont);
+    }
+}
+
+void SettingsWindow::BuildSkillsPanel() {
+    panel1_ = std::make_unique<Panel>(Handle(), shape::kPanel1, setup_ids::Panel(1));
+    for (int skill = 0; skill < kSkillCount; ++skill) {
+        const int number = SkillBox(skill);
+        const std::wstring caption = WideFromCp1251(kSkillList[skill]);
+        const int needed = GetSystemMetrics(SM_CXMENUCHECK) + kCheckGap +
+                           TextWidth(Handle(), controlFont_.get(), caption);
+        checkBoxes_[static_cast<std::size_t>(number)] = MakeControl(
+            panel1_->Handle(), L"BUTTON", caption, kChild | WS_TABSTOP | BS_AUTOCHECKBOX,
+            shape::SkillBoxPlace(skill, needed), setup_ids::CheckBox(number), controlFont_.get());
+    }
+    gauge1_ =
+        std::make_unique<GaugeBar>(Handle(), shape::kGauge1, setup_ids::kGauge1, windowFont_.get());
+}
+
+void SettingsWindow::BuildIgnoreListAndPaths() {
+    // Long lines wrap on screen only.
+    memo3_ = MakeControl(
+        Handle(), L"EDIT", L"",
+        WS_CLIPSIBLINGS | WS_TABSTOP | WS_VSCROLL | ES_MULTILINE | ES_WANTRETURN | ES_AUTOVSCROLL,
+        shape::kMemo3, setup_ids::kMemo3, windowFont_.get(), WS_EX_CLIENTEDGE);
+    panel2_ = std::make_unique<Panel>(Handle(), shape::kPanel2, setup_ids::Panel(2));
+    ShowWindow(panel2_->Handle(), SW_HIDE);
+    for (int number = 1; number <= kEditCount; ++number) {
+        const shape::Field& field = shape::kFields[number - 1];
+        MakeControl(panel2_->Handle(), L"STATIC", WideFromUtf8(field.label),
+                    kChild | SS_LEFT | SS_NOPREFIX, field.labelRect, -1, controlFont_.get());
+        edits_[static_cast<std::size_t>(number)] = MakeControl(
+            panel2_->Handle(), L"EDIT", L"", kChild | WS_TABSTOP | ES_AUTOHSCROLL, field.editRect,
+            setup_ids::Edit(number), controlFont_.get(), WS_EX_CLIENTEDGE);
+    }
+    // Stacked as they were made, later ones over earlier ones (the frames under everything, the
+    // paths panel on top): a control made later would lie under those made before it.
+    std::vector<HWND> made;
+    for (HWND child = GetWindow(Handle(), GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        made.push_back(child);
+    }
+    for (const HWND child : made) {
+        SetWindowPos(child, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    }
+}
+
+HWND SettingsWindow::TabStopWindow(const shape::TabStop& stop) const {
+    const auto number = static_cast<std::size_t>(stop.number);
+    switch (stop.kind) {
+        case shape::Kind::CheckBox:
+            return checkBoxes_[number];
+        case shape::Kind::BitBtn:
+            return bitBtns_[number];
+        case shape::Kind::ComboBox:
+            return comboBox1_;
+        case shape::Kind::Memo3:
+            return memo3_;
+        case shape::Kind::Edit:
+            return edits_[number];
+    }
+    return nullptr;
+}
+
+bool SettingsWindow::Focusable(HWND control) {
+    return IsWindowVisible(control) && IsWindowEnabled(control);
+}
+
+void SettingsWindow::FocusNext(HWND from, bool backwards) {
+    const std::size_t count = shape::kTabOrder.size();
+    std::size_t at = count - 1;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (TabStopWindow(shape::kTabOrder[i]) == from) at = i;
+    }
+    for (std::size_t step = 1; step <= count; ++step) {
+        const std::size_t next = backwards ? (at + count - step) % count : (at + step) % count;
+        const HWND control = TabStopWindow(shape::kTabOrder[next]);
+        if (Focusable(control)) {
+            SetFocus(control);
+            // A field entered by Tab is selected whole, so that typing replaces it.
+            const auto edit = std::find(edits_.begin(), edits_.end(), control);
+            if (edit != edits_.end()) SendMessageW(control, EM_SETSEL, 0, -1);
+            return;
+        }
+    }
+}
+
+bool SettingsWindow::TakeKey(const MSG& message) {
+    if (message.message != WM_KEYDOWN || !IsChild(Handle(), message.hwnd)) return false;
+    const HWND focused = GetFocus();
+    const bool dropped =
+        focused == comboBox1_ && SendMessageW(comboBox1_, CB_GETDROPPEDSTATE, 0, 0);
+    switch (message.wParam) {
+        case VK_TAB:
+            if (GetKeyState(VK_CONTROL) & 0x8000) return false;
+            FocusNext(focused, (GetKeyState(VK_SHIFT) & 0x8000) != 0);
+            return true;
+        case VK_RETURN: {
+            // The buttons and the ignore list take Enter themselves; elsewhere it presses the
+            // default button.
+            if (focused == memo3_ || dropped) return false;
+            const auto button = std::find(bitBtns_.begin(), bitBtns_.end(), focused);
+            Press(button != bitBtns_.end() && focused != nullptr
+                      ? static_cast<int>(button - bitBtns_.begin())
+                      : shape::kDefaultButton);
+            return true;
+        }
+        case VK_ESCAPE:
+            if (dropped) return false;
+            // The ignore list takes Escape and does nothing with it.
+            if (focused != memo3_) Press(shape::kCancelButton);
+            return true;
+        default:
+            return false;
+    }
+}
+
+void SettingsWindow::Press(int button) {
+    const HWND control = bitBtns_[static_cast<std::size_t>(button)];
+    // As the button's own click, but leaving the focus where it is.
+    if (IsWindowEnabled(control)) {
+        SendMessageW(Handle(), WM_COMMAND, MAKEWPARAM(setup_ids::BitBtn(button), BN_CLICKED),
+                     reinterpret_cast<LPARAM>(control));
+    }
+}
+
+void SettingsWindow::Command(int id, int code, HWND control) {
+    if (id == setup_ids::kComboBox1) {
+        if (code == CBN_SETFOCUS && !restoringFocus_) {
+            // Entering the field, by mouse or keyboard, rebuilds it.
+            editor_.ComboBox1Enter();
+            ShowEditorState();
+        } else if (code == CBN_SELCHANGE && !showingState_) {
+            editor_.PickComboBox1(static_cast<int>(SendMessageW(control, CB_GETCURSEL, 0, 0)));
+        }
+        return;
+    }
+    for (int number = 1; number <= kEditCount; ++number) {
+        if (id == setup_ids::Edit(number) && code == EN_CHANGE && !showingState_) {
+            editor_.SetEdit(number, Cp1251FromWide(WindowText(control)));
+            return;
+        }
+    }
+    if (code != BN_CLICKED || showingState_) return;
+    for (std::size_t number = 0; number < checkBoxes_.size(); ++number) {
+        if (checkBoxes_[number] != control || control == nullptr) continue;
+        editor_.SetChecked(static_cast<int>(number), IsPressed(control));
+        if (number == kSkillTableBox) editor_.CheckBox10Click();
+        ShowEditorState();
+        return;
+    }
+    switch (id - setup_ids::BitBtn(0)) {
+        case 1:
+            editor_.BitBtn1Click();
+            break;
+        case 2:
+            editor_.BitBtn2Click();
+            break;
+        case 3:
+            editor_.BitBtn3Click();
+            break;
+        case 4:
+            TakeIgnoreListEdit();
+            editor_.BitBtn4Click();
+            break;
+        case 5:
+            editor_.BitBtn5Click();
+            break;
+        default:
+            return;
+    }
+    ShowEditorState();
+}
+
+void SettingsWindow::TakeIgnoreListEdit() {
+    // An unedited list stays the list that was loaded, byte for byte.
+    if (!editor_.Memo3Visible() || !SendMessageW(memo3_, EM_GETMODIFY, 0, 0)) return;
+    editor_.SetMemo3(LineList::FromBytes(Cp1251FromWide(WindowText(memo3_))));
+}
+
+void SettingsWindow::ShowEditorState() {
+    showingState_ = true;
+    for (std::size_t number = 0; number < checkBoxes_.size(); ++number) {
+        if (checkBoxes_[number] == nullptr) continue;
+        const bool checked = editor_.Checked(static_cast<int>(number));
+        if (IsPressed(checkBoxes_[number]) != checked) {
+            SendMessageW(checkBoxes_[number], BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED,
+                         0);
+        }
+    }
+    ShowWindow(panel1_->Handle(), editor_.Panel1Visible() ? SW_SHOWNA : SW_HIDE);
+    for (const int number : {2, 3}) {
+        EnableWindow(bitBtns_[static_cast<std::size_t>(number)], editor_.SkillButtonsEnabled());
+    }
+
+    const std::vector<std::string>& items = editor_.ComboBox1Items();
+    bool same =
+        static_cast<std::size_t>(SendMessageW(comboBox1_, CB_GETCOUNT, 0, 0)) == items.size();
+    for (std::size_t i = 0; same && i < items.size(); ++i) {
+        std::wstring shown(
+            static_cast<std::size_t>(SendMessageW(comboBox1_, CB_GETLBTEXTLEN, i, 0)) + 1, L'\0');
+        shown.resize(static_cast<std::size_t>(
+            SendMessageW(comboBox1_, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(shown.data()))));
+        same = shown == WideFromCp1251(items[i]);
+    }
+    if (!same) {
+        SendMessageW(comboBox1_, CB_RESETCONTENT, 0, 0);
+        for (const std::string& item : items) {
+            SendMessageW(comboBox1_, CB_ADDSTRING, 0,
+                         reinterpret_cast<LPARAM>(WideFromCp1251(item).c_str()));
+        }
+    }
+    SendMessageW(comboBox1_, CB_SETCURSEL, static_cast<WPARAM>(editor_.ComboBox1Index()), 0);
+
+    gauge1_->SetPercent(editor_.Gauge1Percent());
+
+    if (memo3Replaced_) {
+        SetWindowTextW(memo3_, WideFromCp1251(editor_.Memo3().Bytes()).c_str());
+        SendMessageW(memo3_, EM_SETMODIFY, FALSE, 0);
+        memo3Replaced_ = false;
+    }
+    ShowWindow(memo3_, editor_.Memo3Visible() ? SW_SHOWNA : SW_HIDE);
+
+    if (editsFilled_) {
+        for (int number = 1; number <= kEditCount; ++number) {
+            SetWindowTextW(edits_[static_cast<std::size_t>(number)],
+                           WideFromCp1251(editor_.Edit(number)).c_str());
+        }
+        editsFilled_ = false;
+    }
+    ShowWindow(panel2_->Handle(), editor_.Panel2Visible() ? SW_SHOWNA : SW_HIDE);
+    showingState_ = false;
+
+    // A control hidden or disabled under the focus hands it on.
+    const HWND focused = GetFocus();
+    if (focused != nullptr && IsChild(Handle(), focused) && !Focusable(focused)) {
+        FocusNext(focused, false);
+    }
+}
+
+void SettingsWindow::ShowError(const std::string& text) {
+    // The box shows over the window as the handler left it, the progress bar included.
+    ShowEditorState();
+    boxes_.ShowError(text);
+}
+
+void SettingsWindow::ShowNotice(const std::string& text) {
+    ShowEditorState();
+    boxes_.ShowNotice(text);
+}
+
+void SettingsWindow::ShowWarning(const std::string& text) { boxes_.ShowWarning(text); }
+
+// A handler keeps the message loop waiting, so the bar paints now rather than when it returns.
+void SettingsWindow::GaugeChanged() { gauge1_->SetPercent(editor_.Gauge1Percent()); }
+
+void SettingsWindow::Memo3Replaced() { memo3Replaced_ = true; }
+
+void SettingsWindow::EditsFilled() { editsFilled_ = true; }
+
+void SettingsWindow::DrawButton(const DRAWITEMSTRUCT& item) const {
+    const HDC dc = item.hDC;
+    RECT face = item.rcItem;
+    const bool pressed = (item.itemState & ODS_SELECTED) != 0;
+    const bool enabled = (item.itemState & ODS_DISABLED) == 0;
+    const bool focused = (item.itemState & ODS_FOCUS) != 0;
+    const int number = static_cast<int>(item.CtlID) - setup_ids::BitBtn(0);
+    // The default button wears a dark outline, as the system draws it.
+    if (number == shape::kDefaultButton) {
+        FrameRect(dc, &face, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+        InflateRect(&face, -1, -1);
+    }
+    DrawFrameControl(dc, &face, DFC_BUTTON, DFCS_BUTTONPUSH | (pressed ? DFCS_PUSHED : 0));
+
+    // Glyph and caption side by side, centred together.
+    const std::wstring caption = WindowText(item.hwndItem);
+    const Selected font(dc, controlFont_.get());
+    SIZE text{};
+    GetTextExtentPoint32W(dc, caption.c_str(), static_cast<int>(caption.size()), &text);
+    constexpr int kSpacing = 4;
+    const int shift = pressed ? 1 : 0;
+    const int left = (face.left + face.right - (kGlyphSize + kSpacing + text.cx)) / 2 + shift;
+    const int middle = (face.top + face.bottom) / 2 + shift;
+    const shape::Glyph glyph =
+        std::find_if(std::begin(shape::kButtons), std::end(shape::kButtons),
+                     [number](const shape::Button& button) { return button.number == number; })
+            ->glyph;
+    DrawStockGlyph(dc, glyph, left, middle - kGlyphSize / 2, enabled);
+    SetBkMode(dc, TRANSPARENT);
+    RECT textRect{left + kGlyphSize + kSpacing, face.top + shift, face.right, face.bottom + shift};
+    if (!enabled) {
+        // Embossed, as the system greys a caption.
+        OffsetRect(&textRect, 1, 1);
+        SetTextColor(dc, GetSysColor(COLOR_BTNHIGHLIGHT));
+        DrawTextW(dc, caption.c_str(), static_cast<int>(caption.size()), &textRect,
+                  DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+        OffsetRect(&textRect, -1, -1);
+    }
+    SetTextColor(dc, GetSysColor(enabled ? COLOR_BTNTEXT : COLOR_GRAYTEXT));
+    DrawTextW(dc, caption.c_str(), static_cast<int>(caption.size()), &textRect,
+              DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+    if (focused) {
+        RECT focus = face;
+        InflateRect(&focus, -4, -4);
+        DrawFocusRect(dc, &focus);
+    }
+}
+
+LRESULT SettingsWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+        case WM_COMMAND:
+            Command(LOWORD(wParam), HIWORD(wParam), reinterpret_cast<HWND>(lParam));
+            return 0;
+        case WM_DRAWITEM:
+            DrawButton(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
+            return TRUE;
+        case WM_ACTIVATE:
+            if (LOWORD(wParam) == WA_INACTIVE) {
+                focusToRestore_ = GetFocus();
+            } else if (focusToRestore_ != nullptr && IsWindow(focusToRestore_)) {
+                // Coming back gives the focus back without entering the control anew.
+                restoringFocus_ = true;
+                SetFocus(focusToRestore_);
+                restoringFocus_ = false;
+            }
+            return 0;
+        case WM_GETMINMAXINFO: {
+            auto* limits = reinterpret_cast<MINMAXINFO*>(lParam);
+            limits->ptMinTrackSize = {shape::kOuterSize.width, shape::kOuterSize.height};
+            limits->ptMaxTrackSize = limits->ptMinTrackSize;
+            return 0;
+        }
+        case WM_DESTROY:
+            PostQuitMessage(0);
+            return 0;
+        default:
+            return Window::HandleMessage(message, wParam, lParam);
+    }
+}
+
+int RunMessageLoop(SettingsWindow& window) {
+    MSG message;
+    while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+        if (window.TakeKey(message)) continue;
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
+    return static_cast<int>(message.wParam);
+}
+
+}  // namespace tally::win32

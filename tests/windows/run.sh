@@ -1,0 +1,202 @@
+#!/usr/bin/env bash
+# Tallyhall.exe and Tallyset.exe under Wine on an Xvfb screen, each started in a copy of
+# examples/: their places and title bars, the menu run and the automatic mode writing the pages
+# tallyhall-run writes, the error and notice boxes, and real key presses in Tallyset writing the
+# four settings files as the Linux Tallyset does for the same keys.
+#
+# Usage: run.sh WINDOWS_BUILD_DIR LINUX_BIN_DIR
+# Runs inside scripts/test-windows.sh, which sets up Wine (WINEPREFIX, the Russian locale).
+set -euo pipefail
+here="$(cd "$(dirname "$0")" && pwd)"
+root="$(cd "$here/../.." && pwd)"
+build="$(cd "$1" && pwd)"
+linux_bin="$(cd "$2" && pwd)"
+driver="$build/bin/window_driver.exe"
+work="$(mktemp -d)"
+
+passed=0
+failed=0
+pass() { passed=$((passed + 1)); echo "ok - $1"; }
+fail() { failed=$((failed + 1)); echo "FAILED - $1" >&2; }
+
+source "$here/wine_screen.sh"
+cleanup() {
+  stop_wine_screen
+  rm -rf "$work"
+}
+trap cleanup EXIT
+start_wine_screen "$work/xvfb.log"
+
+drive() { wine "$driver" "$@" | tr -d '\r'; }
+
+# "Top" > "configure" by the keyboard, as an operator picks it: F10 opens the menu bar.
+run_from_menu() {
+  xdotool mousemove 400 300
+  xdotool key --delay 200 F10 Right Down Return
+}
+
+# A copy of examples/ with the automatic switch as given.
+working_copy() {
+  rm -rf "$work/$1"
+  cp -r "$root/examples" "$work/$1"
+  rm -rf "$work/$1/output" && mkdir "$work/$1/output"
+  sed -i "4s/.*/$2\r/" "$work/$1/setup.txt"
+}
+
+# Starts a program of the Windows build in a folder; its exit status lands in NAME.status, and
+# finish closes its window and waits for it.
+start() {
+  (cd "$work/$1" && { wine "$build/bin/$2" > "$work/$1.log" 2>&1; echo $? > "$work/$1.status"; }) &
+  started=$!
+}
+finish() {
+  drive close "$1"
+  drive gone "$1" 30
+  wait "$started"
+}
+
+# The controls the driver lists, checked against a table of described places.
+check_places() {
+  local caption="$1" table="$2" what="$3"
+  drive controls "$caption" > "$work/controls"
+  if awk -v table="$table" '
+      BEGIN { while ((getline line < table) > 0) if (line !~ /^#/ && line != "") {
+                split(line, f, " "); want[f[1]] = line } }
+      { id = $1; if (id in want) { seen[id] = 1; split(want[id], f, " ");
+          for (i = 2; i <= 5; i++) if (f[i] != "*" && f[i] != $(i + 2)) { print "control " id ": " $0; bad = 1 }
+          if (f[6] != "" && $4 + $6 != f[6]) { print "control " id " ends at " $4 + $6; bad = 1 } } }
+      END { for (id in want) if (!(id in seen)) { print "no control " id; bad = 1 }; exit bad }
+    ' "$work/controls" > "$work/misplaced"; then
+    pass "$what"
+  else
+    fail "$what: $(head -5 "$work/misplaced")"
+  fi
+}
+
+expect_equal() {
+  if [ "$1" = "$2" ]; then pass "$3"; else fail "$3: got '$1', expected '$2'"; fi
+}
+
+# The pages tallyhall-run writes for a copy of examples/, to compare with.
+working_copy reference 1
+LC_ALL=ru_RU.UTF-8 "$linux_bin/tallyhall-run" -C "$work/reference"
+
+## Tallyhall: places, title bar, the menu run.
+working_copy menu 1
+start menu Tallyhall.exe
+drive wait "Zaz e3.0" 60
+expect_equal "$(drive outer "Zaz e3.0")" "194 114 540 370 minimize=1 maximize=0 sizable=0" \
+  "Tallyhall opens at its place and size, minimises and never maximises"
+check_places "Zaz e3.0" "$here/tallyhall_places.txt" "every control of Tallyhall lies at its place"
+expect_equal "$(drive text "Zaz e3.0" 21)" "Файл настроек:" "Label1 shows its Russian caption"
+run_from_menu
+for _ in $(seq 600); do [ -f "$work/menu/output/TOP.html" ] && break; sleep 0.1; done
+if [ "$(drive text "Zaz e3.0" 30)" = "100%" ] && diff -r "$work/reference/output" "$work/menu/output" > "$work/differences"; then
+  pass "\"Top\" > \"configure\" writes the pages of tallyhall-run byte for byte"
+else
+  fail "the menu run writes other pages: $(head -5 "$work/differences")"
+fi
+expect_equal "$(drive text "Zaz e3.0" 30)" "100%" "the progress bar ends at 100%"
+finish "Zaz e3.0"
+expect_equal "$(cat "$work/menu.status")" 0 "Tallyhall ends with status 0 when closed"
+
+## Tallyhall: a bad skill value shows the error box.
+working_copy bad 1
+sed -i '0,/^Magery=/s/^Magery=.*/Magery=abc\r/' "$work/bad/spherechars.scp"
+start bad Tallyhall.exe
+drive wait "Zaz e3.0" 60
+run_from_menu
+expect_equal "$(drive box Tallyhall 30 | tr '\n' '|')" \
+  "'abc' is not a valid integer value.|error|1 button|" \
+  "a bad skill value shows the error box: its text and full stop, the error icon, one OK button"
+finish "Zaz e3.0"
+
+## Tallyhall: the automatic mode ranks and exits by itself.
+working_copy automatic 0
+if (cd "$work/automatic" && timeout 300 wine "$build/bin/Tallyhall.exe" > "$work/automatic.log" 2>&1); then
+  if diff -r "$work/reference/output" "$work/automatic/output" > "$work/differences"; then
+    pass "the automatic mode ranks as tallyhall-run does and exits with status 0"
+  else
+    fail "the automatic mode writes other pages: $(head -5 "$work/differences")"
+  fi
+else
+  fail "the automatic mode did not end with status 0"
+fi
+
+## Tallyset: places, title bar, the notice box.
+working_copy places 1
+start places Tallyset.exe
+drive wait "Zodod Ovo v1" 60
+expect_equal "$(drive outer "Zodod Ovo v1" | cut -d' ' -f3-)" \
+  "540 485 minimize=0 maximize=0 sizable=0" \
+  "Tallyset has its size and neither minimises nor maximises"
+check_places "Zodod Ovo v1" "$here/tallyset_places.txt" "every control of Tallyset lies at its place"
+printf -- '-\r\n%.0s' $(seq 12) > "$work/places/top.cfg"
+finish "Zodod Ovo v1"
+start places Tallyset.exe
+drive wait "Zodod Ovo v1" 60
+drive command "Zodod Ovo v1" 2001
+expect_equal "$(drive box Tallyset 30 | tr '\n' '|')" "Выберите сортировку|none|1 button|" \
+  "\"Сформировать\" without a sort column shows the notice"
+finish "Zodod Ovo v1"
+
+## Tallyset: the same key presses on Linux and on Windows write the same four files.
+# One xdotool a line, since Wine loses keys that many short-lived xdotools send one by one.
+keys() {
+  local tabs9 tabs52
+  tabs9="$(printf 'Tab %.0s' $(seq 9))"
+  tabs52="$(printf 'Tab %.0s' $(seq 52))"
+  # STR off, DEX off, every skill off (Escape), Alchemy and AnimalLore on; then 52 stops on to
+  # the sort field, where the second column is picked and Enter presses "Сформировать".
+  # shellcheck disable=SC2086
+  xdotool key --delay 80 space Tab space Escape $tabs9 space Tab Tab space $tabs52 Down Down Return
+  # The ignore list opened, a name added on a line of its own, closed.
+  xdotool key --delay 150 Tab Return Tab ctrl+End Return
+  xdotool type --delay 80 "Zed"
+  xdotool key --delay 150 shift+Tab Return
+  # The paths opened, Edit1 and Edit4 typed over, closed.
+  xdotool key --delay 150 Tab Return Tab
+  xdotool type --delay 80 "new.scp"
+  xdotool key --delay 80 Tab Tab Tab Tab
+  xdotool type --delay 80 "0"
+  xdotool key --delay 80 shift+Tab shift+Tab shift+Tab shift+Tab shift+Tab Return
+  sleep 1
+}
+ignore_list="$(printf 'Juna\r\n\xC1\xEE\xF0\xE8\xF1')"  # a Cyrillic name, no final break
+for side in linux windows; do
+  working_copy "keys-$side" 1
+  printf '%s' "$ignore_list" > "$work/keys-$side/ignore.txt"
+done
+if [ -x "$linux_bin/Tallyset" ]; then
+  # Windows first, while the screen's focus still follows the pointer, as Wine's desktop wants it.
+  start keys-windows Tallyset.exe
+  drive wait "Zodod Ovo v1" 60
+  sleep 1
+  xdotool mousemove 400 300
+  keys
+  finish "Zodod Ovo v1"
+
+  (cd "$work/keys-linux" && "$linux_bin/Tallyset" > "$work/keys-linux.log" 2>&1) &
+  linux_tallyset=$!
+  window="$(xdotool search --sync --name "Zodod Ovo v1" | head -1)"
+  sleep 1
+  xdotool windowfocus --sync "$window"
+  keys
+  kill "$linux_tallyset"
+  wait "$linux_tallyset" 2> /dev/null || true
+
+  for file in top.cfg skill.cfg ignore.txt setup.txt; do
+    if cmp -s "$work/keys-linux/$file" "$root/examples/$file" && [ "$file" != ignore.txt ]; then
+      fail "the keys left $file unchanged on Linux"
+    elif cmp -s "$work/keys-linux/$file" "$work/keys-windows/$file"; then
+      pass "the same keys write $file byte for byte as the Linux Tallyset"
+    else
+      fail "$file differs: $(od -c "$work/keys-windows/$file" | head -3)"
+    fi
+  done
+else
+  echo "skipped - the key presses in Tallyset: no Linux Tallyset at $linux_bin to compare with"
+fi
+
+echo "$passed passed, $failed failed"
+[ "$failed" -eq 0 ]
