@@ -176,9 +176,16 @@ if [ -x "$linux_bin/Tallyset" ]; then
   keys
   finish "Zodod Ovo v1"
 
-  (cd "$work/keys-linux" && "$linux_bin/Tallyset" > "$work/keys-linux.log" 2>&1) &
+  # The Linux window on the same screen, whatever platform the caller chose for Qt's tests.
+  (cd "$work/keys-linux" && env -u QT_QPA_PLATFORM -u WAYLAND_DISPLAY "$linux_bin/Tallyset" \
+    > "$work/keys-linux.log" 2>&1) &
   linux_tallyset=$!
-  window="$(xdotool search --sync --name "Zodod Ovo v1" | head -1)"
+  window="$(timeout 60 xdotool search --sync --name "Zodod Ovo v1" | head -1 || true)"
+  if [ -z "$window" ]; then
+    fail "the Linux Tallyset showed no window: $(cat "$work/keys-linux.log")"
+    echo "$passed passed, $failed failed"
+    exit 1
+  fi
   sleep 1
   xdotool windowfocus --sync "$window"
   keys
