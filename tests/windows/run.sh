@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Tallyhall.exe and Tallyset.exe under Wine on an Xvfb screen, each started in a copy of
 # examples/: their places and title bars, the menu run and the automatic mode writing the pages
-# tallyhall-run writes, the error and notice boxes, and real key presses in Tallyset writing the
-# four settings files as the Linux Tallyset does for the same keys.
+# tallyhall-run writes, undo in a text area, the error and notice boxes, and real key presses in
+# Tallyset writing the four settings files as the Linux Tallyset does for the same keys.
 #
 # Usage: run.sh WINDOWS_BUILD_DIR LINUX_BIN_DIR
 # Runs inside scripts/test-windows.sh, which sets up Wine (WINEPREFIX, the Russian locale).
@@ -99,6 +99,33 @@ fi
 expect_equal "$(drive text "Zaz e3.0" 30)" "100%" "the progress bar ends at 100%"
 finish "Zaz e3.0"
 expect_equal "$(cat "$work/menu.status")" 0 "Tallyhall ends with status 0 when closed"
+
+## Tallyhall: a text area's keys: what Ctrl+A and Delete take from the save, Ctrl+Z gives back,
+## and a run then ranks as before.
+working_copy undo 1
+start undo Tallyhall.exe
+drive wait "Zaz e3.0" 60
+loaded="$(drive text "Zaz e3.0" 13)"
+drive focus "Zaz e3.0" 13
+xdotool mousemove 400 300
+xdotool key --delay 200 ctrl+a Delete
+emptied="$(drive text "Zaz e3.0" 13)"
+xdotool key --delay 200 ctrl+z
+restored="$(drive text "Zaz e3.0" 13)"
+if [ -n "$loaded" ] && [ -z "$emptied" ] && [ "$restored" = "$loaded" ]; then
+  pass "Ctrl+A and Delete empty the save's area and Ctrl+Z gives back every byte"
+else
+  fail "undo in the save's area: ${#loaded} characters loaded, ${#emptied} after Delete, ${#restored} after Ctrl+Z"
+fi
+run_from_menu
+for _ in $(seq 600); do [ -f "$work/undo/output/TOP.html" ] && break; sleep 0.1; done
+sleep 1
+if diff -r "$work/reference/output" "$work/undo/output" > "$work/differences"; then
+  pass "a run after the undone deletion ranks as tallyhall-run does"
+else
+  fail "a run after the undone deletion writes other pages: $(head -5 "$work/differences")"
+fi
+finish "Zaz e3.0"
 
 ## Tallyhall: a bad skill value shows the error box.
 working_copy bad 1
