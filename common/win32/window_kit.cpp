@@ -52,6 +52,13 @@ void Window::Create(const wchar_t* className, DWORD exStyle, std::wstring_view c
     owned_.reset(window_);
 }
 
+LRESULT Window::KeepOuterSize(LPARAM minMaxInfo, layout::Size outer) {
+    auto* limits = reinterpret_cast<MINMAXINFO*>(minMaxInfo);
+    limits->ptMinTrackSize = {outer.width, outer.height};
+    limits->ptMaxTrackSize = limits->ptMinTrackSize;
+    return 0;
+}
+
 LRESULT Window::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     return DefWindowProcW(window_, message, wParam, lParam);
 }

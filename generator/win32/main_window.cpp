@@ -180,13 +180,8 @@ LRESULT TForm1::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
                 return 0;
             }
             break;
-        case WM_GETMINMAXINFO: {
-            // Neither larger nor smaller than its fixed size.
-            auto* limits = reinterpret_cast<MINMAXINFO*>(lParam);
-            limits->ptMinTrackSize = {shape::kOuterSize.width, shape::kOuterSize.height};
-            limits->ptMaxTrackSize = limits->ptMinTrackSize;
-            return 0;
-        }
+        case WM_GETMINMAXINFO:
+            return KeepOuterSize(lParam, shape::kOuterSize);
         case WM_DESTROY:
             PostQuitMessage(0);
             return 0;

@@ -478,12 +478,8 @@ LRESULT SettingsWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam
                 restoringFocus_ = false;
             }
             return 0;
-        case WM_GETMINMAXINFO: {
-            auto* limits = reinterpret_cast<MINMAXINFO*>(lParam);
-            limits->ptMinTrackSize = {shape::kOuterSize.width, shape::kOuterSize.height};
-            limits->ptMaxTrackSize = limits->ptMinTrackSize;
-            return 0;
-        }
+        case WM_GETMINMAXINFO:
+            return KeepOuterSize(lParam, shape::kOuterSize);
         case WM_DESTROY:
             PostQuitMessage(0);
             return 0;
