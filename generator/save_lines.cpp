@@ -92,6 +92,15 @@ SaveFileLines::SaveFileLines(std::string_view bytes)
       end_(bytes.size()),
       eof_(true) {}
 
+SaveFileLines::SaveFileLines(std::string_view bytes, std::size_t from, std::size_t to,
+                             const system::FileView* view)
+    : SaveFileLines(bytes) {
+    search_ = std::min(from, bytes.size());
+    searchEnd_ = std::min(to, bytes.size());
+    view_ = view;
+    released_ = search_;
+}
+
 void SaveFileLines::Refill(std::size_t keepFrom) {
     const std::size_t kept = end_ - keepFrom;
     if (keepFrom > 0) before_ = data_[keepFrom - 1];
@@ -111,6 +120,7 @@ void SaveFileLines::Refill(std::size_t keepFrom) {
         std::memmove(buffer_.get(), buffer_.get() + keepFrom, kept);
     }
     end_ = kept;
+    passed_ += keepFrom;
     search_ = search_ > keepFrom ? search_ - keepFrom : 0;
     candidate_ = candidate_ > keepFrom ? candidate_ - keepFrom : 0;
     const long long got = file_.Read(buffer_.get() + end_, capacity_ - end_);
@@ -124,11 +134,18 @@ std::optional<std::string_view> SaveFileLines::NextCandidate() {
         search_ = candidate_ + 1;
         haveCandidate_ = false;
     }
+    // What lies behind the search is not read again: the lines handed out before are done with.
+    constexpr std::size_t kReleaseStep = std::size_t{4} << 20;
+    if (view_ != nullptr && search_ - released_ >= kReleaseStep) {
+        view_->Release(released_, search_);
+        released_ = search_;
+    }
     for (;;) {
         const char* data = data_;
-        const std::size_t start = NextLineOpening(data, search_, end_, before_);
-        if (start == end_) {
-            if (eof_) return std::nullopt;
+        const std::size_t stop = std::min(end_, searchEnd_);
+        const std::size_t start = NextLineOpening(data, search_, stop, before_);
+        if (start == stop) {
+            if (eof_ || stop < end_) return std::nullopt;
             Refill(end_);
             continue;
         }
