@@ -341,8 +341,9 @@ namespace {
 // read, not viewed.
 bool OnLocalDisk(HANDLE handle) {
     std::array<wchar_t, 1024> path{};
-    const DWORD length = GetFinalPathNameByHandleW(handle, path.data(), static_cast<DWORD>(path.size() - 1),
-                                                   FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    const DWORD length =
+        GetFinalPathNameByHandleW(handle, path.data(), static_cast<DWORD>(path.size() - 1),
+                                  FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
     // "\\?\C:\...": a drive letter; a share reads "\\?\UNC\...".
     if (length < 7 || length >= path.size() - 1 || path[0] != L'\\' || path[1] != L'\\' ||
         path[2] != L'?' || path[3] != L'\\' || path[5] != L':') {
