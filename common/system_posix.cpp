@@ -45,16 +45,20 @@ std::string NativeDirectoryOf(const std::string& name) {
 // Whether the open regular file of that size holds exactly bytes.
 bool Holds(int descriptor, std::uint64_t size, std::string_view bytes) {
     if (size != bytes.size()) return false;
-    std::string held(bytes.size(), '\0');
+    // A piece at a time, through a buffer of the stack: no allocation per page, and the first
+    // difference ends the reading.
+    std::array<char, 16384> held;
     std::size_t got = 0;
-    while (got < held.size()) {
-        const ssize_t read =
-            ::pread(descriptor, held.data() + got, held.size() - got, static_cast<off_t>(got));
+    while (got < bytes.size()) {
+        const std::size_t want = std::min(held.size(), bytes.size() - got);
+        const ssize_t read = ::pread(descriptor, held.data(), want, static_cast<off_t>(got));
         if (read < 0 && errno == EINTR) continue;
         if (read <= 0) return false;
-        got += static_cast<std::size_t>(read);
+        const auto count = static_cast<std::size_t>(read);
+        if (std::memcmp(held.data(), bytes.data() + got, count) != 0) return false;
+        got += count;
     }
-    return held == bytes;
+    return true;
 }
 
 // Opens without waiting (a FIFO without a writer would block for ever) and keeps the descriptor
