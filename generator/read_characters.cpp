@@ -86,22 +86,28 @@ void GeneratorForm::ReadCharacters() {
             system::File file =
                 saveFile_ ? std::move(saveFile_) : OpenFileForReading(*saveFileName_);
             const std::optional<system::FileStamp> before = file.Stamp();
-            bool asRead = false;
+            bool whole = false;
             // Seen in place where the system allows, else read a block at a time.
             if (const system::FileView view = system::ViewFile(file)) {
                 try {
                     ScanBytes(view.Bytes(), &view);
+                    whole = !view.Shortened() && StillAsRead(file, before);
                 } catch (const Failure&) {
-                    // What a writer cut off read as zeros: no error of the file's own.
-                    if (!view.Shortened()) throw;
+                    // A value that a writer has only begun ("STR=" before its digits), or what a
+                    // writer cut off and the view reads as zeros, is no fault of the save: only
+                    // one met in a file that stays as it was read is reported.
+                    if (!view.Shortened() && StillAsRead(file, before)) throw;
                 }
-                asRead = !view.Shortened() && StillAsRead(file, before);
             } else {
                 SaveFileLines lines(std::move(file), *saveFileName_);
-                ScanSave(lines);
-                asRead = StillAsRead(lines.Source(), before);
+                try {
+                    ScanSave(lines);
+                    whole = StillAsRead(lines.Source(), before);
+                } catch (const Failure&) {
+                    if (StillAsRead(lines.Source(), before)) throw;
+                }
             }
-            if (asRead) break;
+            if (whole) break;
             if (attempt == kReadAttempts) throw ChangedWhileRead(*saveFileName_);
             PauseBeforeReadingAgain();
             ClearTable();
