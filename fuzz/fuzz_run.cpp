@@ -18,8 +18,9 @@
 // - each handler that fails shows exactly one error, one of the programs' messages, and a
 //   completed one shows none;
 // - a completed run leaves TOP.html as the main area shows it;
-// - no file is left but the inputs and pages: TOP.html and <name>.html in the output directory
-//   (no temporary file, nothing beside the working directory);
+// - no file is left but the inputs and pages: TOP.html and <name>.html in the output directory,
+//   and the list of the pages written with its lock file (no temporary file, nothing beside the
+//   working directory);
 // - every warning is one of the generator's (a character without a page, characters left out);
 // - a second run gives the same outcome, pages and warnings: a run leaves no state behind, and a
 //   scan split in two parts read at once gives what one scan gives (the first run's).
@@ -29,6 +30,7 @@
 #include "common/settings_files.h"
 #include "fuzz/support.h"
 #include "generator/form.h"
+#include "generator/page_list.h"
 
 namespace {
 
@@ -106,7 +108,9 @@ RunOutcome Run(tally::GeneratorForm& form, RecordingReporter& reporter,
             Require(input->second == bytes, "a run changes no input file", name);
             continue;
         }
-        Require(IsPage(name, outputDir), "a run leaves no file but its pages", name);
+        Require(IsPage(name, outputDir) || name == outputDir + std::string(tally::kPageListName) ||
+                    name == outputDir + std::string(tally::kPageLockName),
+                "a run leaves no file but its pages and their list", name);
         outcome.pages[name] = bytes;
     }
     ScratchFolder::Instance().RequireNothingOutside();
