@@ -143,8 +143,8 @@ class Clipboard : public EditorClipboard {
         if (text.empty()) return std::nullopt;
         // Mapped straight into the bytes a new list splits, as a file is loaded.
         LineListReader reader(text.size());
-        Cp1251FromWideInto(text, reader.Room(text.size()));
-        reader.Commit(text.size());
+        char* const room = reader.Room(text.size());
+        reader.Commit(static_cast<std::size_t>(Cp1251FromWideInto(text, room) - room));
         return reader.Finish();
     }
 
@@ -424,9 +424,21 @@ LRESULT TextArea::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             if (wParam == VK_BACK && KeyDown(wParam)) return 0;
             break;
         case WM_CHAR: {
-            const auto character = static_cast<wchar_t>(wParam);
-            if (!TypesText(character, Modifiers())) return 0;
-            Done(editor_.Type(Cp1251FromWide(std::wstring_view(&character, 1))));
+            const auto unit = static_cast<wchar_t>(wParam);
+            // A character beyond the first plane comes as two messages, one a surrogate: typed
+            // once the pair is whole, so that it becomes one "?" as a pasted one does.
+            if (unit >= 0xD800 && unit <= 0xDBFF) {
+                highSurrogate_ = unit;
+                return 0;
+            }
+            const wchar_t pair[] = {highSurrogate_, unit};
+            const std::wstring_view character =
+                highSurrogate_ != 0 && unit >= 0xDC00 && unit <= 0xDFFF
+                    ? std::wstring_view(pair, 2)
+                    : std::wstring_view(&unit, 1);
+            highSurrogate_ = 0;
+            if (!TypesText(unit, Modifiers())) return 0;
+            Done(editor_.Type(Cp1251FromWide(character)));
             return 0;
         }
         case WM_SYSCHAR:

@@ -48,6 +48,7 @@ class TextArea : public Window {
     bool editing_ = false;
     bool focused_ = false;
     bool dragTimer_ = false;
+    wchar_t highSurrogate_ = 0;  // the first half of a typed pair
 };
 
 }  // namespace tally::win32
