@@ -347,15 +347,23 @@ void TextArea::Scroll(int bar, WORD request) {
     ShowState();
 }
 
-void TextArea::ContextMenu(LPARAM at) {
-    SetFocus(Handle());
-    Clipboard clipboard(Handle());
+std::optional<EditCommand> TrackEditMenu(HWND owner, POINT at,
+                                         const std::vector<EditMenuItem>& items) {
     const MenuHandle menu(CreatePopupMenu());
-    for (const EditMenuItem& item : editor_.ContextMenu(clipboard.HasText())) {
+    for (const EditMenuItem& item : items) {
         if (item.separatorBefore) AppendMenuW(menu.get(), MF_SEPARATOR, 0, nullptr);
         AppendMenuW(menu.get(), MF_STRING | (item.enabled ? 0 : MF_GRAYED),
                     static_cast<UINT_PTR>(item.command) + 1, WideFromCp1251(item.caption).c_str());
     }
+    const auto chosen = static_cast<UINT_PTR>(
+        TrackPopupMenu(menu.get(), TPM_RETURNCMD | TPM_RIGHTBUTTON, at.x, at.y, 0, owner, nullptr));
+    if (chosen == 0) return std::nullopt;
+    return static_cast<EditCommand>(chosen - 1);
+}
+
+void TextArea::ContextMenu(LPARAM at) {
+    SetFocus(Handle());
+    Clipboard clipboard(Handle());
     POINT point{GET_X_LPARAM(at), GET_Y_LPARAM(at)};
     if (at == -1) {  // from the keyboard: at the caret
         point = {static_cast<LONG>(editor_.CaretX()),
@@ -363,10 +371,9 @@ void TextArea::ContextMenu(LPARAM at) {
                                    editor_.Metrics().lineHeight)};
         ClientToScreen(Handle(), &point);
     }
-    const auto chosen = static_cast<UINT_PTR>(TrackPopupMenu(
-        menu.get(), TPM_RETURNCMD | TPM_RIGHTBUTTON, point.x, point.y, 0, Handle(), nullptr));
-    if (chosen == 0) return;
-    Done(RunEditCommand(editor_, static_cast<EditCommand>(chosen - 1), clipboard));
+    const std::optional<EditCommand> chosen =
+        TrackEditMenu(Handle(), point, editor_.ContextMenu(clipboard.HasText()));
+    if (chosen) Done(RunEditCommand(editor_, *chosen, clipboard));
 }
 
 LRESULT TextArea::GetText(WPARAM room, wchar_t* out) const {
