@@ -65,6 +65,7 @@ class File {
     friend File CreateNew(const std::string& name, bool& exists);
     friend File OpenForRewriting(const std::string& name);
     friend File CreateUnnamedBeside(const std::string& name);
+    friend File OpenLocked(const std::string& name);
 
     static constexpr std::intptr_t kNone = -1;
     std::intptr_t handle_ = kNone;
@@ -82,6 +83,11 @@ File OpenForRewriting(const std::string& name);
 // File::LinkAs puts it in place whole. An empty File where the system or the file system has no
 // such files, or the folder takes no new file.
 File CreateUnnamedBeside(const std::string& name);
+
+// Opens the file, making it when it is missing, and waits until this process holds it alone
+// against every other that opens it so; the hold ends when the File is closed or the process ends.
+// An empty File when the file can be neither made nor opened, or is no regular file.
+File OpenLocked(const std::string& name);
 
 // What stands in the place of a file about to be written, found in one look.
 struct WriteTarget {
@@ -119,6 +125,10 @@ bool ChangedLongAgo(const FileStamp& stamp);
 // The separator between a directory and a file name, as the system takes it in a name: "/" on
 // POSIX, also "\\" and ":" on Windows.
 std::size_t LastSeparator(std::string_view name);
+// The text by which the system tells file names (without their folder) apart: two names of one
+// key reach one file. The name itself on POSIX; on Windows, whose file systems take names that
+// differ only in letter case for one file, the name in upper case.
+std::string FileNameKey(std::string_view name);
 // Whether name, used as a file name, would reach a device instead of a file (CON, NUL, COM1...
 // on Windows, whatever the extension and the case). Never on POSIX.
 bool IsDeviceName(std::string_view name);

@@ -1,6 +1,7 @@
 // The system layer on POSIX: file names written in UTF-8.
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <time.h>
@@ -164,6 +165,36 @@ WriteTarget ProbeWriteTarget(const std::string& name, std::optional<std::string_
     return target;
 }
 
+File OpenLocked(const std::string& name) {
+    File file;
+    if (HasNul(name)) return file;
+    const std::string native = Native(name);
+    const auto open = [&](int flags) {
+        int descriptor;
+        do {
+            descriptor = ::open(native.c_str(), flags | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0666);
+        } while (descriptor < 0 && errno == EINTR);
+        return descriptor;
+    };
+    int descriptor = open(O_RDWR | O_CREAT);
+    // Made by another user, it may be read only; a lock needs no more.
+    if (descriptor < 0 && errno == EACCES) descriptor = open(O_RDONLY);
+    if (descriptor < 0) return file;
+    file.handle_ = descriptor;
+    struct stat status;
+    if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
+        file.Close();
+        return file;
+    }
+    while (::flock(descriptor, LOCK_EX) != 0) {
+        if (errno != EINTR) {
+            file.Close();
+            return file;
+        }
+    }
+    return file;
+}
+
 bool Replace(const std::string& source, const std::string& target, bool) {
     return ::rename(Native(source).c_str(), Native(target).c_str()) == 0;
 }
@@ -251,6 +282,8 @@ bool IsRegularFileUnchangedFor(const std::string& name, std::chrono::seconds age
 }
 
 std::size_t LastSeparator(std::string_view name) { return name.rfind('/'); }
+
+std::string FileNameKey(std::string_view name) { return std::string(name); }
 
 bool IsDeviceName(std::string_view) { return false; }
 

@@ -138,6 +138,28 @@ File OpenForRewriting(const std::string& name) {
     return file;
 }
 
+File OpenLocked(const std::string& name) {
+    File file;
+    if (HasNul(name)) return file;
+    const std::wstring wide = Wide(name);
+    constexpr DWORD kShared = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+    HANDLE handle = CreateFileW(wide.c_str(), GENERIC_READ | GENERIC_WRITE, kShared, nullptr,
+                                OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    // Made by another account, it may be read only; a lock needs no more.
+    if (handle == INVALID_HANDLE_VALUE) {
+        handle = CreateFileW(wide.c_str(), GENERIC_READ, kShared, nullptr, OPEN_EXISTING,
+                             FILE_ATTRIBUTE_NORMAL, nullptr);
+    }
+    if (handle == INVALID_HANDLE_VALUE) return file;
+    file.handle_ = Keep(handle);
+    OVERLAPPED start = {};
+    if (!IsRegularFile(handle, file.size_) ||
+        !LockFileEx(handle, LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &start)) {
+        file.Close();
+    }
+    return file;
+}
+
 WriteTarget ProbeWriteTarget(const std::string& name, std::optional<std::string_view>) {
     WriteTarget target;
     if (HasNul(name)) {
@@ -215,6 +237,27 @@ bool IsRegularFileUnchangedFor(const std::string& name, std::chrono::seconds age
 }
 
 std::size_t LastSeparator(std::string_view name) { return name.find_last_of("/\\:"); }
+
+std::string FileNameKey(std::string_view name) {
+    // The invariant upper case is the one the file systems compare names by, for every script.
+    const std::wstring wide = Wide(name);
+    std::wstring upper = wide;
+    if (!wide.empty()) {
+        const int length = static_cast<int>(wide.size());
+        if (LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_UPPERCASE, wide.data(), length, upper.data(),
+                          length, nullptr, nullptr, 0) != length) {
+            upper = wide;
+        }
+    }
+    // Each UTF-16 unit as two bytes: no two names share a key unless Windows takes them as one.
+    std::string key;
+    key.reserve(upper.size() * 2);
+    for (const wchar_t unit : upper) {
+        key.push_back(static_cast<char>(unit & 0xFF));
+        key.push_back(static_cast<char>((unit >> 8) & 0xFF));
+    }
+    return key;
+}
 
 bool IsDeviceName(std::string_view name) {
     // Windows takes the part before the first dot, trailing blanks dropped, as the device.

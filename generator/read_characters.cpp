@@ -53,8 +53,16 @@ void GeneratorForm::ReadCharacters() {
                 saveFile_ ? std::move(saveFile_) : OpenFileForReading(*saveFileName_);
             const std::optional<system::FileStamp> before = file.Stamp();
             SaveFileLines lines(std::move(file), *saveFileName_);
-            ScanSave(lines);
-            if (StillAsRead(lines.Source(), before)) break;
+            bool whole = false;
+            try {
+                ScanSave(lines);
+                whole = StillAsRead(lines.Source(), before);
+            } catch (const Failure&) {
+                // A value that a writer has only begun ("STR=" before its digits) is no fault of
+                // the save: only one met in a file that stays as it was read is reported.
+                if (StillAsRead(lines.Source(), before)) throw;
+            }
+            if (whole) break;
             if (attempt == kReadAttempts) throw ChangedWhileRead(*saveFileName_);
             PauseBeforeReadingAgain();
             ClearTable();
