@@ -5,10 +5,12 @@
 # only after a first run succeeded, that it refuses what the run could not read or write and that
 # following the fixes it names reaches a working schedule (a save under another user's home
 # folder too, whose account save stays unreadable), that the pasted "run again" line keeps the
-# options, that a missing comma locale is named with the commands that install it, that --off
-# clears even a folder that is gone, that removing the package stops every instance and purging
-# it removes the drop-ins and the user once nothing is its, and, without a running systemd, the
-# same checks and a crontab line that logs and does nothing once the program is gone.
+# options, that a missing comma locale is named with the commands that install it, that a
+# character deleted from the save loses its page at the next completed run while the operator's
+# own file stays and a failed run removes nothing, that --off clears even a folder that is gone,
+# that removing the package stops every instance and purging it removes the drop-ins and the
+# user once nothing is its, and, without a running systemd, the same checks and a crontab line
+# that logs and does nothing once the program is gone.
 #
 # Usage: container_test.sh TALLYHALL_RUN_DEB
 #   The container's image is bootstrapped once from Debian's archive (the one apt uses here) into
@@ -272,6 +274,36 @@ check "...and the run ranked the save of the home folder" \
   test "$(owner_of "$home_save/output/Aldric.html" 2>/dev/null)" = tallyhall
 check "...while the account save stays unreadable to it" \
   eval '! in_container setpriv --reuid=tallyhall --regid=tallyhall --init-groups -- test -r /home/sphere/saves/sphereaccu.scp'
+
+echo "== Pages of characters no longer ranked"
+pages="$home_save/output"
+# A character's section taken out of the save, as the game server does when it is deleted; the
+# save keeps its owner and mode.
+delete_character() {
+  in_sh "awk 'BEGIN { RS = \"\\r\\n\"; ORS = \"\\r\\n\" }
+    /^\\[/ { if (!drop) printf \"%s\", section; section = \"\"; drop = 0 }
+    \$0 == \"NAME=$1\" { drop = 1 }
+    { section = section \$0 ORS }
+    END { if (!drop) printf \"%s\", section }' /home/sphere/saves/spherechars.scp >/root/save &&
+    cat /root/save >/home/sphere/saves/spherechars.scp"
+}
+in_sh "printf mine >$pages/favicon.ico"
+delete_character Aldric
+capture in_container systemctl start "$(unit_of "$home_save").service"
+check "a character deleted from the save loses its page at the next run ($err)" \
+  eval '[ "$status" -eq 0 ] && ! in_container test -e "$pages/Aldric.html"'
+check "...while the others' pages and the operator's own file stay" \
+  eval 'in_container test -f "$pages/Brenna.html" && [ "$(in_container cat "$pages/favicon.ico")" = mine ]'
+# A run that fails at the main page, with a folder in its way, removes nothing.
+delete_character Brenna
+in_sh "rm $pages/TOP.html && mkdir $pages/TOP.html"
+capture in_container systemctl start "$(unit_of "$home_save").service"
+check "a failed run removes nothing: the deleted character's page stays" \
+  eval '[ "$status" -ne 0 ] && in_container test -f "$pages/Brenna.html" && [ "$(in_container cat "$pages/favicon.ico")" = mine ]'
+in_sh "rmdir $pages/TOP.html"
+capture in_container systemctl start "$(unit_of "$home_save").service"
+check "...until the next completed run" \
+  eval '[ "$status" -eq 0 ] && ! in_container test -e "$pages/Brenna.html" && in_container test -f "$pages/Corvin.html"'
 
 echo "== A first run that fails"
 empty=/srv/empty-save
