@@ -98,6 +98,47 @@ done
 echo "tallyhall-run.exe under Wine ranks examples/ byte for byte as tallyhall-run does, with the" \
   "same names on disk, under code pages 1251 and 1252"
 
+# A page that another program holds open without sharing it, as a virus scanner or a search
+# indexer does: held for a second, the run waits for it and succeeds; held for ten, the run fails
+# as for any page it cannot replace, and TOP.html keeps the former ranking.
+held="$work/held"
+rm -rf "$held"
+cp -r "$root/examples" "$held"
+rm -rf "$held/output" && mkdir "$held/output"
+(cd "$held" && wine "$program" < /dev/null)
+page="$(cd "$held/output" && ls ./*.html | LC_ALL=C grep -v -x -e ./TOP.html -e '.*[^ -~].*' | head -1)"
+page="${page#./}"
+[ -n "$page" ] || { echo "no page of examples/ to hold open" >&2; exit 1; }
+for seconds in 1 10; do
+  printf 'former ranking' > "$held/output/TOP.html"
+  rm -f "$held/ready"
+  (cd "$held" && wine "$build/bin/hold_file.exe" "output\\$page" "${seconds}000" ready < /dev/null) &
+  holder=$!
+  for _ in $(seq 100); do [ -f "$held/ready" ] && break; sleep 0.1; done
+  [ -f "$held/ready" ] || { echo "hold_file did not take output/$page" >&2; exit 1; }
+  status=0
+  (cd "$held" && wine "$program" < /dev/null 2> "$work/held-errors") || status=$?
+  wait "$holder"
+  if [ "$seconds" = 1 ]; then
+    if [ "$status" != 0 ] || [ "$(cat "$held/output/TOP.html")" = "former ranking" ]; then
+      echo "a page held open for a second stopped the run (status $status):" >&2
+      cat "$work/held-errors" >&2
+      exit 1
+    fi
+  else
+    expected="tallyhall-run: Cannot create file output/$page."
+    if [ "$status" != 1 ] || [ "$(head -1 "$work/held-errors" | tr -d '\r')" != "$expected" ] \
+      || [ "$(cat "$held/output/TOP.html")" != "former ranking" ]; then
+      echo "a page held open for ten seconds: status $status, TOP.html" \
+        "$(head -c 40 "$held/output/TOP.html"), standard error:" >&2
+      cat "$work/held-errors" >&2
+      exit 1
+    fi
+  fi
+done
+echo "tallyhall-run.exe waits for a page held open for a second, and fails on one held for ten" \
+  "keeping the former TOP.html"
+
 # The two windows, Tallyhall.exe and Tallyset.exe, on an Xvfb screen.
 bash "$root/tests/windows/run.sh" "$build" "$(dirname "$linux_run")"
 
