@@ -3,7 +3,8 @@
 # Tallyhall.exe and Tallyset.exe, and the core tests, into build-windows/ or $WINDOWS_BUILD_DIR)
 # and runs them under Wine: the core tests and tallyhall-run's contract through CTest, a ranking
 # of examples/ that must come out byte for byte as the Linux program's, on a Russian and on an
-# English Windows, and the windows on an Xvfb screen (tests/windows/run.sh). Last, it makes the
+# English Windows, a page held open by another program (tests/windows/hold_file.cpp), and the
+# windows on an Xvfb screen (tests/windows/run.sh). Last, it makes the
 # installer and the zip (scripts/build-windows-packages.sh) and checks them
 # (scripts/windows-package-test.sh).
 #
@@ -106,8 +107,15 @@ rm -rf "$held"
 cp -r "$root/examples" "$held"
 rm -rf "$held/output" && mkdir "$held/output"
 (cd "$held" && wine "$program" < /dev/null)
-page="$(cd "$held/output" && ls ./*.html | LC_ALL=C grep -v -x -e ./TOP.html -e '.*[^ -~].*' | head -1)"
-page="${page#./}"
+page=""
+for candidate in "$held"/output/*.html; do
+  candidate="${candidate##*/}"
+  # A Latin name, which the holder's command line carries whatever the code page.
+  if [ "$candidate" != TOP.html ] && LC_ALL=C grep -qx '[A-Za-z]*\.html' <<< "$candidate"; then
+    page="$candidate"
+    break
+  fi
+done
 [ -n "$page" ] || { echo "no page of examples/ to hold open" >&2; exit 1; }
 for seconds in 1 10; do
   printf 'former ranking' > "$held/output/TOP.html"
