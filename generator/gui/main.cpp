@@ -2,7 +2,7 @@
 
 #include "common/command_line.h"
 #include "common/display.h"
-#include "common/widgets/window_folder.h"
+#include "common/window_folder.h"
 #include "generator/gui/main_window.h"
 #include "generator/headless.h"
 

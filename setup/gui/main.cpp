@@ -3,7 +3,7 @@
 
 #include "common/command_line.h"
 #include "common/display.h"
-#include "common/widgets/window_folder.h"
+#include "common/window_folder.h"
 #include "setup/gui/settings_window.h"
 #include "setup/program.h"
 
