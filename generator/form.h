@@ -49,10 +49,11 @@ class GeneratorForm {
     void SetObserver(FormObserver* observer) { observer_ = observer; }
 
     // For a run without a window, where nobody sees Memo2 and Memo3: start-up and "reload all"
-    // then only open the two save files instead of loading them, failing exactly where loading
-    // would, and a run reads the character save file from disk, holding no more of it than a
-    // window's reach. Both areas keep what they held; when start-up stopped before the character
-    // save file, a run scans Memo3 as it stands, as it would have.
+    // then leave the account save file alone and only open the character save file instead of
+    // loading it, failing exactly where loading would, and a run reads the character save file
+    // from disk, holding no more of it than a window's reach. Both areas keep what they held;
+    // when start-up stopped before the character save file, a run scans Memo3 as it stands, as
+    // it would have.
     void ReadSaveFilesFromDisk() { saveFilesFromDisk_ = true; }
 
     // Event handlers, named as the window names them.
