@@ -35,8 +35,8 @@ std::string PathText(const fs::path& path) {
 
 fs::path LocalApplicationData() {
     wchar_t folder[MAX_PATH] = {};
-    if (SUCCEEDED(SHGetFolderPathW(nullptr, CSIDL_LOCAL_APPDATA, nullptr, SHGFP_TYPE_CURRENT,
-                                   folder))) {
+    if (SUCCEEDED(
+            SHGetFolderPathW(nullptr, CSIDL_LOCAL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, folder))) {
         return folder;
     }
     const wchar_t* variable = _wgetenv(L"LOCALAPPDATA");
