@@ -112,8 +112,7 @@ TEST_F(WindowFolderTest, AFolderThatCannotBeMadeIsSaidAndLeavesNothing) {
     // A file where the data home should be.
     WriteFile(places_.home / ".local", "");
     EXPECT_FALSE(WindowFolder(places_, error_));
-    EXPECT_NE(error_.find("cannot make " + UserRankingFolder(places_).string()),
-              std::string::npos)
+    EXPECT_NE(error_.find("cannot make " + UserRankingFolder(places_).string()), std::string::npos)
         << error_;
 }
 
