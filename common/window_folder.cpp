@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <system_error>
 
 #ifdef _WIN32
@@ -23,6 +24,31 @@ namespace {
 bool SameFolder(const fs::path& one, const fs::path& other) {
     std::error_code error;
     return fs::equivalent(one, other, error);
+}
+
+// Copies the folder from into the new folder to, file by file. Not fs::copy: on Windows the C++
+// library takes two files of one drive for the same file (the system gives no inode numbers) and
+// refuses to copy.
+void CopyFolder(const fs::path& from, const fs::path& to, std::error_code& failure) {
+    fs::create_directories(to, failure);
+    for (fs::recursive_directory_iterator entry(from, failure), end; !failure && entry != end;
+         entry.increment(failure)) {
+        const fs::path target = to / fs::relative(entry->path(), from, failure);
+        if (failure) return;
+        if (entry->is_directory(failure)) {
+            fs::create_directories(target, failure);
+            continue;
+        }
+        std::ifstream in(entry->path(), std::ios::binary);
+        std::ofstream out(target, std::ios::binary);
+        // An empty file inserts nothing, which the stream would count as a failure.
+        if (in && out && in.peek() != std::ifstream::traits_type::eof()) out << in.rdbuf();
+        out.close();
+        if (!in.is_open() || in.bad() || !out) {
+            failure = std::make_error_code(std::errc::io_error);
+            return;
+        }
+    }
 }
 
 // A path in UTF-8 for the operator's eyes, whatever the system's code page.
@@ -123,8 +149,7 @@ std::optional<fs::path> WindowFolder(const WindowFolderPlaces& places, std::stri
     fs::path partial = folder;
     partial += ".partial";
     fs::remove_all(partial, failure);
-    fs::create_directories(partial, failure);
-    if (!failure) fs::copy(places.example, partial, fs::copy_options::recursive, failure);
+    CopyFolder(places.example, partial, failure);
     if (!failure) fs::rename(partial, folder, failure);
     if (failure) {
         error = "cannot make " + PathText(folder) + ": " + failure.message();

@@ -33,6 +33,7 @@ class WindowFolderTest : public ::testing::Test {
         fs::create_directories(places_.home);
         WriteFile(places_.example / "setup.txt", "sphereaccu.scp\r\n");
         WriteFile(places_.example / "top.cfg", "STR\r\n");
+        WriteFile(places_.example / "ignore.txt", "");
         fs::create_directories(places_.example / "output");
     }
 
@@ -43,11 +44,12 @@ class WindowFolderTest : public ::testing::Test {
 
 TEST_F(WindowFolderTest, TheFirstStartInTheHomeFolderMakesTheUserFolderFromTheExample) {
     const std::optional<fs::path> folder = WindowFolder(places_, error_);
-    ASSERT_TRUE(folder);
+    ASSERT_TRUE(folder) << error_;
     EXPECT_EQ(*folder, UserRankingFolder(places_));
     EXPECT_EQ(error_, "");
     EXPECT_EQ(ReadFile(*folder / "setup.txt"), "sphereaccu.scp\r\n");
     EXPECT_EQ(ReadFile(*folder / "top.cfg"), "STR\r\n");
+    EXPECT_TRUE(fs::exists(*folder / "ignore.txt"));
     EXPECT_TRUE(fs::is_directory(*folder / "output"));
     EXPECT_FALSE(fs::exists(folder->string() + ".partial"));
 }
@@ -56,7 +58,7 @@ TEST_F(WindowFolderTest, LaterStartsKeepWhatTheUserChanged) {
     ASSERT_TRUE(WindowFolder(places_, error_));
     WriteFile(UserRankingFolder(places_) / "top.cfg", "DEX\r\n");
     const std::optional<fs::path> folder = WindowFolder(places_, error_);
-    ASSERT_TRUE(folder);
+    ASSERT_TRUE(folder) << error_;
     EXPECT_EQ(ReadFile(*folder / "top.cfg"), "DEX\r\n");
 }
 
@@ -96,7 +98,7 @@ TEST_F(WindowFolderTest, FromAnyFolderOnlyAFolderWithoutSetupMovesTheWindow) {
 
     fs::remove(places.workingDirectory / "setup.txt");
     const std::optional<fs::path> folder = WindowFolder(places, error_);
-    ASSERT_TRUE(folder);
+    ASSERT_TRUE(folder) << error_;
     EXPECT_EQ(error_, "");
     EXPECT_EQ(ReadFile(*folder / "setup.txt"), "sphereaccu.scp\r\n");
 }
