@@ -138,6 +138,28 @@ File OpenForRewriting(const std::string& name) {
     return file;
 }
 
+File OpenLocked(const std::string& name) {
+    File file;
+    if (HasNul(name)) return file;
+    const std::wstring wide = Wide(name);
+    constexpr DWORD kShared = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+    HANDLE handle = CreateFileW(wide.c_str(), GENERIC_READ | GENERIC_WRITE, kShared, nullptr,
+                                OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    // Made by another account, it may be read only; a lock needs no more.
+    if (handle == INVALID_HANDLE_VALUE) {
+        handle = CreateFileW(wide.c_str(), GENERIC_READ, kShared, nullptr, OPEN_EXISTING,
+                             FILE_ATTRIBUTE_NORMAL, nullptr);
+    }
+    if (handle == INVALID_HANDLE_VALUE) return file;
+    file.handle_ = Keep(handle);
+    OVERLAPPED start = {};
+    if (!IsRegularFile(handle, file.size_) ||
+        !LockFileEx(handle, LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &start)) {
+        file.Close();
+    }
+    return file;
+}
+
 WriteTarget ProbeWriteTarget(const std::string& name, std::optional<std::string_view>) {
     WriteTarget target;
     if (HasNul(name)) {
@@ -215,6 +237,27 @@ bool IsRegularFileUnchangedFor(const std::string& name, std::chrono::seconds age
 }
 
 std::size_t LastSeparator(std::string_view name) { return name.find_last_of("/\\:"); }
+
+std::string FileNameKey(std::string_view name) {
+    // The invariant upper case is the one the file systems compare names by, for every script.
+    const std::wstring wide = Wide(name);
+    std::wstring upper = wide;
+    if (!wide.empty()) {
+        const int length = static_cast<int>(wide.size());
+        if (LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_UPPERCASE, wide.data(), length, upper.data(),
+                          length, nullptr, nullptr, 0) != length) {
+            upper = wide;
+        }
+    }
+    // Each UTF-16 unit as two bytes: no two names share a key unless Windows takes them as one.
+    std::string key;
+    key.reserve(upper.size() * 2);
+    for (const wchar_t unit : upper) {
+        key.push_back(static_cast<char>(unit & 0xFF));
+        key.push_back(static_cast<char>((unit >> 8) & 0xFF));
+    }
+    return key;
+}
 
 bool IsDeviceName(std::string_view name) {
     // Windows takes the part before the first dot, trailing blanks dropped, as the device.
@@ -333,6 +376,64 @@ bool ChangedLongAgo(const FileStamp& stamp) {
     const std::int64_t now = NowInNanosecondsSince1970();
     return stamp.changed < now - kMargin && stamp.modified < now - kMargin;
 }
+
+namespace {
+
+// Whether an open file lies on a disk of this machine. A view of a file on a network share that
+// goes away while it is read would fault where a read fails with an error, so such files are
+// read, not viewed.
+bool OnLocalDisk(HANDLE handle) {
+    std::array<wchar_t, 1024> path{};
+    const DWORD length =
+        GetFinalPathNameByHandleW(handle, path.data(), static_cast<DWORD>(path.size() - 1),
+                                  FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    // "\\?\C:\...": a drive letter; a share reads "\\?\UNC\...".
+    if (length < 7 || length >= path.size() - 1 || path[0] != L'\\' || path[1] != L'\\' ||
+        path[2] != L'?' || path[3] != L'\\' || path[5] != L':') {
+        return false;
+    }
+    const wchar_t root[] = {path[4], L':', L'\\', L'\0'};
+    return GetDriveTypeW(root) == DRIVE_FIXED;
+}
+
+}  // namespace
+
+FileView ViewFile(const File& file) {
+    FileView view;
+    if constexpr (sizeof(void*) < 8) return view;  // a save file may not fit the address space
+    if (!file) return view;
+    const HANDLE handle = HandleOf(file.handle_);
+    LARGE_INTEGER size;
+    if (!GetFileSizeEx(handle, &size) || size.QuadPart <= 0 || !OnLocalDisk(handle)) return view;
+    const HANDLE mapping = CreateFileMappingW(handle, nullptr, PAGE_READONLY, 0, 0, nullptr);
+    if (mapping == nullptr) return view;
+    // The view keeps the mapping while it lives.
+    void* address = MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, 0);
+    CloseHandle(mapping);
+    if (address == nullptr) return view;
+    view.address_ = static_cast<const char*>(address);
+    view.size_ = static_cast<std::size_t>(size.QuadPart);
+    return view;
+}
+
+void FileView::Close() {
+    if (address_ == nullptr) return;
+    UnmapViewOfFile(address_);
+    address_ = nullptr;
+    size_ = 0;
+}
+
+void FileView::Release(std::size_t from, std::size_t to) const {
+    constexpr std::size_t kPage = 4096;
+    from = (from + kPage - 1) / kPage * kPage;
+    to = std::min(to, size_) / kPage * kPage;
+    if (address_ == nullptr || from >= to) return;
+    // Unlocking pages that are not locked takes them out of the working set: only advice.
+    VirtualUnlock(const_cast<char*>(address_) + from, to - from);
+}
+
+// The file is held open shared with readers only (OpenForReading): no writer can shorten it.
+bool FileView::Shortened() const { return false; }
 
 std::optional<LargeBlock> MapLargeBlock(std::size_t) { return std::nullopt; }
 

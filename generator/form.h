@@ -104,9 +104,15 @@ class GeneratorForm {
 
     static constexpr std::string_view kCredit = tally::kCredit;
 
+    // Where a scan splits a save held in memory, to read its parts at once: at the start of the
+    // first line at or after offset (none when that is past the end); without offset, in the
+    // middle of a large save only (ScanSplitPoint). The outcome never depends on it.
+    void SplitScansAt(std::optional<std::size_t> offset) { scanSplit_ = offset; }
+
   private:
     // The scan over the lines of the save file, wherever they are held.
     void ScanSave(SaveLines& save);
+    void ScanBytes(std::string_view bytes, const system::FileView* view);
 
     void LoadArea(Area area, const std::string& fileName);
     // Start-up's and "reload all"'s loading of Memo2 and Memo3.
@@ -142,6 +148,7 @@ class GeneratorForm {
 
     CharacterTable table_;
     std::int32_t lastRow_ = -1;
+    std::optional<std::size_t> scanSplit_;
     std::int64_t leftOut_ = 0;  // sections of the last scan that the full table could not take
     RunSettings settings_;
 };

@@ -12,6 +12,7 @@
 #include "common/vocabulary.h"
 #include "generator/columns.h"
 #include "generator/form.h"
+#include "generator/page_list.h"
 #include "generator/page_names.h"
 
 namespace tally {
@@ -87,26 +88,40 @@ void GeneratorForm::WritePages() {
     SetGaugeProgress(0);
 
     const bool skillPages = SkillPagesOn(settings_);
-    LineList& page = Memo(Area::Memo4);
-    AppendHeaderRow(page, settings_);
-    for (int i = 0; i <= lastRow_; ++i) {
-        SetGaugeProgress(i);
-        const CharacterRecord& row = table_[static_cast<std::size_t>(i)];
-        // A name that cannot be a file name costs its own page and link, never the ranking.
-        const std::optional<std::string> noPage =
-            skillPages ? WhyNoPage(row.Name) : std::optional<std::string>();
-        AppendCharacterRow(page, settings_, row, skillPages && !noPage);
-        if (noPage) {
-            reporter_.ShowWarning(ErrorText("No page for " + row.Name + ": " + *noPage));
-        } else if (skillPages) {
-            if (observer_) observer_->AreaChanged(Area::Memo4);
-            WriteCharacterPage(i);
+    // From here to the list, another run on this folder waits for its turn.
+    PageList pages(OutputDir(), skillPages);
+    try {
+        LineList& page = Memo(Area::Memo4);
+        AppendHeaderRow(page, settings_);
+        for (int i = 0; i <= lastRow_; ++i) {
+            SetGaugeProgress(i);
+            const CharacterRecord& row = table_[static_cast<std::size_t>(i)];
+            // A name that cannot be a file name costs its own page and link, never the ranking.
+            const std::optional<std::string> noPage =
+                skillPages ? WhyNoPage(row.Name) : std::optional<std::string>();
+            AppendCharacterRow(page, settings_, row, skillPages && !noPage);
+            if (noPage) {
+                reporter_.ShowWarning(ErrorText("No page for " + row.Name + ": " + *noPage));
+            } else if (skillPages) {
+                if (observer_) observer_->AreaChanged(Area::Memo4);
+                WriteCharacterPage(i);
+                pages.Wrote(row.Name + ".html");
+            }
         }
-    }
-    AppendMainPageEnd(page);
-    if (observer_) observer_->AreaChanged(Area::Memo4);
+        AppendMainPageEnd(page);
+        if (observer_) observer_->AreaChanged(Area::Memo4);
 
-    SaveArea(Area::Memo4, OutputDir() + std::string(kMainPageName), Durability::kWhole);
+        SaveArea(Area::Memo4, OutputDir() + std::string(kMainPageName), Durability::kWhole);
+    } catch (...) {
+        pages.KeepAfterFailure();
+        throw;
+    }
+    try {
+        pages.Complete();
+    } catch (const Failure& failure) {
+        // The ranking is published; only the pages of characters gone from it stay a run longer.
+        reporter_.ShowWarning(ErrorText("Pages no longer ranked are kept: " + failure.Message()));
+    }
     ClearTable();
 }
 

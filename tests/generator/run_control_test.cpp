@@ -337,7 +337,7 @@ TEST_F(RunControl, TwoRunsInARowWriteTheSamePages) {
     std::filesystem::create_directory("out");
     ASSERT_TRUE(Run()) << OnlyError();
     EXPECT_EQ(Pages("out"), first);
-    EXPECT_EQ(first.size(), 6u);
+    EXPECT_EQ(first.size(), 8u);  // TOP.html, five pages, their list and its lock
     EXPECT_EQ(form->Memo(Area::Memo4).Bytes(), firstMain);
     EXPECT_EQ(form->Memo(Area::Memo5).Bytes(), firstCharacter);
     EXPECT_TRUE(reporter.errors.empty());
@@ -463,7 +463,12 @@ TEST_F(RunControl, WhatTheOperatorSavesIsDurableAndPagesAreNot) {
     WatchDiskEvents(
         [](DiskEvent event, const std::string& name) { DiskEvents().emplace_back(event, name); });
     ASSERT_TRUE(Run());
-    EXPECT_TRUE(DurablyWritten().empty()) << "pages are made again at the next run";
+    // Pages are made again at the next run; the list of them is all that tells the next run
+    // which pages are its to remove.
+    EXPECT_EQ(DurablyWritten(), (std::vector<std::string>{"out/.tallyhall-pages"}));
+    DiskEvents().clear();
+    ASSERT_TRUE(Run());
+    EXPECT_TRUE(DurablyWritten().empty()) << "the same pages again leave their list alone";
     EXPECT_TRUE(form->save1Click());
     EXPECT_TRUE(form->save2Click());
     EXPECT_TRUE(form->save3Click());
