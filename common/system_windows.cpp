@@ -177,7 +177,22 @@ bool Replace(const std::string& source, const std::string& target, bool durable)
     if (HasNul(source) || HasNul(target)) return false;
     DWORD flags = MOVEFILE_REPLACE_EXISTING;
     if (durable) flags |= MOVEFILE_WRITE_THROUGH;
-    return MoveFileExW(Wide(source).c_str(), Wide(target).c_str(), flags) != 0;
+    const std::wstring from = Wide(source);
+    const std::wstring to = Wide(target);
+    // A virus scanner, a search indexer or a web server may hold the file open for a moment
+    // without sharing it (or have it deleted, which keeps its name until the last handle goes):
+    // that is waited for, a little, and only a file held longer fails.
+    constexpr DWORD kPause = 50;  // milliseconds
+    constexpr DWORD kPatience = 2000;
+    const ULONGLONG start = GetTickCount64();
+    for (;;) {
+        if (MoveFileExW(from.c_str(), to.c_str(), flags)) return true;
+        const DWORD error = GetLastError();
+        const bool held = error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION ||
+                          error == ERROR_ACCESS_DENIED;
+        if (!held || GetTickCount64() - start >= kPatience) return false;
+        Sleep(kPause);
+    }
 }
 
 bool File::KeepPermissions(unsigned) {
