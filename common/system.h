@@ -141,7 +141,8 @@ struct WriteTarget {
 WriteTarget ProbeWriteTarget(const std::string& name,
                              std::optional<std::string_view> bytes = std::nullopt);
 // Puts source in the place of target in one step: a reader sees either file whole. Fails when
-// target is held open by another program, which keeps it whole.
+// target is held open by another program, which keeps it whole: on Windows, where a file open
+// without sharing cannot be replaced, only once it has been held for about two seconds.
 // durable: the new entry reaches the disk before this returns, where the system can say so.
 bool Replace(const std::string& source, const std::string& target, bool durable);
 bool Remove(const std::string& name);

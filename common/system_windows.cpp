@@ -30,27 +30,19 @@ namespace {
 // The texts of this system are 1251 whatever code page the machine's ANSI functions speak: an
 // English Windows would read the bytes of "Светлана" as "Ñâåòëàíà".
 std::wstring Wide(std::string_view name) {
-    std::wstring wide;
-    wide.reserve(name.size());
-    for (const char c : name) wide.push_back(Cp1251ToUnicode(static_cast<unsigned char>(c)));
+    static_assert(sizeof(wchar_t) == sizeof(char16_t));
+    std::wstring wide(name.size(), L'\0');
+    Cp1251ToUtf16Into(name, reinterpret_cast<char16_t*>(wide.data()));
     return wide;
 }
 
 // A name the system gives back, in 1251; a character 1251 lacks becomes "?", which no name of a
 // file holds.
 std::string Narrow(std::wstring_view wide) {
-    std::string name;
-    name.reserve(wide.size());
-    for (std::size_t i = 0; i < wide.size(); ++i) {
-        const char32_t unit = wide[i];
-        // A pair of surrogates is one character, and none that 1251 holds.
-        if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < wide.size() && wide[i + 1] >= 0xDC00 &&
-            wide[i + 1] <= 0xDFFF) {
-            ++i;
-        }
-        const int byte = UnicodeToCp1251(unit);
-        name.push_back(byte < 0 ? '?' : static_cast<char>(byte));
-    }
+    std::string name(wide.size(), '\0');
+    const char* const end = Utf16ToCp1251Into(
+        {reinterpret_cast<const char16_t*>(wide.data()), wide.size()}, name.data());
+    name.resize(static_cast<std::size_t>(end - name.data()));
     return name;
 }
 
@@ -177,7 +169,22 @@ bool Replace(const std::string& source, const std::string& target, bool durable)
     if (HasNul(source) || HasNul(target)) return false;
     DWORD flags = MOVEFILE_REPLACE_EXISTING;
     if (durable) flags |= MOVEFILE_WRITE_THROUGH;
-    return MoveFileExW(Wide(source).c_str(), Wide(target).c_str(), flags) != 0;
+    const std::wstring from = Wide(source);
+    const std::wstring to = Wide(target);
+    // A virus scanner, a search indexer or a web server may hold the file open for a moment
+    // without sharing it (or have it deleted, which keeps its name until the last handle goes):
+    // that is waited for, a little, and only a file held longer fails.
+    constexpr DWORD kPause = 50;  // milliseconds
+    constexpr DWORD kPatience = 2000;
+    const ULONGLONG start = GetTickCount64();
+    for (;;) {
+        if (MoveFileExW(from.c_str(), to.c_str(), flags)) return true;
+        const DWORD error = GetLastError();
+        const bool held = error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION ||
+                          error == ERROR_ACCESS_DENIED;
+        if (!held || GetTickCount64() - start >= kPatience) return false;
+        Sleep(kPause);
+    }
 }
 
 bool File::KeepPermissions(unsigned) {
@@ -302,9 +309,7 @@ void WriteErrorLine(std::string_view text) {
     DWORD mode = 0;
     if (handle != INVALID_HANDLE_VALUE && handle != nullptr && GetConsoleMode(handle, &mode)) {
         // A console shows Unicode whatever its code page.
-        std::wstring wide;
-        for (const char c : line) wide.push_back(Cp1251ToUnicode(static_cast<unsigned char>(c)));
-        wide += L"\r\n";
+        std::wstring wide = Wide(line) + L"\r\n";
         DWORD written = 0;
         WriteConsoleW(handle, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr);
         return;
