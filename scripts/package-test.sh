@@ -300,6 +300,18 @@ for case in "C.UTF-8||C.UTF-8" "ru_RU.UTF-8||ru_RU.UTF-8" "ru_RU.UTF-8|--decimal
   grep -q -x -F "Environment=LC_NUMERIC=$expected" <<<"$out" \
     || fail "tallyhall-schedule under $locale $option: status $status, $out $err"
 done
+# No locale that writes the comma, nor the package that makes them, as on a minimal Debian: the
+# commands that make one, to paste.
+mkdir "$work/no-locales"
+cat >"$work/no-locales/locale" <<'SH'
+#!/bin/sh
+echo 'decimal_point="."'
+SH
+printf '#!/bin/sh\nexit 1\n' >"$work/no-locales/dpkg-query"
+chmod +x "$work/no-locales/locale" "$work/no-locales/dpkg-query"
+capture env PATH="$work/no-locales:$PATH" "$schedule" --print --decimal , --user daemon "$sites/work"
+grep -q -F "fix: apt install locales && sed -i 's/^# *\(ru_RU.UTF-8 UTF-8\)\$/\1/' /etc/locale.gen && locale-gen" \
+  <<<"$err" && [ "$status" -eq 1 ] || fail "tallyhall-schedule without a comma locale: status $status, $err"
 capture "$schedule" --print --decimal ';' --user daemon "$sites/work"
 [ "$status" -eq 2 ] || fail "tallyhall-schedule --decimal ';': status $status, $err"
 pass_since_mark "tallyhall-schedule writes the decimal separator of the operator's locale or of --decimal"
