@@ -251,10 +251,10 @@ for case in "${schedule_cases[@]}"; do
   line="${case%%|*}"
   expected="${case#*|}"
   printf 'a\r\nb\r\nc\r\n0\r\n%s\r\nd\r\n' "$line" >"$sites/work/setup.txt"
-  capture "$schedule" --print --user www-data "$sites/work"
+  capture "$schedule" --print --user daemon "$sites/work"
   quoted="$(printf '%s' "$expected" | sed -e 's/\\/\\\\/g' -e 's/"/\\"/g' -e 's/%/%%/g')"
   if [ "$status" -eq 0 ] && grep -q -x -F "ReadWritePaths=\"$quoted\"" <<<"$out" \
-    && grep -q -x 'User=www-data' <<<"$out"; then
+    && grep -q -x 'User=daemon' <<<"$out"; then
     :
   else
     fail "tallyhall-schedule for output line '$line': status $status, $out $err"
@@ -262,12 +262,12 @@ for case in "${schedule_cases[@]}"; do
 done
 # Lines ending in LF alone read the same.
 printf 'a\nb\nc\n0\noutput/\nd\n' >"$sites/work/setup.txt"
-capture "$schedule" --print --user www-data "$sites/work"
+capture "$schedule" --print --user daemon "$sites/work"
 grep -q -x -F "ReadWritePaths=\"$sites/work/output\"" <<<"$out" \
   || fail "tallyhall-schedule with LF line ends: status $status, $out $err"
 # The drop-in of the oddest paths is still a valid unit setting.
 printf 'a\r\nb\r\nc\r\n0\r\n%s\r\nd\r\n' "$sites/$odd/" >"$sites/$odd_work/setup.txt"
-capture "$schedule" --print --user www-data "$sites/$odd_work"
+capture "$schedule" --print --user daemon "$sites/$odd_work"
 instance="$(systemd-escape --path "$sites/$odd_work")"
 mkdir -p "$units/etc/systemd/system/tallyhall-run@$instance.service.d"
 printf '%s\n' "$out" >"$units/etc/systemd/system/tallyhall-run@$instance.service.d/50-tallyhall-schedule.conf"
@@ -283,9 +283,9 @@ refuse() {
 printf 'a\r\nb\r\nc\r\n0\r\nmissing/\r\nd\r\n' >"$sites/work/setup.txt"
 refuse --print --user root "$sites/$odd_work"
 refuse --print --user no-such-user "$sites/$odd_work"
-refuse --print --user www-data "$sites/work"  # its output directory does not exist
-refuse --print --user www-data "$sites/www"   # no setup.txt
-refuse --print --user www-data "$sites/nowhere"
+refuse --print --user daemon "$sites/work"  # its output directory does not exist
+refuse --print --user daemon "$sites/www"   # no setup.txt
+refuse --print --user daemon "$sites/nowhere"
 pass_since_mark "tallyhall-schedule finds the output directory and refuses what it must"
 
 # The decimal separator of the pages: the operator's locale, or the one asked for.
@@ -296,11 +296,23 @@ for case in "C.UTF-8||C.UTF-8" "ru_RU.UTF-8||ru_RU.UTF-8" "ru_RU.UTF-8|--decimal
   "C.UTF-8|--decimal=,|ru_RU.UTF-8" "POSIX||C.UTF-8"; do
   IFS='|' read -r locale option expected <<<"$case"
   capture env -u LC_ALL -u LC_NUMERIC LANG="$locale" "$schedule" --print ${option:+"$option"} \
-    --user www-data "$sites/work"
+    --user daemon "$sites/work"
   grep -q -x -F "Environment=LC_NUMERIC=$expected" <<<"$out" \
     || fail "tallyhall-schedule under $locale $option: status $status, $out $err"
 done
-capture "$schedule" --print --decimal ';' --user www-data "$sites/work"
+# No locale that writes the comma, nor the package that makes them, as on a minimal Debian: the
+# commands that make one, to paste.
+mkdir "$work/no-locales"
+cat >"$work/no-locales/locale" <<'SH'
+#!/bin/sh
+echo 'decimal_point="."'
+SH
+printf '#!/bin/sh\nexit 1\n' >"$work/no-locales/dpkg-query"
+chmod +x "$work/no-locales/locale" "$work/no-locales/dpkg-query"
+capture env PATH="$work/no-locales:$PATH" "$schedule" --print --decimal , --user daemon "$sites/work"
+grep -q -F "fix: apt install locales && sed -i 's/^# *\(ru_RU.UTF-8 UTF-8\)\$/\1/' /etc/locale.gen && locale-gen" \
+  <<<"$err" && [ "$status" -eq 1 ] || fail "tallyhall-schedule without a comma locale: status $status, $err"
+capture "$schedule" --print --decimal ';' --user daemon "$sites/work"
 [ "$status" -eq 2 ] || fail "tallyhall-schedule --decimal ';': status $status, $err"
 pass_since_mark "tallyhall-schedule writes the decimal separator of the operator's locale or of --decimal"
 
@@ -351,15 +363,13 @@ if [ "$(id -u)" -eq 0 ] && id nobody >/dev/null 2>&1 && id www-data >/dev/null 2
     elif [[ "$line" != *"; fix: $expected"* ]]; then
       fail "access layout $number ($case): got: $err"
     fi
-    if [ "$user" = www-data ] && grep -q -F "adduser www-data" <<<"$err"; then
-      fail "access layout $number: the web server's user is to join a group: $err"
+    if [ "$user" = www-data ] && { grep -q -F "adduser www-data" <<<"$err" \
+      || ! grep -q -F "warning: www-data is the web server's user" <<<"$err"; }; then
+      fail "access layout $number: no warning for the web server's user, or it is to join a group: $err"
     fi
     # The account save is not the run's to read.
     ! grep -q -F 'sphereaccu' <<<"$err" || fail "access layout $number asks for the account save: $err"
   done
-  capture "$schedule" --check --user www-data --decimal . "$work/access/9/ranking"
-  grep -q -F "warning: www-data is the web server's user" <<<"$err" \
-    || fail "tallyhall-schedule does not warn of the web server's user: $err"
   pass_since_mark "tallyhall-schedule works out access as the kernel does and names the fix that works"
 else
   echo "skipped: the access layouts (they need root and the users nobody and www-data)"
