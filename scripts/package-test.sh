@@ -387,8 +387,11 @@ for program in Tallyhall Tallyset tallyhall-run tallyhall-schedule; do
       ;;
     *) usage="$program [-C DIR] [--help] [--version]" ;;
   esac
+  # --help's usage fits an 80-column terminal: the schedule's takes a line per form.
+  help_usage="$usage"
+  [ "$program" != tallyhall-schedule ] || help_usage="$program [OPTION]... DIR"
   command_cases+=(
-    "$program;--help;0;Usage: $usage;"
+    "$program;--help;0;Usage: $help_usage;"
     "$program;--version;0;$program $version;"
     "$program;--no-such-option;2;;$program: unknown option '--no-such-option'; usage: $usage"
   )

@@ -28,6 +28,17 @@ for built in tallyhall-run.exe Tallyhall.exe Tallyset.exe; do
     echo "$built needs DLLs a bare Windows lacks: $foreign_dlls" >&2
     exit 1
   fi
+  # Its manifest: the common controls 6 (visual styles), DPI awareness per monitor with the older
+  # form as fallback, and Windows 10 among the supported systems (else Windows lies about itself).
+  manifest="$(wrestool -x --raw --type=24 "$build/bin/$built")"
+  for wanted in 'name="Microsoft.Windows.Common-Controls" version="6.0.0.0"' \
+    '>true/pm</dpiAware>' '>PerMonitorV2, PerMonitor</dpiAwareness>' \
+    'supportedOS Id="{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}"'; do
+    if ! grep -qF "$wanted" <<< "$manifest"; then
+      echo "the manifest of $built lacks $wanted" >&2
+      exit 1
+    fi
+  done
 done
 
 # A Wine of our own, made once: no display, no prompts to install Mono or Gecko, no diagnostics
