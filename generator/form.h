@@ -24,6 +24,8 @@
 
 namespace tally {
 
+class PageLookahead;
+
 // Told of every change the core makes to what the window shows. The window redraws lazily,
 // except for the progress bar, which must repaint at once, also in the middle of a run.
 class FormObserver {
@@ -110,6 +112,9 @@ class GeneratorForm {
     void SplitScansAt(std::optional<std::size_t> offset) { scanSplit_ = offset; }
 
   private:
+    // Writes the page of row unless lookahead finds it holding its bytes. Returns true when it
+    // left Memo5 as it was too (nobody watches it): the page is then to be made there later.
+    bool WriteCharacterPage(int row, PageLookahead* lookahead);
     // The scan over the lines of the save file, wherever they are held.
     void ScanSave(SaveLines& save);
     void ScanBytes(std::string_view bytes, const system::FileView* view);

@@ -1,8 +1,11 @@
 // The pages of a run: TOP.html and, when chosen, one page per character.
 #include "generator/page_writer.h"
 
+#include <algorithm>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "common/failure.h"
 #include "common/numbers.h"
@@ -13,6 +16,7 @@
 #include "generator/columns.h"
 #include "generator/form.h"
 #include "generator/page_list.h"
+#include "generator/page_lookahead.h"
 #include "generator/page_names.h"
 
 namespace tally {
@@ -66,16 +70,59 @@ void AppendMainPageEnd(LineList& page) {
     page.Add("</body></html>");
 }
 
-void AppendCharacterPage(LineList& page, const RunSettings& settings, const CharacterRecord& row) {
+namespace {
+
+// Gives add each line a character's page holds after its template, made in line.
+template <typename Add>
+void ForEachCharacterPageLine(const RunSettings& settings, const CharacterRecord& row,
+                              std::string& line, Add&& add) {
     for (int k = 0; k < kSkillCount; ++k) {
         const std::string_view name = kSkillList[static_cast<std::size_t>(k)];
         if (!IsShown(settings.skillSwitches[static_cast<std::size_t>(k)], name)) continue;
-        page.Add("<tr><td>" + std::string(name) + " </td><td>" +
-                 FloatToStr(row.Skills[static_cast<std::size_t>(k)] / 10) + "</td></tr>");
+        line.assign("<tr><td>");
+        line += name;
+        line += " </td><td>";
+        line += FloatToStr(row.Skills[static_cast<std::size_t>(k)] / 10);
+        line += "</td></tr>";
+        add(line);
     }
     // The link names the main page exactly as it is saved: a web server tells case apart.
-    page.Add("</table><p><a href=\"" + std::string(kMainPageName) + "\">all top</a></p>");
-    page.Add("<p>" + std::string(kCredit) + "</p></body></html>");
+    line.assign("</table><p><a href=\"");
+    line += kMainPageName;
+    line += "\">all top</a></p>";
+    add(line);
+    line.assign("<p>");
+    line += kCredit;
+    line += "</p></body></html>";
+    add(line);
+}
+
+}  // namespace
+
+void AppendCharacterPage(LineList& page, const RunSettings& settings, const CharacterRecord& row) {
+    std::string line;
+    ForEachCharacterPageLine(settings, row, line, [&](std::string_view text) { page.Add(text); });
+}
+
+std::string CharacterTemplatePart(const LineList& characterTemplate) {
+    // Every line of the template is followed by a line of the character's, so by a break.
+    std::string part = characterTemplate.Bytes();
+    if (!characterTemplate.Empty() && !characterTemplate.EndsWithBreak()) part += "\r\n";
+    return part;
+}
+
+void CharacterPageBytes(std::string& bytes, std::string_view templatePart, bool endsWithBreak,
+                        const RunSettings& settings, const CharacterRecord& row,
+                        std::string& line) {
+    bytes.assign(templatePart);
+    bool first = true;
+    ForEachCharacterPageLine(settings, row, line, [&](std::string_view text) {
+        if (!first) bytes += "\r\n";
+        first = false;
+        bytes += text;
+    });
+    // The last line ends as the template did.
+    if (endsWithBreak) bytes += "\r\n";
 }
 
 void GeneratorForm::WritePages() {
@@ -90,29 +137,61 @@ void GeneratorForm::WritePages() {
     const bool skillPages = SkillPagesOn(settings_);
     // From here to the list, another run on this folder waits for its turn.
     PageList pages(OutputDir(), skillPages);
+    std::optional<PageLookahead> lookahead;
+    // The last page left as it was, whose text Memo5 is still to hold.
+    int unmade = -1;
+    const auto makeUnmade = [&] {
+        if (unmade < 0) return;
+        LineList& memo = Memo(Area::Memo5);
+        memo = lookahead->LastTemplate();
+        AppendCharacterPage(memo, settings_, table_[static_cast<std::size_t>(unmade)]);
+        unmade = -1;
+    };
     try {
+        // Whether a name may be a file name never depends on the disk: asked once for each row.
+        std::vector<std::optional<std::string>> noPages(
+            static_cast<std::size_t>(std::max(lastRow_ + 1, 0)));
+        std::vector<bool> hasPage(noPages.size(), false);
+        int pageCount = 0;
+        if (skillPages) {
+            for (std::size_t r = 0; r < noPages.size(); ++r) {
+                noPages[r] = WhyNoPage(table_[r].Name);
+                hasPage[r] = !noPages[r];
+                pageCount += hasPage[r] ? 1 : 0;
+            }
+        }
+        if (const int threads = PageLookahead::ThreadsFor(pageCount); threads > 0) {
+            lookahead.emplace(settings_, table_, lastRow_, hasPage, OutputDir(),
+                              characterTemplate_.Read(Label(kCharacterTemplatePathLabel)), threads);
+        }
+
         LineList& page = Memo(Area::Memo4);
         AppendHeaderRow(page, settings_);
         for (int i = 0; i <= lastRow_; ++i) {
             SetGaugeProgress(i);
             const CharacterRecord& row = table_[static_cast<std::size_t>(i)];
             // A name that cannot be a file name costs its own page and link, never the ranking.
-            const std::optional<std::string> noPage =
-                skillPages ? WhyNoPage(row.Name) : std::optional<std::string>();
+            const std::optional<std::string>& noPage = noPages[static_cast<std::size_t>(i)];
             AppendCharacterRow(page, settings_, row, skillPages && !noPage);
             if (noPage) {
                 reporter_.ShowWarning(ErrorText("No page for " + row.Name + ": " + *noPage));
             } else if (skillPages) {
                 if (observer_) observer_->AreaChanged(Area::Memo4);
-                WriteCharacterPage(i);
+                // A page that fails leaves Memo5 as one run without the lookahead would.
+                unmade = -1;
+                if (WriteCharacterPage(i, lookahead ? &*lookahead : nullptr)) unmade = i;
                 pages.Wrote(row.Name + ".html");
             }
         }
+        makeUnmade();
+        lookahead.reset();
         AppendMainPageEnd(page);
         if (observer_) observer_->AreaChanged(Area::Memo4);
 
         SaveArea(Area::Memo4, OutputDir() + std::string(kMainPageName), Durability::kWhole);
     } catch (...) {
+        makeUnmade();
+        lookahead.reset();
         pages.KeepAfterFailure();
         throw;
     }
@@ -125,15 +204,37 @@ void GeneratorForm::WritePages() {
     ClearTable();
 }
 
-void GeneratorForm::WriteCharacterPage(int row) {
+void GeneratorForm::WriteCharacterPage(int row) { WriteCharacterPage(row, nullptr); }
+
+bool GeneratorForm::WriteCharacterPage(int row, PageLookahead* lookahead) {
     const CharacterRecord& record = table_[static_cast<std::size_t>(row)];
     LineList& page = Memo(Area::Memo5);
-    page.Clear();
-    if (observer_) observer_->AreaChanged(Area::Memo5);
-    // The template is read for every page, so that a page of this run that replaces it counts
-    // for the pages after it; the cache reads it again only when the file changed.
-    page = characterTemplate_.Read(Label(kCharacterTemplatePathLabel));
-    if (observer_) observer_->AreaChanged(Area::Memo5);
+    const std::string_view outputDir = Memo(Area::Memo1).Line(kOutputDirLine);
+    if (lookahead != nullptr && observer_ == nullptr) {
+        // Nobody watches Memo5: a page left as it is need not be made there, only the last.
+        const LineList* characterTemplate = lookahead->TemplateUnchanged();
+        if (characterTemplate == nullptr) {
+            try {
+                characterTemplate = &lookahead->TemplateRead(
+                    characterTemplate_.Read(Label(kCharacterTemplatePathLabel)));
+            } catch (...) {
+                page.Clear();
+                throw;
+            }
+        }
+        if (lookahead->Holds(row, *characterTemplate, outputDir)) return true;
+        page = *characterTemplate;
+    } else {
+        page.Clear();
+        if (observer_) observer_->AreaChanged(Area::Memo5);
+        // The template is read for every page, so that a page of this run that replaces it counts
+        // for the pages after it; the cache reads it again only when the file changed.
+        page = characterTemplate_.Read(Label(kCharacterTemplatePathLabel));
+        if (observer_) observer_->AreaChanged(Area::Memo5);
+    }
+    // The page as it stands before the lines of the character, for a look at the file in place.
+    const LineList characterTemplate =
+        lookahead != nullptr && observer_ != nullptr ? page : LineList();
 
     AppendCharacterPage(page, settings_, record);
     if (observer_) observer_->AreaChanged(Area::Memo5);
@@ -142,7 +243,18 @@ void GeneratorForm::WriteCharacterPage(int row) {
     // A name is a player's text: one that could lead out of the output directory, or that the
     // system would take for a device (CON, NUL, COM1...) instead of a file, is never saved.
     if (WhyNoPage(record.Name)) throw Failure("Cannot create file " + fileName);
-    SaveArea(Area::Memo5, fileName, Durability::kWhole);
+    if (lookahead != nullptr && observer_ != nullptr &&
+        lookahead->Holds(row, characterTemplate, outputDir)) {
+        return false;
+    }
+    try {
+        SaveArea(Area::Memo5, fileName, Durability::kWhole);
+    } catch (...) {
+        if (lookahead != nullptr) lookahead->Wrote();
+        throw;
+    }
+    if (lookahead != nullptr) lookahead->Wrote();
+    return false;
 }
 
 void GeneratorForm::ClearTable() {
