@@ -208,7 +208,9 @@ TEST(SplitScanPoint, FallsOnALineStart) {
     EXPECT_LE(points.size(), 5u);
     for (std::size_t k = 0; k < points.size(); ++k) {
         EXPECT_EQ(points[k], ScanSplitPoint(lines, points[k]));
-        if (k > 0) EXPECT_LT(points[k - 1], points[k]);
+        if (k > 0) {
+            EXPECT_LT(points[k - 1], points[k]);
+        }
     }
 }
 
