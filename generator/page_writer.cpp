@@ -161,8 +161,16 @@ void GeneratorForm::WritePages() {
             }
         }
         if (const int threads = PageLookahead::ThreadsFor(pageCount); threads > 0) {
-            lookahead.emplace(settings_, table_, lastRow_, hasPage, OutputDir(),
-                              characterTemplate_.Read(Label(kCharacterTemplatePathLabel)), threads);
+            // A template that cannot be read fails the run at the first page, in its turn.
+            std::optional<LineList> characterTemplate;
+            try {
+                characterTemplate = characterTemplate_.Read(Label(kCharacterTemplatePathLabel));
+            } catch (const Failure&) {
+            }
+            if (characterTemplate) {
+                lookahead.emplace(settings_, table_, lastRow_, hasPage, OutputDir(),
+                                  *characterTemplate, threads);
+            }
         }
 
         LineList& page = Memo(Area::Memo4);
