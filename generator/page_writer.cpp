@@ -80,7 +80,7 @@ void AppendCharacterPage(LineList& page, const RunSettings& settings, const Char
 void GeneratorForm::WritePages() {
     // A run killed in the middle of a page may have left its temporary file among the pages,
     // which a web server would serve.
-    RemoveStaleTemporaryFiles(OutputDir() + std::string(kMainPageName));
+    RemoveLeftoverTemporaryFiles(OutputDir() + std::string(kMainPageName));
 
     SetGaugeMin(0);
     SetGaugeMax(lastRow_);
@@ -126,7 +126,9 @@ void GeneratorForm::WriteCharacterPage(int row) {
     const std::string fileName = OutputDir() + record.Name + ".html";
     // A name is a player's text: one that could lead out of the output directory, or that the
     // system would take for a device (CON, NUL, COM1...) instead of a file, is never saved.
-    if (WhyNoPage(record.Name)) throw Failure("Cannot create file " + fileName);
+    if (const std::optional<std::string> why = WhyNoPage(record.Name)) {
+        throw Failure("Cannot create file " + fileName, *why);
+    }
     SaveArea(Area::Memo5, fileName, Durability::kWhole);
 }
 

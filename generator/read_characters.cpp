@@ -95,12 +95,27 @@ void CharacterReader::Read(SaveLines& save) {
         const AcceptedHeader* header = AcceptedHeaderOf(*line);
         if (header == nullptr) continue;
         save.Window(window);
-        ReadSection(window, takeKind_ ? header->kind : std::optional<std::string_view>());
+        ReadSection(save, window, takeKind_ ? header->kind : std::optional<std::string_view>());
     }
     if (leftOut_ > 0) RestoreFileOrder();
 }
 
-void CharacterReader::ReadSection(const SectionWindow& window,
+namespace {
+
+// Where a bad value stands, for a save of many megabytes: its line, counted from 1 as editors
+// count, and whose section it is in.
+std::string BadValueReason(std::optional<std::uint64_t> headerLine, std::size_t offset,
+                           const std::string& name) {
+    std::string reason = headerLine ? "line " + std::to_string(*headerLine + offset + 1) +
+                                          " of the save file, "
+                                    : std::string("in the save file, ");
+    reason += name.empty() ? "a character without a name" : "character " + name;
+    return reason;
+}
+
+}  // namespace
+
+void CharacterReader::ReadSection(SaveLines& save, const SectionWindow& window,
                                   std::optional<std::string_view> kind) {
     const std::string_view nameLine = window[kIgnoreNameOffset];
     const std::string_view nameText =
@@ -113,18 +128,31 @@ void CharacterReader::ReadSection(const SectionWindow& window,
         CharacterRecord& row = table_[static_cast<std::size_t>(lastRow_)];
         row.GmCount = 0;
         fileOrder_[static_cast<std::size_t>(lastRow_)] = place;
-        ReadRow(row, window, kind);
+        ReadRowSayingWhere(save, row, window, kind);
         return;
     }
     // A full table: the section is read all the same (its values are checked as any other's),
     // into a row of its own, which takes the place of the lowest-ranked row when it ranks above.
     CharacterRecord candidate;
-    ReadRow(candidate, window, kind);
+    ReadRowSayingWhere(save, candidate, window, kind);
     KeepBestRanked(std::move(candidate), place);
 }
 
+void CharacterReader::ReadRowSayingWhere(SaveLines& save, CharacterRecord& row,
+                                         const SectionWindow& window,
+                                         std::optional<std::string_view> kind) const {
+    std::size_t badValueLine = 0;
+    try {
+        ReadRow(row, window, kind, badValueLine);
+    } catch (Failure& failure) {
+        failure.SetReason(BadValueReason(save.CandidateLineNumber(), badValueLine, row.Name));
+        throw;
+    }
+}
+
 void CharacterReader::ReadRow(CharacterRecord& row, const SectionWindow& window,
-                              std::optional<std::string_view> kind) const {
+                              std::optional<std::string_view> kind,
+                              std::size_t& badValueLine) const {
     if (kind) row.Kind = std::string(*kind);
 
     for (std::size_t d = 0; d < kScalarWindow; ++d) {
@@ -137,11 +165,12 @@ void CharacterReader::ReadRow(CharacterRecord& row, const SectionWindow& window,
         const Column& column = kColumns[static_cast<std::size_t>(c)];
         for (std::size_t d = 0; d < kScalarWindow; ++d) {
             if (const auto value = KeyLineValue(window[d], column.key, kNumberTail)) {
+                badValueLine = d;
                 row.*column.integer = StrToInt(*value);
             }
         }
     }
-    ReadSkills(settings_.skillSwitches, window, row);
+    ReadSkills(settings_.skillSwitches, window, row, &badValueLine);
 }
 
 void CharacterReader::KeepBestRanked(CharacterRecord&& candidate, std::uint64_t place) {

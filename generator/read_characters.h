@@ -21,7 +21,8 @@ namespace tally {
 // name, kind, stats and skills its section's windows give; the rows must be empty before (a row
 // keeps every field its section does not set). Past the table's capacity the best-ranked
 // sections by the sort column are kept (LeftOut() tells how many were not), still in file order.
-// A value that is no number fails with StrToInt's message.
+// A value that is no number fails with StrToInt's message, its reason the number of the line that
+// holds it and the name of the character read.
 class CharacterReader {
   public:
     CharacterReader(CharacterTable& table, const RunSettings& settings, const LineList& ignoreList);
@@ -32,10 +33,15 @@ class CharacterReader {
     std::int64_t LeftOut() const { return leftOut_; }
 
   private:
-    void ReadSection(const SectionWindow& window, std::optional<std::string_view> kind);
-    // The kind, the keys and the skills of an accepted section.
+    void ReadSection(SaveLines& save, const SectionWindow& window,
+                     std::optional<std::string_view> kind);
+    // The kind, the keys and the skills of an accepted section; on a bad value, the place of its
+    // line in the window in badValueLine.
     void ReadRow(CharacterRecord& row, const SectionWindow& window,
-                 std::optional<std::string_view> kind) const;
+                 std::optional<std::string_view> kind, std::size_t& badValueLine) const;
+    // ReadRow, a bad value's failure saying where in the save it stands.
+    void ReadRowSayingWhere(SaveLines& save, CharacterRecord& row, const SectionWindow& window,
+                            std::optional<std::string_view> kind) const;
     // Past the table's capacity: a section read into a row of its own takes the place of the
     // lowest-ranked row when it ranks above it, so the table holds the best of all sections.
     void KeepBestRanked(CharacterRecord&& candidate, std::uint64_t place);

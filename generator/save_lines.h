@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -66,6 +67,9 @@ class SaveLines {
     // The window of the line NextCandidate returned last; the views stay valid until the next
     // call of NextCandidate.
     virtual void Window(SectionWindow& window) = 0;
+    // The number of the line NextCandidate returned last, counted from 0: worked out only when
+    // asked, for a failure that must say where it stands; nothing when it cannot be told.
+    virtual std::optional<std::uint64_t> CandidateLineNumber() = 0;
 };
 
 // The lines of a save file read from disk a block at a time, so that a run holds only what lies
@@ -80,6 +84,9 @@ class SaveFileLines : public SaveLines {
     explicit SaveFileLines(std::string_view bytes);
     std::optional<std::string_view> NextCandidate() override;
     void Window(SectionWindow& window) override;
+    // Counts the line breaks before the candidate; the bytes of the blocks already passed are read
+    // again from the file, when it is still the version being read.
+    std::optional<std::uint64_t> CandidateLineNumber() override;
     // The file being read.
     const system::File& Source() const { return file_; }
 
@@ -98,6 +105,7 @@ class SaveFileLines : public SaveLines {
     const char* data_;    // the bytes being searched: buffer_'s, or the ones in memory
     std::size_t capacity_ = 0;
     std::size_t end_ = 0;
+    std::uint64_t passed_ = 0;  // the bytes of the file before data_[0]
     bool eof_ = false;
     char before_ = '\n';         // the byte before data_[0]; the file's start begins a line
     std::size_t search_ = 0;     // where the search for the next candidate goes on
@@ -112,6 +120,7 @@ class LineListSaveLines : public SaveLines {
     explicit LineListSaveLines(const LineList& lines);
     std::optional<std::string_view> NextCandidate() override;
     void Window(SectionWindow& window) override;
+    std::optional<std::uint64_t> CandidateLineNumber() override;
 
   private:
     const LineList& lines_;

@@ -31,7 +31,7 @@ constexpr std::size_t LongestSkillTail(int skill) {
 }  // namespace
 
 void ReadSkills(const std::array<std::string, kSkillCount>& skillSwitches,
-                const SectionWindow& window, CharacterRecord& row) {
+                const SectionWindow& window, CharacterRecord& row, std::size_t* badValueLine) {
     // The skills read, grouped by the first byte of their key (a counting sort, so each group
     // keeps the skills' order): a line is compared only with the keys it may start. Most lines of
     // a window start with no key's first byte at all.
@@ -53,6 +53,7 @@ void ReadSkills(const std::array<std::string, kSkillCount>& skillSwitches,
     struct KeyLine {
         int skill;
         std::string_view value;
+        std::size_t offset;
     };
     std::vector<KeyLine> found;
     found.reserve(kSkillCount);
@@ -64,7 +65,7 @@ void ReadSkills(const std::array<std::string, kSkillCount>& skillSwitches,
             const int k = grouped[g];
             if (const auto value = KeyLineValue(line, kSkillList[static_cast<std::size_t>(k)],
                                                 LongestSkillTail(k))) {
-                found.push_back({k, *value});
+                found.push_back({k, *value, d});
             }
         }
     }
@@ -74,6 +75,7 @@ void ReadSkills(const std::array<std::string, kSkillCount>& skillSwitches,
     std::stable_sort(found.begin(), found.end(),
                      [](const KeyLine& a, const KeyLine& b) { return a.skill < b.skill; });
     for (const KeyLine& line : found) {
+        if (badValueLine != nullptr) *badValueLine = line.offset;
         const double number = StrToInt(line.value);
         row.Skills[static_cast<std::size_t>(line.skill)] = number;
         if (number == kGmLevel) row.GmCount += 1;
