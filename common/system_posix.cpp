@@ -340,8 +340,7 @@ std::vector<std::string> ListDirectoryOf(const std::string& name, std::string_vi
 
 bool IsRegularFileItself(const std::string& name) {
     struct stat status;
-    return !HasNul(name) && ::lstat(Native(name).c_str(), &status) == 0 &&
-           S_ISREG(status.st_mode);
+    return !HasNul(name) && ::lstat(Native(name).c_str(), &status) == 0 && S_ISREG(status.st_mode);
 }
 
 std::size_t LastSeparator(std::string_view name) { return name.rfind('/'); }

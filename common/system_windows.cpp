@@ -71,7 +71,6 @@ std::string SystemReason(DWORD error) {
     return reason;
 }
 
-
 // A failed call keeps the system's reason; returns what the call returns on failure.
 template <typename Result>
 Result Failed(Result result) {
@@ -266,9 +265,9 @@ FolderLock LockFolderOf(const std::string& name, bool alone) {
         std::string(kLockFileName);
     const DWORD share = alone ? 0 : FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
     for (int attempt = 0;; ++attempt) {
-        const HANDLE handle = CreateFileW(Wide(lockName).c_str(), GENERIC_READ | DELETE, share,
-                                          nullptr, OPEN_ALWAYS,
-                                          FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+        const HANDLE handle =
+            CreateFileW(Wide(lockName).c_str(), GENERIC_READ | DELETE, share, nullptr, OPEN_ALWAYS,
+                        FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
         if (handle != INVALID_HANDLE_VALUE) {
             lock.handle_ = Keep(handle);
             return lock;

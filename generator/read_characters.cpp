@@ -106,9 +106,9 @@ namespace {
 // count, and whose section it is in.
 std::string BadValueReason(std::optional<std::uint64_t> headerLine, std::size_t offset,
                            const std::string& name) {
-    std::string reason = headerLine ? "line " + std::to_string(*headerLine + offset + 1) +
-                                          " of the save file, "
-                                    : std::string("in the save file, ");
+    std::string reason =
+        headerLine ? "line " + std::to_string(*headerLine + offset + 1) + " of the save file, "
+                   : std::string("in the save file, ");
     reason += name.empty() ? "a character without a name" : "character " + name;
     return reason;
 }

@@ -189,7 +189,8 @@ std::optional<std::uint64_t> SaveFileLines::CandidateLineNumber() {
         if (!reading || !again || again.Stamp() != reading) return std::nullopt;
         std::string block(kBlockSize, '\0');
         for (std::uint64_t left = passed_; left > 0;) {
-            const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(left, kBlockSize));
+            const std::size_t want =
+                static_cast<std::size_t>(std::min<std::uint64_t>(left, kBlockSize));
             const long long got = again.Read(block.data(), want);
             if (got <= 0) return std::nullopt;
             counter.Add(block.data(), static_cast<std::size_t>(got));

@@ -109,9 +109,8 @@ TEST(System, AnErrorLineOfArgumentsCarriesNoControlBytes) {
     // bytes that are no text of the system's encoding.
 #ifdef _WIN32
     // The arguments are 1251 here, where 0x85 is a letter of its own (an ellipsis).
-    const std::string line = StandardErrorOf(scratch.Path(), [] {
-        system::WriteArgumentsErrorLine("-C \x1B]0;x\x07 \xD1\x85");
-    });
+    const std::string line = StandardErrorOf(
+        scratch.Path(), [] { system::WriteArgumentsErrorLine("-C \x1B]0;x\x07 \xD1\x85"); });
     EXPECT_EQ(line, "-C \\x1B]0;x\\x07 \xD1\x85\r\n");
 #else
     const std::string line = StandardErrorOf(scratch.Path(), [] {

@@ -224,7 +224,8 @@ TEST_F(TextFiles, LeftoverTemporaryFilesAreRemovedFromTheFolderOfTheNameAndNothi
         EXPECT_EQ(EntriesOf(c.otherFolder + "."), other) << c.name;
         for (const std::string& name : Entries()) fs::remove_all(name);
     }
-    RemoveLeftoverTemporaryFiles("missing/TOP.html");  // a folder that cannot be listed is no failure
+    RemoveLeftoverTemporaryFiles(
+        "missing/TOP.html");  // a folder that cannot be listed is no failure
 }
 
 // A fault the system may meet, planted through the system layer's seam, and what the write must
@@ -496,10 +497,10 @@ TEST_F(TextFiles, AWriteKilledHalfWayLeavesNoTemporaryFile) {
         // rename, else in the middle of writing them.
         std::optional<DiskEvent> at;
     };
-    for (const Case& c : {Case{Durability::kWhole, std::nullopt},
-                          Case{Durability::kDurable, std::nullopt},
-                          Case{Durability::kDurable, DiskEvent::kFileSynced},
-                          Case{Durability::kWhole, DiskEvent::kNamed}}) {
+    for (const Case& c :
+         {Case{Durability::kWhole, std::nullopt}, Case{Durability::kDurable, std::nullopt},
+          Case{Durability::kDurable, DiskEvent::kFileSynced},
+          Case{Durability::kWhole, DiskEvent::kNamed}}) {
         SCOPED_TRACE(c.at ? static_cast<int>(*c.at) : -1);
         Put("TOP.html", former);
         const pid_t child = fork();
@@ -622,8 +623,7 @@ TEST_F(RewrittenWhileRead, AReadIsWholeOnlyWhileTheWholeStampIsUnchanged) {
          [] { std::ofstream("save", std::ios::binary | std::ios::in) << "THE SAVE"; }, false},
         {"grown", [] { std::ofstream("save", std::ios::binary | std::ios::app) << "more"; }, false},
         {"given other rights",
-         [] { fs::permissions("save", fs::perms::owner_read, fs::perm_options::replace); },
-         false},
+         [] { fs::permissions("save", fs::perms::owner_read, fs::perm_options::replace); }, false},
     };
     for (const Case& c : cases) {
         Put("save", "the save");

@@ -95,7 +95,8 @@ class Headless : public ::testing::Test {
     // What the cases of a failure change in the working directory.
     void RemoveSkillFile() { QFile::remove(directory_.filePath("skill.cfg")); }
     void NameMissingOutputFolder() {
-        Put("setup.txt", Lines({"accu.scp", "chars.scp", "html.txt", "0", "gone/", "htmlpl.txt", ""}));
+        Put("setup.txt",
+            Lines({"accu.scp", "chars.scp", "html.txt", "0", "gone/", "htmlpl.txt", ""}));
     }
     void PutBadValue() {
         Put("chars.scp", Lines({"[ACCOUNT x]", "", "[WORLDCHAR c_man]", "SERIAL=1", "P=1",
@@ -141,11 +142,9 @@ TEST_F(Headless, AFailureSaysWhyOnALineOfItsOwn) {
         std::string standardError;
     };
     const Case cases[] = {
-        {"a missing settings file",
-         &Headless::RemoveSkillFile,
+        {"a missing settings file", &Headless::RemoveSkillFile,
          "Tallyhall: Cannot open file skill.cfg.\n  No such file or directory\n"},
-        {"a missing output folder",
-         &Headless::NameMissingOutputFolder,
+        {"a missing output folder", &Headless::NameMissingOutputFolder,
          "Tallyhall: Cannot create file gone/Ann.html.\n  No such file or directory\n"},
         {"a bad value, of a character whose name would ring the terminal's bell",
          &Headless::PutBadValue,

@@ -377,8 +377,12 @@ TEST_F(CharacterScan, ABadValueSaysOnWhichLineAndOfWhichCharacterItStands) {
          "line 30091 of the save file, character Bob"},
         {"a skill", Source::kLoaded, 0, Section(kWoman, "Eve", {"STR=1", "Magery=x"}),
          "'x' is not a valid integer value.", "line 92 of the save file, character Eve"},
-        {"a character without a name", Source::kDisk, 0, {kGhost, "DEX=?"},
-         "'?' is not a valid integer value.", "line 88 of the save file, a character without a name"},
+        {"a character without a name",
+         Source::kDisk,
+         0,
+         {kGhost, "DEX=?"},
+         "'?' is not a valid integer value.",
+         "line 88 of the save file, a character without a name"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.description);
