@@ -10,8 +10,8 @@
 #include "common/settings_files.h"
 #include "common/text_file.h"
 #include "generator/columns.h"
-#include "generator/form.h"
 #include "generator/key_line.h"
+#include "generator/page_writer.h"
 #include "generator/skill_scores.h"
 
 namespace tally {
@@ -39,46 +39,54 @@ const AcceptedHeader* AcceptedHeaderOf(std::string_view line) {
 
 }  // namespace
 
-void GeneratorForm::ReadCharacters() {
-    leftOut_ = 0;
-    if (!saveFileName_) {
-        LineListSaveLines lines(Memo(Area::Memo3));
-        ScanSave(lines);
+namespace {
+
+// The scan over the lines of the save file, wherever they are held. Returns how many characters
+// the full table left out.
+std::int64_t ScanSave(RunWindow window, const RunSettings& settings, CharacterTable& table,
+                      std::int32_t& lastRow, SaveLines& save) {
+    CharacterReader reader(table, settings, window.Memo(Area::Memo8));
+    try {
+        reader.Read(save);
+    } catch (...) {
+        // The rows taken so far are the run's, to be emptied as any failed run's.
+        lastRow = reader.LastRow();
+        throw;
+    }
+    lastRow = reader.LastRow();
+    return reader.LeftOut();
+}
+
+}  // namespace
+
+void ReadCharacters(RunWindow window, const RunSettings& settings, CharacterTable& table,
+                    std::int32_t& lastRow, SaveFileOnDisk* fromDisk) {
+    std::int64_t leftOut = 0;
+    if (fromDisk == nullptr) {
+        LineListSaveLines lines(window.Memo(Area::Memo3));
+        leftOut = ScanSave(window, settings, table, lastRow, lines);
     } else {
         // The game server may rewrite the file in place while it is read: a scan counts only when
         // it read one whole version of it.
         for (int attempt = 1;; ++attempt) {
             // The file held open since start-up is read first; a later read opens it again.
             system::File file =
-                saveFile_ ? std::move(saveFile_) : OpenFileForReading(*saveFileName_);
+                fromDisk->held ? std::move(fromDisk->held) : OpenFileForReading(fromDisk->name);
             const std::optional<system::FileStamp> before = file.Stamp();
-            SaveFileLines lines(std::move(file), *saveFileName_);
-            ScanSave(lines);
+            SaveFileLines lines(std::move(file), fromDisk->name);
+            leftOut = ScanSave(window, settings, table, lastRow, lines);
             if (StillAsRead(lines.Source(), before)) break;
-            if (attempt == kReadAttempts) throw ChangedWhileRead(*saveFileName_);
+            if (attempt == kReadAttempts) throw ChangedWhileRead(fromDisk->name);
             PauseBeforeReadingAgain();
-            ClearTable();
+            ClearTable(table, lastRow);
         }
     }
-    if (leftOut_ > 0) {
+    if (leftOut > 0) {
         const std::string count =
-            leftOut_ == 1 ? "1 character was" : std::to_string(leftOut_) + " characters were";
-        reporter_.ShowWarning(ErrorText(count + " left out: the ranking holds the best " +
-                                        std::to_string(kCharacterCapacity)));
+            leftOut == 1 ? "1 character was" : std::to_string(leftOut) + " characters were";
+        window.reporter.ShowWarning(ErrorText(count + " left out: the ranking holds the best " +
+                                              std::to_string(kCharacterCapacity)));
     }
-}
-
-void GeneratorForm::ScanSave(SaveLines& save) {
-    CharacterReader reader(table_, settings_, Memo(Area::Memo8));
-    try {
-        reader.Read(save);
-    } catch (...) {
-        // The rows taken so far are the run's, to be emptied as any failed run's.
-        lastRow_ = reader.LastRow();
-        throw;
-    }
-    lastRow_ = reader.LastRow();
-    leftOut_ = reader.LeftOut();
 }
 
 CharacterReader::CharacterReader(CharacterTable& table, const RunSettings& settings,

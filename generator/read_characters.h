@@ -3,13 +3,16 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <unordered_set>
 #include <vector>
 
 #include "common/line_list.h"
+#include "common/system.h"
 #include "generator/character_table.h"
 #include "generator/load_run_settings.h"
+#include "generator/run_window.h"
 #include "generator/save_lines.h"
 
 namespace tally {
@@ -60,5 +63,21 @@ class CharacterReader {
     std::int64_t leftOut_ = 0;
     std::vector<int> lowestRankedFirst_;
 };
+
+// The character save file as a run without a window reads it: held open since start-up or "reload
+// all" opened it, and opened again for every later read.
+struct SaveFileOnDisk {
+    system::File held;  // empty once it was read
+    std::string name;
+};
+
+// The scan step. In: the lines of Memo3, or the file fromDisk when one is given, the switches and
+// the ignore list (Memo8). Out: rows 0 to lastRow, as CharacterReader gives them. A file the game
+// server rewrites while it is read is read again, from empty rows, until one whole version was
+// read, at most kReadAttempts times; then it fails with "<name> changed while it was read". Tells
+// the reporter, as a warning, how many characters a full table left out. On a failure lastRow is
+// the last row taken, for the rows to be emptied.
+void ReadCharacters(RunWindow window, const RunSettings& settings, CharacterTable& table,
+                    std::int32_t& lastRow, SaveFileOnDisk* fromDisk);
 
 }  // namespace tally

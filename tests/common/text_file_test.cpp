@@ -39,6 +39,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/cp1251.h"
 #include "common/failure.h"
 #include "tests/support/gtest_extra.h"
 #include "tests/support/scratch_directory.h"
@@ -78,6 +79,13 @@ class TextFiles : public ::testing::Test {
 
     testing::ScratchDirectory scratch_;
 };
+
+// Where a folder cannot be locked itself, the file that stands for its lock while one holds it.
+#ifdef _WIN32
+constexpr const char* kLockFile = ".tallyhall.lock";
+#else
+constexpr const char* kLockFile = "";
+#endif
 
 // Whether files can be written here without a name until they are whole.
 bool HasUnnamedFiles() { return static_cast<bool>(system::CreateUnnamedBeside("probe")); }
@@ -216,7 +224,9 @@ TEST_F(TextFiles, LeftoverTemporaryFilesAreRemovedFromTheFolderOfTheNameAndNothi
             const system::FolderLock writing = system::LockFolderOf(c.name, false);
             ASSERT_TRUE(writing);
             RemoveLeftoverTemporaryFiles(c.name);
-            EXPECT_EQ(EntriesOf(c.folder + "."), expected) << c.name << ", held by another";
+            std::set<std::string> left = EntriesOf(c.folder + ".");
+            left.erase(kLockFile);
+            EXPECT_EQ(left, expected) << c.name << ", held by another";
         }
         RemoveLeftoverTemporaryFiles(c.name);
         expected.erase(leftoverIn(c.folder));
@@ -759,16 +769,15 @@ TEST_F(TextFiles, OnlyRegularFilesAreReadNotDevices) {
     EXPECT_EQ(Entries(), (std::set<std::string>{}));
 }
 
-// The name Windows' ANSI functions make of an 8-bit text: the system code page's letters.
-std::wstring AnsiName(const std::string& text) {
-    const int size = static_cast<int>(text.size());
-    std::wstring wide(static_cast<std::size_t>(size), L'\0');
-    const int length = MultiByteToWideChar(CP_ACP, 0, text.data(), size, wide.data(), size);
-    wide.resize(static_cast<std::size_t>(length));
+// The name a 1251 text is on disk: its letters as code page 1251 reads them, whatever code page
+// the machine's ANSI functions speak (an English Windows would make "Ñâåòëàíà" of "Светлана").
+std::wstring NameOnDisk(const std::string& text) {
+    std::wstring wide;
+    for (const char c : text) wide.push_back(Cp1251ToUnicode(static_cast<unsigned char>(c)));
     return wide;
 }
 
-TEST_F(TextFiles, NamesGoThroughTheAnsiFunctionsAsTheyStand) {
+TEST_F(TextFiles, NamesReachTheDiskInTheLettersOf1251) {
     // 1251 bytes as the settings and the save file give them.
     const std::string folder = "\xC2\xFB\xE2\xEE\xE4";
     const std::vector<std::string> names = {
@@ -776,10 +785,10 @@ TEST_F(TextFiles, NamesGoThroughTheAnsiFunctionsAsTheyStand) {
         "Old Tom.html",
         folder + "/x.html",
     };
-    ASSERT_TRUE(CreateDirectoryA(folder.c_str(), nullptr));
+    ASSERT_TRUE(fs::create_directory(fs::path(NameOnDisk(folder))));
     for (const std::string& name : names) {
         WriteFileBytes(name, "bytes \xD1\x98 stay");
-        std::ifstream in(fs::path(AnsiName(name)), std::ios::binary);
+        std::ifstream in(fs::path(NameOnDisk(name)), std::ios::binary);
         EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "bytes \xD1\x98 stay")
             << name;
         EXPECT_EQ(ReadFileBytes(name), "bytes \xD1\x98 stay") << name;
@@ -789,12 +798,8 @@ TEST_F(TextFiles, NamesGoThroughTheAnsiFunctionsAsTheyStand) {
         entries.insert(entry.path().filename().wstring());
     }
     EXPECT_EQ(entries,
-              (std::set<std::wstring>{AnsiName(names[0]), L"Old Tom.html", AnsiName(folder)}));
-    // On a Russian system, the operator's: the Cyrillic names.
-    if (GetACP() == 1251) {
-        EXPECT_EQ(AnsiName(names[0]), L"\u0421\u0432\u0435\u0442\u043B\u0430\u043D\u0430.html");
-        EXPECT_EQ(AnsiName(folder), L"\u0412\u044B\u0432\u043E\u0434");
-    }
+              (std::set<std::wstring>{L"\u0421\u0432\u0435\u0442\u043B\u0430\u043D\u0430.html",
+                                      L"Old Tom.html", L"\u0412\u044B\u0432\u043E\u0434"}));
     // Messages keep the name as it was given.
     EXPECT_THROW_MSG(ReadFileBytes("\xD4.txt"), Failure, "Cannot open file \xD4.txt");
 }

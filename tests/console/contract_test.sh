@@ -33,7 +33,7 @@ line_of() { printf '%s\n' "$1" | sed -n "$2p"; }
 expect_failure_lines() {
     local what="$1" text="$2" first="$3" line="$4"
     expect_eq "$what: the message" "$(line_of "$text" "$line")" "$first"
-    [[ "$(line_of "$text" $((line + 1)))" =~ ^\ \ [^\ ].+ ]] \
+    line_of "$text" $((line + 1)) | LC_ALL=C grep -q '^  [^ ]' \
         || fail "$what: no reason after the message, got [$text]"
 }
 

@@ -268,9 +268,10 @@ TEST_F(PageWriter, ARunRemovesTheTemporaryFilesAKilledRunLeftAmongThePagesUnless
         // Another run writing into the same folder holds its lock: its files may be in the making.
         const system::FolderLock anotherRun = system::LockFolderOf("out/TOP.html", false);
         ASSERT_TRUE(Run()) << OnlyError();
-        EXPECT_EQ(Entries("out"),
-                  (std::set<std::string>{"TOP.html", "Ann.html", ".tallyhall-41.tmp",
-                                         ".tallyhall-42.tmp"}));
+        std::set<std::string> entries = Entries("out");
+        entries.erase(".tallyhall.lock");  // where the lock of a folder is a file, while held
+        EXPECT_EQ(entries, (std::set<std::string>{"TOP.html", "Ann.html", ".tallyhall-41.tmp",
+                                                  ".tallyhall-42.tmp"}));
     }
     ASSERT_TRUE(Run()) << OnlyError();
     EXPECT_EQ(Entries("out"), (std::set<std::string>{"TOP.html", "Ann.html"}));

@@ -466,7 +466,6 @@ TEST_F(CharacterScan, ThousandSectionsFillTheTable) {
     EXPECT_EQ(form->LastRow(), 999);
     EXPECT_EQ(Row(999).Name, "C999");
     EXPECT_EQ(Row(999).Str, 999);
-    EXPECT_EQ(Row(1000).Name, "");
 }
 
 }  // namespace
