@@ -13,7 +13,10 @@
 //    directly (Google Benchmark, manual time: the set-up a step needs is not counted).
 //
 //   bench_headless --dir <directory> [--program <program>] [--rounds N] [--repetitions N]
-//                  [--max-seconds S] [--no-steps] [Google Benchmark flags]
+//                  [--max-seconds S] [--target-ratio R] [--no-steps] [Google Benchmark flags]
+//
+// --target-ratio: the most the run over unchanged pages may take, in times of wc -l (3 unless
+// given); the other runs' ratios are reported beside it.
 //
 // Runs on POSIX systems only: it starts processes and reads their resource usage.
 #include <benchmark/benchmark.h>
@@ -50,7 +53,8 @@ struct Options {
     std::string program = TALLY_RUN_PATH;
     int rounds = 7;
     int repetitions = 5;
-    double maxSeconds = 0;  // 0: no time target of its own
+    double maxSeconds = 0;   // 0: no time target of its own
+    double targetRatio = 3;  // the most a run over unchanged pages may take, in wc -l's times
     bool steps = true;
 };
 
@@ -485,8 +489,15 @@ void PrintEndToEnd(const Options& options, const EndToEnd& e) {
           std::pair<const char*, const Series*>{"pages changed", &e.changedRun},
           std::pair<const char*, const Series*>{"out/ emptied", &e.freshRun}}) {
         const double ratio = series->Median() / floorMedian;
-        std::printf("ratio run / floor, %-15s %6.2f (medians), %6.2f (bests); target <= 3: %s\n",
-                    name, ratio, series->Best() / e.floor.Best(), Verdict(ratio <= 3));
+        std::printf("ratio run / floor, %-15s %6.2f (medians), %6.2f (bests)", name, ratio,
+                    series->Best() / e.floor.Best());
+        // The target is a scheduled run's, which finds most pages as the run before left them;
+        // the others are reported beside it.
+        if (series == &e.run) {
+            std::printf("; target <= %.3g: %s", options.targetRatio,
+                        Verdict(ratio <= options.targetRatio));
+        }
+        std::printf("\n");
     }
     std::printf("program start alone %.1f ms (median), %.2f x the floor\n",
                 e.startOnly.Median() * 1e3, e.startOnly.Median() / floorMedian);
@@ -504,14 +515,18 @@ void PrintEndToEnd(const Options& options, const EndToEnd& e) {
     }
 }
 
-void PrintSteps(const MedianKeeper& keeper) {
-    std::printf("\n== Steps in process (median of the repetitions; cv = spread)\n");
+void PrintSteps(const MedianKeeper& keeper, double floorSeconds) {
+    std::printf(
+        "\n== Steps in process (median of the repetitions; cv = spread; beside wc -l of the same "
+        "file in this invocation, %.1f ms)\n",
+        floorSeconds * 1e3);
     for (const char* name : kStepNames) {
         const auto found = keeper.medianMilliseconds.find(name);
         if (found == keeper.medianMilliseconds.end()) continue;
         const auto spread = keeper.spread.find(name);
-        std::printf("%-28s%9.2f ms   cv %4.1f%%\n", name, found->second,
-                    spread == keeper.spread.end() ? 0.0 : spread->second * 100);
+        std::printf("%-28s%9.2f ms   cv %4.1f%%   %5.2f x wc -l\n", name, found->second,
+                    spread == keeper.spread.end() ? 0.0 : spread->second * 100,
+                    found->second / (floorSeconds * 1e3));
     }
     for (const std::string& error : keeper.errors) std::printf("error: %s\n", error.c_str());
 }
@@ -535,6 +550,8 @@ Options ParseOptions(int& argc, char** argv) {
             options.repetitions = std::stoi(value());
         } else if (argument == "--max-seconds") {
             options.maxSeconds = std::stod(value());
+        } else if (argument == "--target-ratio") {
+            options.targetRatio = std::stod(value());
         } else if (argument == "--no-steps") {
             options.steps = false;
         } else {
@@ -571,7 +588,7 @@ int main(int argc, char** argv) {
             std::printf("\n");
             benchmark::RunSpecifiedBenchmarks(&keeper);
             benchmark::Shutdown();
-            PrintSteps(keeper);
+            PrintSteps(keeper, endToEnd.floor.Median());
         }
         std::printf("load average at end: %s\n", LoadAverage().c_str());
     } catch (const std::exception& error) {

@@ -56,10 +56,11 @@ report="$work/report.txt"
   "$bin/bench_headless" --dir "$work/save-10mb" --max-seconds 0.3 --rounds "$rounds" \
     --repetitions "$repetitions" "${small_steps[@]}" --benchmark_color=false
   echo
-  "$bin/bench_headless" --dir "$work/save-100mb" --rounds "$rounds" \
+  "$bin/bench_headless" --dir "$work/save-100mb" --rounds "$rounds" --target-ratio 1.5 \
     --repetitions "$repetitions" --benchmark_color=false
   echo
-  "$bin/bench_headless" --dir "$work/save-1gib" --rounds 3 --no-steps --benchmark_color=false
+  "$bin/bench_headless" --dir "$work/save-1gib" --rounds "$rounds" --target-ratio 1.2 \
+    --no-steps --benchmark_color=false
   echo
   if [ -x "$bin/bench_window" ]; then
     "$bin/bench_window" --dir "$work/save-100mb" --rounds 5

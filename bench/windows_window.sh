@@ -72,10 +72,15 @@ report() {
   median="$(printf '%s\n' "${times[@]}" | sort -n | sed -n "$(((rounds + 1) / 2))p")"
   best="$(printf '%s\n' "${times[@]}" | sort -n | head -1)"
   peak="$(printf '%s\n' "${peaks[@]}" | sort -n | tail -1)"
+  last_median="$median"
   LC_ALL=C printf '%-34s on screen in %5d ms (median of %d, best %d ms), peak memory %6.1f MiB\n' \
-    "$name" "$median" "$rounds" "$best" "$(awk -v kib="$peak" 'BEGIN { print kib / 1024 }')"
+    "$name" "$median" "$rounds" "$best" "$(LC_ALL=C awk -v kib="$peak" 'BEGIN { print kib / 1024 }')"
 }
 
 echo "Tallyhall.exe under $(wine --version), $(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg)"
 report "examples/ (a few KiB)" "$scratch/small"
+small_median="$last_median"
 report "save-100mb ($(du -Lh "$scratch/large/spherechars.scp" | cut -f1))" "$scratch/large"
+# What the window does with the save, without Wine's own start: the figure to hold beside the Qt
+# window's whole start (bench_window).
+echo "the save's share (medians, large - small): $((last_median - small_median)) ms"

@@ -1,6 +1,7 @@
 # What a Windows program carries besides its code: an icon rendered from the project's SVG and a
 # version resource, so that Explorer, the Start menu, the uninstall list and the Task Scheduler
-# show what it is and which release.
+# show what it is and which release; and an application manifest (data/windows/
+# program.manifest.in): the common controls 6, DPI awareness per monitor, the supported systems.
 find_program(TALLY_RSVG_CONVERT rsvg-convert REQUIRED)
 find_program(TALLY_ICOTOOL icotool REQUIRED)
 
@@ -39,15 +40,17 @@ function(tally_windows_icon icon output_variable)
   add_custom_target(${icon}_ico DEPENDS ${ico})
 endfunction()
 
-# Gives a program its icon and version resource. description: what Explorer shows as the file's
+# Gives a program its icon, manifest and version resource. description: what Explorer shows as the file's
 # description.
 function(tally_windows_resources target icon description)
   tally_windows_icon(${icon} TALLY_ICON)
   set(TALLY_PROGRAM ${target})
   set(TALLY_DESCRIPTION ${description})
+  set(TALLY_MANIFEST ${CMAKE_CURRENT_BINARY_DIR}/${target}.manifest)
+  configure_file(${PROJECT_SOURCE_DIR}/data/windows/program.manifest.in ${TALLY_MANIFEST} @ONLY)
   set(rc ${CMAKE_CURRENT_BINARY_DIR}/${target}.rc)
   configure_file(${PROJECT_SOURCE_DIR}/data/windows/program.rc.in ${rc} @ONLY)
   target_sources(${target} PRIVATE ${rc})
-  set_source_files_properties(${rc} PROPERTIES OBJECT_DEPENDS ${TALLY_ICON})
+  set_source_files_properties(${rc} PROPERTIES OBJECT_DEPENDS "${TALLY_ICON};${TALLY_MANIFEST}")
   add_dependencies(${target} ${icon}_ico)
 endfunction()

@@ -1,6 +1,9 @@
 #include "cp1251.h"
 
 #include <array>
+#include <cstdint>
+
+#include "common/byte_scan.h"
 
 namespace tally {
 
@@ -20,6 +23,23 @@ constexpr std::array<char16_t, 128> kHighHalf = {
     0x043C, 0x043D, 0x043E, 0x043F, 0x0440, 0x0441, 0x0442, 0x0443, 0x0444, 0x0445, 0x0446, 0x0447,
     0x0448, 0x0449, 0x044A, 0x044B, 0x044C, 0x044D, 0x044E, 0x044F,
 };
+
+// Both ways one look-up a character: the 1251 byte of every UTF-16 unit (or -1).
+const std::array<std::int16_t, 0x10000>& BytesOfUnits() {
+    static const std::array<std::int16_t, 0x10000> table = [] {
+        std::array<std::int16_t, 0x10000> bytes;
+        bytes.fill(-1);
+        for (int byte = 0; byte < 256; ++byte) {
+            bytes[Cp1251ToUnicode(static_cast<unsigned char>(byte))] =
+                static_cast<std::int16_t>(byte);
+        }
+        return bytes;
+    }();
+    return table;
+}
+
+bool IsHighSurrogate(char16_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
+bool IsLowSurrogate(char16_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
 
 void AppendUtf8(std::string& out, char32_t codePoint) {
     if (codePoint < 0x80) {
@@ -72,10 +92,75 @@ char16_t Cp1251ToUnicode(unsigned char byte) {
 
 int UnicodeToCp1251(char32_t codePoint) {
     if (codePoint < 0x80) return static_cast<int>(codePoint);
-    for (std::size_t i = 0; i < kHighHalf.size(); ++i) {
-        if (kHighHalf[i] == codePoint) return static_cast<int>(0x80 + i);
+    return codePoint < 0x10000 ? BytesOfUnits()[codePoint] : -1;
+}
+
+char16_t* Cp1251ToUtf16Into(std::string_view bytes, char16_t* out) {
+    const char* in = bytes.data();
+    const char* const end = in + bytes.size();
+#ifdef TALLY_HAVE_SSE2
+    const __m128i zero = _mm_setzero_si128();
+    for (; end - in >= 16; in += 16, out += 16) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+        if (_mm_movemask_epi8(block) != 0) {
+            for (int k = 0; k < 16; ++k)
+                out[k] = Cp1251ToUnicode(static_cast<unsigned char>(in[k]));
+            continue;
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi8(block, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8), _mm_unpackhi_epi8(block, zero));
     }
-    return -1;
+#endif
+    for (; in < end; ++in) *out++ = Cp1251ToUnicode(static_cast<unsigned char>(*in));
+    return out;
+}
+
+char* Utf16ToCp1251Into(std::u16string_view text, char* out) {
+    const std::array<std::int16_t, 0x10000>& bytes = BytesOfUnits();
+    const char16_t* in = text.data();
+    const char16_t* const end = in + text.size();
+    // One character; a pair of surrogates is one, and none of 1251.
+    const auto encodeOne = [&] {
+        const char16_t unit = *in++;
+        if (IsHighSurrogate(unit) && in < end && IsLowSurrogate(*in)) ++in;
+        const std::int16_t byte = bytes[unit];
+        *out++ = byte < 0 ? '?' : static_cast<char>(byte);
+    };
+#ifdef TALLY_HAVE_SSE2
+    const __m128i notAscii = _mm_set1_epi16(static_cast<short>(0xFF80));
+    while (end - in >= 16) {
+        const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+        const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 8));
+        const __m128i wide = _mm_and_si128(_mm_or_si128(low, high), notAscii);
+        if (_mm_movemask_epi8(_mm_cmpeq_epi16(wide, _mm_setzero_si128())) != 0xFFFF) {
+            // A pair at the block's end takes the next block's first unit with it.
+            for (const char16_t* const blockEnd = in + 16; in < blockEnd;) encodeOne();
+            continue;
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(low, high));
+        in += 16;
+        out += 16;
+    }
+#endif
+    while (in < end) encodeOne();
+    return out;
+}
+
+std::u16string Cp1251ToUtf16(std::string_view bytes) {
+    std::u16string text(bytes.size(), u'\0');
+    Cp1251ToUtf16Into(bytes, text.data());
+    return text;
+}
+
+std::string Utf16ToCp1251(std::u16string_view text) {
+    std::string bytes(text.size(), '\0');
+    bytes.resize(static_cast<std::size_t>(Utf16ToCp1251Into(text, bytes.data()) - bytes.data()));
+    return bytes;
+}
+
+std::size_t Utf16PieceEnd(std::u16string_view text, std::size_t at) {
+    if (at >= text.size()) return text.size();
+    return at > 0 && IsHighSurrogate(text[at - 1]) && IsLowSurrogate(text[at]) ? at - 1 : at;
 }
 
 std::string Cp1251ToUtf8(std::string_view bytes) {

@@ -14,6 +14,20 @@ char16_t Cp1251ToUnicode(unsigned char byte);
 // The 1251 byte of a code point, or -1 when 1251 cannot hold it.
 int UnicodeToCp1251(char32_t codePoint);
 
+// 1251 bytes as the UTF-16 text both window systems and the Windows system functions take, and
+// back. A character 1251 cannot hold becomes one "?": a surrogate pair is one character, and so is
+// a lone surrogate. Save files and pastes run to hundreds of megabytes of mostly ASCII, which both
+// ways take sixteen characters at a time where the processor allows.
+std::u16string Cp1251ToUtf16(std::string_view bytes);
+std::string Utf16ToCp1251(std::u16string_view text);
+// The same into room the caller holds, returning the end of what was written: decoding writes
+// bytes.size() units, encoding at most text.size() bytes (fewer where surrogate pairs stand).
+char16_t* Cp1251ToUtf16Into(std::string_view bytes, char16_t* out);
+char* Utf16ToCp1251Into(std::u16string_view text, char* out);
+// Where a text taken in pieces may be cut so that no surrogate pair falls apart: at or one before
+// at, which is at most text.size().
+std::size_t Utf16PieceEnd(std::u16string_view text, std::size_t at);
+
 // 1251 bytes as UTF-8, for file names and messages on systems that speak UTF-8.
 std::string Cp1251ToUtf8(std::string_view bytes);
 // UTF-8 back to 1251 bytes. A character 1251 cannot hold, and a byte that is no valid UTF-8,

@@ -47,6 +47,28 @@ FolderLock& FolderLock::operator=(FolderLock&& other) noexcept {
 
 FolderLock::~FolderLock() { Release(); }
 
+FileView::FileView(FileView&& other) noexcept
+    : address_(other.address_), size_(other.size_), slot_(other.slot_) {
+    other.address_ = nullptr;
+    other.size_ = 0;
+    other.slot_ = -1;
+}
+
+FileView& FileView::operator=(FileView&& other) noexcept {
+    if (this != &other) {
+        Close();
+        address_ = other.address_;
+        size_ = other.size_;
+        slot_ = other.slot_;
+        other.address_ = nullptr;
+        other.size_ = 0;
+        other.slot_ = -1;
+    }
+    return *this;
+}
+
+FileView::~FileView() { Close(); }
+
 std::optional<std::string> EnvironmentValue(const char* name) {
     const char* value = std::getenv(name);
     if (value == nullptr) return std::nullopt;

@@ -29,6 +29,10 @@ struct FileStamp {
     bool operator==(const FileStamp&) const = default;
 };
 
+class FileView;
+class File;
+FileView ViewFile(const File& file);
+
 // An open file, closed when it goes out of scope.
 class File {
   public:
@@ -63,16 +67,53 @@ class File {
     bool Close();
 
   private:
+    friend FileView ViewFile(const File& file);
     friend File OpenForReading(const std::string& name);
     friend File CreateNew(const std::string& name, bool& exists);
     friend File OpenForRewriting(const std::string& name);
     friend File CreateUnnamedBeside(const std::string& name);
+    friend File OpenLocked(const std::string& name);
 
     static constexpr std::intptr_t kNone = -1;
     std::intptr_t handle_ = kNone;
     std::uint64_t size_ = 0;
     bool written_ = false;  // whether Write was called, so that Close may lose what was written
 };
+
+// The bytes of an open regular file seen in place, without a copy into the program's memory, as
+// long as the view lives. Reads are ordinary memory reads; the system brings the bytes in as
+// they are reached, read ahead in file order. A writer that shortens the file meanwhile cannot
+// stop the reader: what lay past the new end reads as zero bytes, and Shortened() tells, so that
+// the reader takes what it saw as a torn read.
+class FileView {
+  public:
+    FileView() = default;
+    FileView(FileView&& other) noexcept;
+    FileView& operator=(FileView&& other) noexcept;
+    FileView(const FileView&) = delete;
+    FileView& operator=(const FileView&) = delete;
+    ~FileView();
+
+    explicit operator bool() const { return address_ != nullptr; }
+    std::string_view Bytes() const { return {address_, size_}; }
+    // The bytes in [from, to) will not be read again soon: the system may let go of the memory
+    // they take in this process. They stay readable.
+    void Release(std::size_t from, std::size_t to) const;
+    // Whether the file became shorter than the view while it was read.
+    bool Shortened() const;
+
+  private:
+    friend FileView ViewFile(const File& file);
+    void Close();
+
+    const char* address_ = nullptr;
+    std::size_t size_ = 0;
+    int slot_ = -1;  // where the view is registered, on POSIX, for a shortened file
+};
+// A view of the whole of an open file, as large as the file is now; an empty view where the
+// system cannot give one (a 32-bit address space, an empty file, a file system that maps
+// nothing, a file that is no regular file on a local disk): the caller then reads the file.
+FileView ViewFile(const File& file);
 
 // Opens a regular file (links followed) for reading, shared with other readers only. Anything
 // else, a directory, a FIFO or a device, is refused at once: an empty File.
@@ -86,6 +127,11 @@ File OpenForRewriting(const std::string& name);
 // such files, or the folder takes no new file.
 File CreateUnnamedBeside(const std::string& name);
 
+// Opens the file, making it when it is missing, and waits until this process holds it alone
+// against every other that opens it so; the hold ends when the File is closed or the process ends.
+// An empty File when the file can be neither made nor opened, or is no regular file.
+File OpenLocked(const std::string& name);
+
 // What stands in the place of a file about to be written, found in one look.
 struct WriteTarget {
     bool exists = false;   // something of that name is there
@@ -98,7 +144,8 @@ struct WriteTarget {
 WriteTarget ProbeWriteTarget(const std::string& name,
                              std::optional<std::string_view> bytes = std::nullopt);
 // Puts source in the place of target in one step: a reader sees either file whole. Fails when
-// target is held open by another program, which keeps it whole.
+// target is held open by another program, which keeps it whole: on Windows, where a file open
+// without sharing cannot be replaced, only once it has been held for about two seconds.
 // durable: the new entry reaches the disk before this returns, where the system can say so.
 bool Replace(const std::string& source, const std::string& target, bool durable);
 bool Remove(const std::string& name);
@@ -121,6 +168,10 @@ bool ChangedLongAgo(const FileStamp& stamp);
 // The separator between a directory and a file name, as the system takes it in a name: "/" on
 // POSIX, also "\\" and ":" on Windows.
 std::size_t LastSeparator(std::string_view name);
+// The text by which the system tells file names (without their folder) apart: two names of one
+// key reach one file. The name itself on POSIX; on Windows, whose file systems take names that
+// differ only in letter case for one file, the name in upper case.
+std::string FileNameKey(std::string_view name);
 // Whether name, used as a file name, would reach a device instead of a file (CON, NUL, COM1...
 // on Windows, whatever the extension and the case). Never on POSIX.
 bool IsDeviceName(std::string_view name);

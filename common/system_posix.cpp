@@ -1,6 +1,7 @@
 // The system layer on POSIX: file names written in UTF-8.
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -9,11 +10,13 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -74,16 +77,20 @@ std::string NativeDirectoryOf(const std::string& name) {
 // Whether the open regular file of that size holds exactly bytes.
 bool Holds(int descriptor, std::uint64_t size, std::string_view bytes) {
     if (size != bytes.size()) return false;
-    std::string held(bytes.size(), '\0');
+    // A piece at a time, through a buffer of the stack: no allocation per page, and the first
+    // difference ends the reading.
+    std::array<char, 16384> held;
     std::size_t got = 0;
-    while (got < held.size()) {
-        const ssize_t read =
-            ::pread(descriptor, held.data() + got, held.size() - got, static_cast<off_t>(got));
+    while (got < bytes.size()) {
+        const std::size_t want = std::min(held.size(), bytes.size() - got);
+        const ssize_t read = ::pread(descriptor, held.data(), want, static_cast<off_t>(got));
         if (read < 0 && errno == EINTR) continue;
         if (read <= 0) return false;
-        got += static_cast<std::size_t>(read);
+        const auto count = static_cast<std::size_t>(read);
+        if (std::memcmp(held.data(), bytes.data() + got, count) != 0) return false;
+        got += count;
     }
-    return held == bytes;
+    return true;
 }
 
 // Opens without waiting (a FIFO without a writer would block for ever) and keeps the descriptor
@@ -228,6 +235,36 @@ WriteTarget ProbeWriteTarget(const std::string& name, std::optional<std::string_
     return target;
 }
 
+File OpenLocked(const std::string& name) {
+    File file;
+    if (HasNul(name)) return file;
+    const std::string native = Native(name);
+    const auto open = [&](int flags) {
+        int descriptor;
+        do {
+            descriptor = ::open(native.c_str(), flags | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0666);
+        } while (descriptor < 0 && errno == EINTR);
+        return descriptor;
+    };
+    int descriptor = open(O_RDWR | O_CREAT);
+    // Made by another user, it may be read only; a lock needs no more.
+    if (descriptor < 0 && errno == EACCES) descriptor = open(O_RDONLY);
+    if (descriptor < 0) return file;
+    file.handle_ = descriptor;
+    struct stat status;
+    if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
+        file.Close();
+        return file;
+    }
+    while (::flock(descriptor, LOCK_EX) != 0) {
+        if (errno != EINTR) {
+            file.Close();
+            return file;
+        }
+    }
+    return file;
+}
+
 bool Replace(const std::string& source, const std::string& target, bool) {
     if (Planted(Call::kReplace)) return false;
     return ::rename(Native(source).c_str(), Native(target).c_str()) == 0 || Failed(false);
@@ -344,6 +381,8 @@ bool IsRegularFileItself(const std::string& name) {
 }
 
 std::size_t LastSeparator(std::string_view name) { return name.rfind('/'); }
+
+std::string FileNameKey(std::string_view name) { return std::string(name); }
 
 bool IsDeviceName(std::string_view) { return false; }
 
@@ -484,6 +523,116 @@ void SystemPause(std::chrono::nanoseconds duration) { std::this_thread::sleep_fo
 }  // namespace internal
 
 std::string ReasonOf(Fault fault) { return std::strerror(ErrorOf(fault)); }
+namespace {
+
+// A reader of a mapped file that a writer shortened meanwhile touches pages past the file's new
+// end, for which the system raises SIGBUS. While views are open, the handler puts zero pages in
+// place of what is gone and notes it for the view, so the read goes on and ends as a torn one.
+// The handler is the process's only while a view is open; it hands any other fault to the one
+// that was there before.
+struct ViewedRange {
+    std::atomic<const char*> start{nullptr};  // null: the slot is free
+    std::atomic<std::size_t> size{0};
+    std::atomic<bool> shortened{false};
+    bool taken = false;  // under viewLock
+};
+constexpr int kViewSlots = 16;
+ViewedRange viewedRanges[kViewSlots];
+std::mutex viewLock;
+int viewsOpen = 0;
+struct sigaction busActionBefore;
+std::atomic<std::size_t> pageSize{4096};
+
+void OnBusError(int signal, siginfo_t* info, void* context) {
+    const int errorBefore = errno;
+    const auto address = reinterpret_cast<std::uintptr_t>(info->si_addr);
+    for (ViewedRange& range : viewedRanges) {
+        const auto start = reinterpret_cast<std::uintptr_t>(range.start.load());
+        if (start == 0) continue;
+        const std::size_t size = range.size.load();
+        if (address < start || address - start >= size) continue;
+        // From this page on the file is gone: the rest of the view reads as zeros.
+        const std::uintptr_t page = address & ~(std::uintptr_t{pageSize.load()} - 1);
+        if (::mmap(reinterpret_cast<void*>(page), start + size - page, PROT_READ,
+                   MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0) != MAP_FAILED) {
+            range.shortened.store(true);
+            errno = errorBefore;
+            return;
+        }
+    }
+    // No view's fault: it happens again, as it would have without views.
+    ::sigaction(SIGBUS, &busActionBefore, nullptr);
+    (void)signal;
+    (void)context;
+    errno = errorBefore;
+}
+
+}  // namespace
+
+FileView ViewFile(const File& file) {
+    FileView view;
+    if constexpr (sizeof(void*) < 8) return view;  // a save file may not fit the address space
+    if (!file) return view;
+    const int descriptor = FileDescriptor(file.handle_);
+    struct stat status;
+    if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode) || status.st_size <= 0) {
+        return view;
+    }
+    const auto size = static_cast<std::size_t>(status.st_size);
+    const std::lock_guard<std::mutex> lock(viewLock);
+    int slot = 0;
+    while (slot < kViewSlots && viewedRanges[slot].taken) ++slot;
+    if (slot == kViewSlots) return view;
+    void* address = ::mmap(nullptr, size, PROT_READ, MAP_SHARED, descriptor, 0);
+    if (address == MAP_FAILED) return view;
+    // Only advice: read ahead far, in file order.
+    ::madvise(address, size, MADV_SEQUENTIAL);
+    ::posix_fadvise(descriptor, 0, 0, POSIX_FADV_SEQUENTIAL);
+    ViewedRange& range = viewedRanges[slot];
+    range.taken = true;
+    range.shortened.store(false);
+    range.size.store(size);
+    range.start.store(static_cast<const char*>(address));
+    if (viewsOpen++ == 0) {
+        pageSize.store(static_cast<std::size_t>(::sysconf(_SC_PAGESIZE)));
+        struct sigaction action {};
+        action.sa_sigaction = OnBusError;
+        action.sa_flags = SA_SIGINFO;
+        sigemptyset(&action.sa_mask);
+        ::sigaction(SIGBUS, &action, &busActionBefore);
+    }
+    view.address_ = static_cast<const char*>(address);
+    view.size_ = size;
+    view.slot_ = slot;
+    return view;
+}
+
+void FileView::Close() {
+    if (address_ == nullptr) return;
+    const std::lock_guard<std::mutex> lock(viewLock);
+    ViewedRange& range = viewedRanges[slot_];
+    range.start.store(nullptr);
+    ::munmap(const_cast<char*>(address_), size_);
+    range.taken = false;
+    if (--viewsOpen == 0) ::sigaction(SIGBUS, &busActionBefore, nullptr);
+    address_ = nullptr;
+    size_ = 0;
+    slot_ = -1;
+}
+
+void FileView::Release(std::size_t from, std::size_t to) const {
+    const std::size_t page = pageSize.load();
+    from = (from + page - 1) / page * page;
+    to = std::min(to, size_) / page * page;
+    if (address_ == nullptr || from >= to) return;
+    // Only advice: pages of a file's cache taken out of the process, which reads them again
+    // from the cache if it must.
+    ::madvise(const_cast<char*>(address_) + from, to - from, MADV_DONTNEED);
+}
+
+bool FileView::Shortened() const {
+    return address_ != nullptr && viewedRanges[slot_].shortened.load();
+}
 
 std::optional<LargeBlock> MapLargeBlock(std::size_t size) {
 #if defined(__linux__)

@@ -31,27 +31,19 @@ namespace {
 // The texts of this system are 1251 whatever code page the machine's ANSI functions speak: an
 // English Windows would read the bytes of "Светлана" as "Ñâåòëàíà".
 std::wstring Wide(std::string_view name) {
-    std::wstring wide;
-    wide.reserve(name.size());
-    for (const char c : name) wide.push_back(Cp1251ToUnicode(static_cast<unsigned char>(c)));
+    static_assert(sizeof(wchar_t) == sizeof(char16_t));
+    std::wstring wide(name.size(), L'\0');
+    Cp1251ToUtf16Into(name, reinterpret_cast<char16_t*>(wide.data()));
     return wide;
 }
 
 // A name the system gives back, in 1251; a character 1251 lacks becomes "?", which no name of a
 // file holds.
 std::string Narrow(std::wstring_view wide) {
-    std::string name;
-    name.reserve(wide.size());
-    for (std::size_t i = 0; i < wide.size(); ++i) {
-        const char32_t unit = wide[i];
-        // A pair of surrogates is one character, and none that 1251 holds.
-        if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < wide.size() && wide[i + 1] >= 0xDC00 &&
-            wide[i + 1] <= 0xDFFF) {
-            ++i;
-        }
-        const int byte = UnicodeToCp1251(unit);
-        name.push_back(byte < 0 ? '?' : static_cast<char>(byte));
-    }
+    std::string name(wide.size(), '\0');
+    const char* const end = Utf16ToCp1251Into(
+        {reinterpret_cast<const char16_t*>(wide.data()), wide.size()}, name.data());
+    name.resize(static_cast<std::size_t>(end - name.data()));
     return name;
 }
 
@@ -200,6 +192,28 @@ File OpenForRewriting(const std::string& name) {
     return file;
 }
 
+File OpenLocked(const std::string& name) {
+    File file;
+    if (HasNul(name)) return file;
+    const std::wstring wide = Wide(name);
+    constexpr DWORD kShared = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+    HANDLE handle = CreateFileW(wide.c_str(), GENERIC_READ | GENERIC_WRITE, kShared, nullptr,
+                                OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    // Made by another account, it may be read only; a lock needs no more.
+    if (handle == INVALID_HANDLE_VALUE) {
+        handle = CreateFileW(wide.c_str(), GENERIC_READ, kShared, nullptr, OPEN_EXISTING,
+                             FILE_ATTRIBUTE_NORMAL, nullptr);
+    }
+    if (handle == INVALID_HANDLE_VALUE) return file;
+    file.handle_ = Keep(handle);
+    OVERLAPPED start = {};
+    if (!IsRegularFile(handle, file.size_) ||
+        !LockFileEx(handle, LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &start)) {
+        file.Close();
+    }
+    return file;
+}
+
 WriteTarget ProbeWriteTarget(const std::string& name, std::optional<std::string_view>) {
     WriteTarget target;
     if (HasNul(name)) {
@@ -222,7 +236,22 @@ bool Replace(const std::string& source, const std::string& target, bool durable)
     if (HasNul(source) || HasNul(target) || Planted(Call::kReplace)) return false;
     DWORD flags = MOVEFILE_REPLACE_EXISTING;
     if (durable) flags |= MOVEFILE_WRITE_THROUGH;
-    return MoveFileExW(Wide(source).c_str(), Wide(target).c_str(), flags) != 0 || Failed(false);
+    const std::wstring from = Wide(source);
+    const std::wstring to = Wide(target);
+    // A virus scanner, a search indexer or a web server may hold the file open for a moment
+    // without sharing it (or have it deleted, which keeps its name until the last handle goes):
+    // that is waited for, a little, and only a file held longer fails.
+    constexpr DWORD kPause = 50;  // milliseconds
+    constexpr DWORD kPatience = 2000;
+    const ULONGLONG start = GetTickCount64();
+    for (;;) {
+        if (MoveFileExW(from.c_str(), to.c_str(), flags)) return true;
+        const DWORD error = GetLastError();
+        const bool held = error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION ||
+                          error == ERROR_ACCESS_DENIED;
+        if (!held || GetTickCount64() - start >= kPatience) return Failed(false);
+        Sleep(kPause);
+    }
 }
 
 bool File::KeepPermissions(unsigned) {
@@ -316,6 +345,27 @@ bool IsRegularFileItself(const std::string& name) {
 
 std::size_t LastSeparator(std::string_view name) { return name.find_last_of("/\\:"); }
 
+std::string FileNameKey(std::string_view name) {
+    // The invariant upper case is the one the file systems compare names by, for every script.
+    const std::wstring wide = Wide(name);
+    std::wstring upper = wide;
+    if (!wide.empty()) {
+        const int length = static_cast<int>(wide.size());
+        if (LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_UPPERCASE, wide.data(), length, upper.data(),
+                          length, nullptr, nullptr, 0) != length) {
+            upper = wide;
+        }
+    }
+    // Each UTF-16 unit as two bytes: no two names share a key unless Windows takes them as one.
+    std::string key;
+    key.reserve(upper.size() * 2);
+    for (const wchar_t unit : upper) {
+        key.push_back(static_cast<char>(unit & 0xFF));
+        key.push_back(static_cast<char>((unit >> 8) & 0xFF));
+    }
+    return key;
+}
+
 bool IsDeviceName(std::string_view name) {
     // Windows takes the part before the first dot, trailing blanks dropped, as the device.
     std::string_view base = name.substr(0, name.find('.'));
@@ -359,9 +409,7 @@ void WriteErrorLine(std::string_view text) {
     DWORD mode = 0;
     if (handle != INVALID_HANDLE_VALUE && handle != nullptr && GetConsoleMode(handle, &mode)) {
         // A console shows Unicode whatever its code page.
-        std::wstring wide;
-        for (const char c : line) wide.push_back(Cp1251ToUnicode(static_cast<unsigned char>(c)));
-        wide += L"\r\n";
+        std::wstring wide = Wide(line) + L"\r\n";
         DWORD written = 0;
         WriteConsoleW(handle, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr);
         return;
@@ -446,6 +494,63 @@ void SystemPause(std::chrono::nanoseconds duration) { std::this_thread::sleep_fo
 }  // namespace internal
 
 std::string ReasonOf(Fault fault) { return SystemReason(ErrorOf(fault)); }
+namespace {
+
+// Whether an open file lies on a disk of this machine. A view of a file on a network share that
+// goes away while it is read would fault where a read fails with an error, so such files are
+// read, not viewed.
+bool OnLocalDisk(HANDLE handle) {
+    std::array<wchar_t, 1024> path{};
+    const DWORD length =
+        GetFinalPathNameByHandleW(handle, path.data(), static_cast<DWORD>(path.size() - 1),
+                                  FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    // "\\?\C:\...": a drive letter; a share reads "\\?\UNC\...".
+    if (length < 7 || length >= path.size() - 1 || path[0] != L'\\' || path[1] != L'\\' ||
+        path[2] != L'?' || path[3] != L'\\' || path[5] != L':') {
+        return false;
+    }
+    const wchar_t root[] = {path[4], L':', L'\\', L'\0'};
+    return GetDriveTypeW(root) == DRIVE_FIXED;
+}
+
+}  // namespace
+
+FileView ViewFile(const File& file) {
+    FileView view;
+    if constexpr (sizeof(void*) < 8) return view;  // a save file may not fit the address space
+    if (!file) return view;
+    const HANDLE handle = HandleOf(file.handle_);
+    LARGE_INTEGER size;
+    if (!GetFileSizeEx(handle, &size) || size.QuadPart <= 0 || !OnLocalDisk(handle)) return view;
+    const HANDLE mapping = CreateFileMappingW(handle, nullptr, PAGE_READONLY, 0, 0, nullptr);
+    if (mapping == nullptr) return view;
+    // The view keeps the mapping while it lives.
+    void* address = MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, 0);
+    CloseHandle(mapping);
+    if (address == nullptr) return view;
+    view.address_ = static_cast<const char*>(address);
+    view.size_ = static_cast<std::size_t>(size.QuadPart);
+    return view;
+}
+
+void FileView::Close() {
+    if (address_ == nullptr) return;
+    UnmapViewOfFile(address_);
+    address_ = nullptr;
+    size_ = 0;
+}
+
+void FileView::Release(std::size_t from, std::size_t to) const {
+    constexpr std::size_t kPage = 4096;
+    from = (from + kPage - 1) / kPage * kPage;
+    to = std::min(to, size_) / kPage * kPage;
+    if (address_ == nullptr || from >= to) return;
+    // Unlocking pages that are not locked takes them out of the working set: only advice.
+    VirtualUnlock(const_cast<char*>(address_) + from, to - from);
+}
+
+// The file is held open shared with readers only (OpenForReading): no writer can shorten it.
+bool FileView::Shortened() const { return false; }
 
 std::optional<LargeBlock> MapLargeBlock(std::size_t) { return std::nullopt; }
 

@@ -28,9 +28,10 @@ void GeneratorForm::LoadSaveArea(Area area, const std::string& fileName) {
         if (observer_) observer_->AreaLoaded(area);
         return;
     }
-    system::File file = OpenFileForReading(fileName);
+    // Nothing of the account save reaches a page, and it holds the players' passwords: a run
+    // that shows nothing does not open it, so its user needs no right to read it.
     if (area != Area::Memo3) return;
-    saveOnDisk_ = SaveFileOnDisk{std::move(file), fileName};
+    saveOnDisk_ = SaveFileOnDisk{OpenFileForReading(fileName), fileName};
 }
 
 void GeneratorForm::SaveArea(Area area, const std::string& fileName, Durability durability) {

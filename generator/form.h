@@ -39,10 +39,11 @@ class GeneratorForm {
     void SetObserver(FormObserver* observer) { observer_ = observer; }
 
     // For a run without a window, where nobody sees Memo2 and Memo3: start-up and "reload all"
-    // then only open the two save files instead of loading them, failing exactly where loading
-    // would, and a run reads the character save file from disk, holding no more of it than a
-    // window's reach. Both areas keep what they held; when start-up stopped before the character
-    // save file, a run scans Memo3 as it stands, as it would have.
+    // then leave the account save file alone and only open the character save file instead of
+    // loading it, failing exactly where loading would, and a run reads the character save file
+    // from disk, holding no more of it than a window's reach. Both areas keep what they held;
+    // when start-up stopped before the character save file, a run scans Memo3 as it stands, as
+    // it would have.
     void ReadSaveFilesFromDisk() { saveFilesFromDisk_ = true; }
 
     // Event handlers, named as the window names them.
@@ -86,7 +87,7 @@ class GeneratorForm {
     void LoadRunSettings() { tally::LoadRunSettings(Window(), settings_, lastRow_); }
     void ReadCharacters() {
         tally::ReadCharacters(Window(), settings_, table_, lastRow_,
-                              saveOnDisk_ ? &*saveOnDisk_ : nullptr);
+                              saveOnDisk_ ? &*saveOnDisk_ : nullptr, scanSplit_);
     }
     void SumSkills() { tally::SumSkills(table_, lastRow_); }
     void SortTable() { tally::SortTable(table_, lastRow_, settings_.columnSwitches[kSortKeyLine]); }
@@ -100,6 +101,11 @@ class GeneratorForm {
     void ClearTable() { tally::ClearTable(table_, lastRow_); }
 
     static constexpr std::string_view kCredit = tally::kCredit;
+
+    // Where a scan splits a save held in memory, to read its parts at once: at the start of the
+    // first line at or after offset (none when that is past the end); without offset, in the
+    // middle of a large save only (ScanSplitPoint). The outcome never depends on it.
+    void SplitScansAt(std::optional<std::size_t> offset) { scanSplit_ = offset; }
 
   private:
     RunWindow Window() { return {memos_, labels_, gauge_, observer_, reporter_}; }
@@ -131,6 +137,7 @@ class GeneratorForm {
 
     CharacterTable table_;
     std::int32_t lastRow_ = -1;
+    std::optional<std::size_t> scanSplit_;
     RunSettings settings_;
 };
 

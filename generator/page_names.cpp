@@ -1,6 +1,7 @@
 #include "generator/page_names.h"
 
 #include "common/system.h"
+#include "generator/page_writer.h"
 
 namespace tally {
 
@@ -9,7 +10,12 @@ std::optional<std::string> WhyNoPage(std::string_view name) {
     if (refused != std::string_view::npos) {
         return "its name holds \"" + std::string(1, name[refused]) + "\"";
     }
-    return system::PageNameRefusal(std::string(name) + ".html");
+    const std::string fileName = std::string(name) + ".html";
+    // Its page would take the place of the ranking, which a failed run must leave as it was.
+    if (system::FileNameKey(fileName) == system::FileNameKey(kMainPageName)) {
+        return "its name is that of the main page";
+    }
+    return system::PageNameRefusal(fileName);
 }
 
 std::string HtmlEscaped(std::string_view text) {

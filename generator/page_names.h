@@ -12,7 +12,8 @@ namespace tally {
 
 // Why no page can be made for a character of this name, as the end of a sentence ("its name
 // holds \"/\""); nothing when it can. A name with a separator of any system or a NUL byte is
-// refused everywhere; the system refuses what its file names cannot hold.
+// refused everywhere, and so is a name whose page would be the main page (TOP.html; on Windows in
+// any letter case); the system refuses what its file names cannot hold.
 std::optional<std::string> WhyNoPage(std::string_view name);
 
 // The four characters that could open markup or end an attribute, written as entities.

@@ -11,6 +11,7 @@
 #include "common/text_file.h"
 #include "common/vocabulary.h"
 #include "generator/columns.h"
+#include "generator/page_list.h"
 #include "generator/page_names.h"
 
 namespace tally {
@@ -95,26 +96,41 @@ void WritePages(RunWindow window, const RunSettings& settings, CharacterTable& t
     window.SetGauge(&Gauge::SetProgress, 0);
 
     const bool skillPages = SkillPagesOn(settings);
-    LineList& page = window.Memo(Area::Memo4);
-    AppendHeaderRow(page, settings);
-    for (int i = 0; i <= lastRow; ++i) {
-        window.SetGauge(&Gauge::SetProgress, i);
-        const CharacterRecord& row = table[static_cast<std::size_t>(i)];
-        // A name that cannot be a file name costs its own page and link, never the ranking.
-        const std::optional<std::string> noPage =
-            skillPages ? WhyNoPage(row.Name) : std::optional<std::string>();
-        AppendCharacterRow(page, settings, row, skillPages && !noPage);
-        if (noPage) {
-            window.reporter.ShowWarning(ErrorText("No page for " + row.Name + ": " + *noPage));
-        } else if (skillPages) {
-            window.Changed(Area::Memo4);
-            WriteCharacterPage(window, settings, row, characterTemplate);
+    // From here to the list, another run on this folder waits for its turn.
+    PageList pages(OutputDir(window), skillPages);
+    try {
+        LineList& page = window.Memo(Area::Memo4);
+        AppendHeaderRow(page, settings);
+        for (int i = 0; i <= lastRow; ++i) {
+            window.SetGauge(&Gauge::SetProgress, i);
+            const CharacterRecord& row = table[static_cast<std::size_t>(i)];
+            // A name that cannot be a file name costs its own page and link, never the ranking.
+            const std::optional<std::string> noPage =
+                skillPages ? WhyNoPage(row.Name) : std::optional<std::string>();
+            AppendCharacterRow(page, settings, row, skillPages && !noPage);
+            if (noPage) {
+                window.reporter.ShowWarning(ErrorText("No page for " + row.Name + ": " + *noPage));
+            } else if (skillPages) {
+                window.Changed(Area::Memo4);
+                WriteCharacterPage(window, settings, row, characterTemplate);
+                pages.Wrote(row.Name + ".html");
+            }
         }
-    }
-    AppendMainPageEnd(page);
-    window.Changed(Area::Memo4);
+        AppendMainPageEnd(page);
+        window.Changed(Area::Memo4);
 
-    WriteLineFile(OutputDir(window) + std::string(kMainPageName), page, Durability::kWhole);
+        WriteLineFile(OutputDir(window) + std::string(kMainPageName), page, Durability::kWhole);
+    } catch (...) {
+        pages.KeepAfterFailure();
+        throw;
+    }
+    try {
+        pages.Complete();
+    } catch (const Failure& failure) {
+        // The ranking is published; only the pages of characters gone from it stay a run longer.
+        window.reporter.ShowWarning(
+            ErrorText("Pages no longer ranked are kept: " + failure.Message()));
+    }
     ClearTable(table, lastRow);
 }
 

@@ -2,7 +2,11 @@
 #include "generator/read_characters.h"
 
 #include <algorithm>
+#include <exception>
+#include <memory>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "common/failure.h"
@@ -37,19 +41,45 @@ const AcceptedHeader* AcceptedHeaderOf(std::string_view line) {
     return nullptr;
 }
 
+// An empty row that keeps the memory its texts had, for the next section's.
+void EmptyKeepingMemory(CharacterRecord& row) {
+    std::string name = std::move(row.Name);
+    std::string kind = std::move(row.Kind);
+    row = CharacterRecord();
+    name.clear();
+    kind.clear();
+    row.Name = std::move(name);
+    row.Kind = std::move(kind);
+}
+
 }  // namespace
+
+std::size_t ScanSplitPoint(std::string_view bytes, std::optional<std::size_t> at) {
+    if (!at) {
+        if (bytes.size() < kSplitScanSize) return bytes.size();
+        at = bytes.size() / 2;
+    }
+    for (std::size_t i = std::min(*at, bytes.size()); i < bytes.size(); ++i) {
+        if (i == 0) return 0;
+        // A line starts after an LF, and after a CR that no LF follows.
+        const char before = bytes[i - 1];
+        if (before == '\n' || (before == '\r' && bytes[i] != '\n')) return i;
+    }
+    return bytes.size();
+}
 
 namespace {
 
 // The scan over the lines of the save file, wherever they are held. Returns how many characters
-// the full table left out.
-std::int64_t ScanSave(RunWindow window, const RunSettings& settings, CharacterTable& table,
-                      std::int32_t& lastRow, SaveLines& save) {
+// the full table left out; on a failure lastRow is the last row taken, for the rows to be emptied
+// as any failed run's.
+template <typename Read>
+std::int64_t Scan(RunWindow window, const RunSettings& settings, CharacterTable& table,
+                  std::int32_t& lastRow, Read&& read) {
     CharacterReader reader(table, settings, window.Memo(Area::Memo8));
     try {
-        reader.Read(save);
+        read(reader);
     } catch (...) {
-        // The rows taken so far are the run's, to be emptied as any failed run's.
         lastRow = reader.LastRow();
         throw;
     }
@@ -60,11 +90,26 @@ std::int64_t ScanSave(RunWindow window, const RunSettings& settings, CharacterTa
 }  // namespace
 
 void ReadCharacters(RunWindow window, const RunSettings& settings, CharacterTable& table,
-                    std::int32_t& lastRow, SaveFileOnDisk* fromDisk) {
+                    std::int32_t& lastRow, SaveFileOnDisk* fromDisk,
+                    std::optional<std::size_t> scanSplit) {
+    const auto scanSave = [&](SaveLines& save) {
+        return Scan(window, settings, table, lastRow,
+                    [&](CharacterReader& reader) { reader.Read(save); });
+    };
+    const auto scanBytes = [&](std::string_view bytes, const system::FileView* view) {
+        return Scan(window, settings, table, lastRow, [&](CharacterReader& reader) {
+            reader.ReadSplit(bytes, ScanSplitPoint(bytes, scanSplit), view);
+        });
+    };
     std::int64_t leftOut = 0;
     if (fromDisk == nullptr) {
-        LineListSaveLines lines(window.Memo(Area::Memo3));
-        leftOut = ScanSave(window, settings, table, lastRow, lines);
+        const LineList& area = window.Memo(Area::Memo3);
+        if (const std::optional<std::string_view> bytes = area.LoadedBytes()) {
+            leftOut = scanBytes(*bytes, nullptr);
+        } else {
+            LineListSaveLines lines(area);
+            leftOut = scanSave(lines);
+        }
     } else {
         // The game server may rewrite the file in place while it is read: a scan counts only when
         // it read one whole version of it.
@@ -73,9 +118,28 @@ void ReadCharacters(RunWindow window, const RunSettings& settings, CharacterTabl
             system::File file =
                 fromDisk->held ? std::move(fromDisk->held) : OpenFileForReading(fromDisk->name);
             const std::optional<system::FileStamp> before = file.Stamp();
-            SaveFileLines lines(std::move(file), fromDisk->name);
-            leftOut = ScanSave(window, settings, table, lastRow, lines);
-            if (StillAsRead(lines.Source(), before)) break;
+            bool whole = false;
+            // Seen in place where the system allows, else read a block at a time.
+            if (const system::FileView view = system::ViewFile(file)) {
+                try {
+                    leftOut = scanBytes(view.Bytes(), &view);
+                    whole = !view.Shortened() && StillAsRead(file, before);
+                } catch (const Failure&) {
+                    // A value that a writer has only begun ("STR=" before its digits), or what a
+                    // writer cut off and the view reads as zeros, is no fault of the save: only
+                    // one met in a file that stays as it was read is reported.
+                    if (!view.Shortened() && StillAsRead(file, before)) throw;
+                }
+            } else {
+                SaveFileLines lines(std::move(file), fromDisk->name);
+                try {
+                    leftOut = scanSave(lines);
+                    whole = StillAsRead(lines.Source(), before);
+                } catch (const Failure&) {
+                    if (StillAsRead(lines.Source(), before)) throw;
+                }
+            }
+            if (whole) break;
             if (attempt == kReadAttempts) throw ChangedWhileRead(fromDisk->name);
             PauseBeforeReadingAgain();
             ClearTable(table, lastRow);
@@ -98,6 +162,11 @@ CharacterReader::CharacterReader(CharacterTable& table, const RunSettings& setti
 }
 
 void CharacterReader::Read(SaveLines& save) {
+    ReadPart(save);
+    Finish();
+}
+
+void CharacterReader::ReadPart(SaveLines& save) {
     SectionWindow window;
     while (const std::optional<std::string_view> line = save.NextCandidate()) {
         const AcceptedHeader* header = AcceptedHeaderOf(*line);
@@ -105,7 +174,108 @@ void CharacterReader::Read(SaveLines& save) {
         save.Window(window);
         ReadSection(save, window, takeKind_ ? header->kind : std::optional<std::string_view>());
     }
+}
+
+void CharacterReader::Finish() {
     if (leftOut_ > 0) RestoreFileOrder();
+}
+
+void CharacterReader::ReadSplit(std::string_view bytes, std::size_t split,
+                                const system::FileView* view) {
+    if (split >= bytes.size()) {
+        SaveFileLines all(bytes, 0, bytes.size(), view);
+        return Read(all);
+    }
+    const auto laterTable = std::make_unique<CharacterTable>();
+    CharacterReader later(*laterTable, settings_, LineList());
+    later.ignored_ = ignored_;
+    SaveFileLines second(bytes, split, bytes.size(), view);
+    std::exception_ptr laterFailure;
+    std::thread thread;
+    try {
+        thread = std::thread([&] {
+            try {
+                later.ReadPart(second);
+            } catch (...) {
+                laterFailure = std::current_exception();
+            }
+        });
+    } catch (const std::system_error&) {
+        // No second thread to be had: one scan does it all.
+        SaveFileLines all(bytes, 0, bytes.size(), view);
+        return Read(all);
+    }
+    SaveFileLines first(bytes, 0, split, view);
+    try {
+        ReadPart(first);
+    } catch (...) {
+        // The first error in file order is this part's, whatever the other part met.
+        thread.join();
+        throw;
+    }
+    thread.join();
+    if (laterFailure) {
+        // The rows and the error of one scan: this part's reader reads on through the other part
+        // and meets the same error there, after the same rows.
+        SaveFileLines again(bytes, split, bytes.size(), view);
+        ReadPart(again);
+    } else {
+        TakeRowsOf(later);
+    }
+    Finish();
+}
+
+void CharacterReader::TakeRowsOf(CharacterReader& later) {
+    const std::uint64_t placesBefore = accepted_;
+    accepted_ += later.accepted_;
+    const auto before = static_cast<std::size_t>(lastRow_ + 1);
+    const auto after = static_cast<std::size_t>(later.lastRow_ + 1);
+    constexpr auto kCapacity = static_cast<std::size_t>(kCharacterCapacity);
+    if (leftOut_ == 0 && later.leftOut_ == 0 && before + after <= kCapacity) {
+        for (std::size_t r = 0; r < after; ++r) {
+            table_[before + r] = std::move(later.table_[r]);
+            fileOrder_[before + r] = placesBefore + later.fileOrder_[r];
+        }
+        lastRow_ += static_cast<std::int32_t>(after);
+        return;
+    }
+    // Past the capacity the table keeps the best-ranked of all sections, which are among the
+    // best-ranked of either part; unsorted, the first ones.
+    leftOut_ = static_cast<std::int64_t>(accepted_) - kCharacterCapacity;
+    struct Kept {
+        CharacterRecord* row;
+        std::uint64_t place;
+    };
+    std::vector<Kept> kept;
+    kept.reserve(before + after);
+    for (std::size_t r = 0; r < before; ++r) kept.push_back({&table_[r], fileOrder_[r]});
+    for (std::size_t r = 0; r < after; ++r) {
+        kept.push_back({&later.table_[r], placesBefore + later.fileOrder_[r]});
+    }
+    const auto inFileOrder = [](const Kept& a, const Kept& b) { return a.place < b.place; };
+    if (const Column* sortColumn = ColumnNamed(settings_.columnSwitches[kSortKeyLine])) {
+        // The sums the ranking may compare, made as one scan makes them for every row it ranks.
+        for (const Kept& k : kept) k.row->SkillSum = SkillSumOf(*k.row);
+        std::nth_element(kept.begin(), kept.begin() + kCharacterCapacity, kept.end(),
+                         [&](const Kept& a, const Kept& b) {
+                             if (RanksAbove(*sortColumn, *a.row, *b.row)) return true;
+                             if (RanksAbove(*sortColumn, *b.row, *a.row)) return false;
+                             return a.place < b.place;
+                         });
+    } else {
+        std::sort(kept.begin(), kept.end(), inFileOrder);
+    }
+    kept.resize(kCapacity);
+    std::sort(kept.begin(), kept.end(), inFileOrder);
+    std::vector<CharacterRecord> rows;
+    rows.reserve(kCapacity);
+    for (const Kept& k : kept) rows.push_back(std::move(*k.row));
+    for (std::size_t r = 0; r < kCapacity; ++r) {
+        table_[r] = std::move(rows[r]);
+        fileOrder_[r] = kept[r].place;
+    }
+    lastRow_ = kCharacterCapacity - 1;
+    lowestRankedFirst_.clear();
 }
 
 namespace {
@@ -141,9 +311,9 @@ void CharacterReader::ReadSection(SaveLines& save, const SectionWindow& window,
     }
     // A full table: the section is read all the same (its values are checked as any other's),
     // into a row of its own, which takes the place of the lowest-ranked row when it ranks above.
-    CharacterRecord candidate;
-    ReadRowSayingWhere(save, candidate, window, kind);
-    KeepBestRanked(std::move(candidate), place);
+    EmptyKeepingMemory(spare_);
+    ReadRowSayingWhere(save, spare_, window, kind);
+    KeepBestRanked(place);
 }
 
 void CharacterReader::ReadRowSayingWhere(SaveLines& save, CharacterRecord& row,
@@ -161,11 +331,11 @@ void CharacterReader::ReadRowSayingWhere(SaveLines& save, CharacterRecord& row,
 void CharacterReader::ReadRow(CharacterRecord& row, const SectionWindow& window,
                               std::optional<std::string_view> kind,
                               std::size_t& badValueLine) const {
-    if (kind) row.Kind = std::string(*kind);
+    if (kind) row.Kind.assign(*kind);
 
     for (std::size_t d = 0; d < kScalarWindow; ++d) {
         if (const auto value = KeyLineValue(window[d], kNameKey, kNameTail)) {
-            row.Name = std::string(*value);
+            row.Name.assign(*value);
         }
     }
     for (const int c : kScannedColumns) {
@@ -181,7 +351,8 @@ void CharacterReader::ReadRow(CharacterRecord& row, const SectionWindow& window,
     ReadSkills(settings_.skillSwitches, window, row, &badValueLine);
 }
 
-void CharacterReader::KeepBestRanked(CharacterRecord&& candidate, std::uint64_t place) {
+void CharacterReader::KeepBestRanked(std::uint64_t place) {
+    CharacterRecord& candidate = spare_;
     ++leftOut_;
     const Column* sortColumn = ColumnNamed(settings_.columnSwitches[kSortKeyLine]);
     // Unsorted, the ranking is the file's order: the first rows stay.
@@ -208,7 +379,7 @@ void CharacterReader::KeepBestRanked(CharacterRecord&& candidate, std::uint64_t 
     const int lowest = lowestRankedFirst_.front();
     if (!RanksAbove(*sortColumn, candidate, table_[static_cast<std::size_t>(lowest)])) return;
     std::pop_heap(lowestRankedFirst_.begin(), lowestRankedFirst_.end(), above);
-    table_[static_cast<std::size_t>(lowest)] = std::move(candidate);
+    std::swap(table_[static_cast<std::size_t>(lowest)], candidate);
     fileOrder_[static_cast<std::size_t>(lowest)] = place;
     std::push_heap(lowestRankedFirst_.begin(), lowestRankedFirst_.end(), above);
 }
@@ -225,9 +396,11 @@ void CharacterReader::RestoreFileOrder() {
         rows[static_cast<std::size_t>(r)] =
             std::move(table_[static_cast<std::size_t>(byPlace[static_cast<std::size_t>(r)])]);
     }
+    const std::array<std::uint64_t, kCharacterCapacity> places = fileOrder_;
     for (int r = 0; r < kCharacterCapacity; ++r) {
-        table_[static_cast<std::size_t>(r)] = std::move(rows[static_cast<std::size_t>(r)]);
-        fileOrder_[static_cast<std::size_t>(r)] = static_cast<std::uint64_t>(r);
+        const auto at = static_cast<std::size_t>(r);
+        table_[at] = std::move(rows[at]);
+        fileOrder_[at] = places[static_cast<std::size_t>(byPlace[at])];
     }
 }
 

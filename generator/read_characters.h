@@ -31,11 +31,23 @@ class CharacterReader {
     CharacterReader(CharacterTable& table, const RunSettings& settings, const LineList& ignoreList);
 
     void Read(SaveLines& save);
+    // The same over the bytes of a save in memory, split at the start of a line, split (see
+    // ScanSplitPoint; bytes.size() for none): the two parts are scanned at once, on two threads,
+    // and put together in file order, so the rows, the error and what is left out are those of
+    // one scan. A view the bytes belong to is told of what each part is done with.
+    void ReadSplit(std::string_view bytes, std::size_t split,
+                   const system::FileView* view = nullptr);
 
     std::int32_t LastRow() const { return lastRow_; }
     std::int64_t LeftOut() const { return leftOut_; }
 
   private:
+    // The sections of a part of the save, after those read before; Finish ends the scan.
+    void ReadPart(SaveLines& save);
+    void Finish();
+    // Takes the rows of a reader that read the part of the save after this one's, as if this one
+    // had read on: the best-ranked past the capacity, ties in file order.
+    void TakeRowsOf(CharacterReader& later);
     void ReadSection(SaveLines& save, const SectionWindow& window,
                      std::optional<std::string_view> kind);
     // The kind, the keys and the skills of an accepted section; on a bad value, the place of its
@@ -47,7 +59,7 @@ class CharacterReader {
                             std::optional<std::string_view> kind) const;
     // Past the table's capacity: a section read into a row of its own takes the place of the
     // lowest-ranked row when it ranks above it, so the table holds the best of all sections.
-    void KeepBestRanked(CharacterRecord&& candidate, std::uint64_t place);
+    void KeepBestRanked(std::uint64_t place);  // the section read into spare_
     // Puts rows that took another's place back in file order, which the ranking's ties keep.
     void RestoreFileOrder();
 
@@ -62,7 +74,17 @@ class CharacterReader {
     std::array<std::uint64_t, kCharacterCapacity> fileOrder_{};
     std::int64_t leftOut_ = 0;
     std::vector<int> lowestRankedFirst_;
+    // The row a section past the capacity is read into, kept so its memory serves the next one.
+    CharacterRecord spare_;
 };
+
+// Saves in memory of at least this many bytes are scanned in two parts at once: below it the
+// second thread costs more than it gains.
+inline constexpr std::size_t kSplitScanSize = std::size_t{16} << 20;
+
+// Where a scan splits the bytes of a save: at the start of the first line at or after at, or,
+// without at, after the middle of bytes of at least kSplitScanSize; bytes.size() for no split.
+std::size_t ScanSplitPoint(std::string_view bytes, std::optional<std::size_t> at = std::nullopt);
 
 // The character save file as a run without a window reads it: held open since start-up or "reload
 // all" opened it, and opened again for every later read.
@@ -72,12 +94,15 @@ struct SaveFileOnDisk {
 };
 
 // The scan step. In: the lines of Memo3, or the file fromDisk when one is given, the switches and
-// the ignore list (Memo8). Out: rows 0 to lastRow, as CharacterReader gives them. A file the game
-// server rewrites while it is read is read again, from empty rows, until one whole version was
-// read, at most kReadAttempts times; then it fails with "<name> changed while it was read". Tells
-// the reporter, as a warning, how many characters a full table left out. On a failure lastRow is
-// the last row taken, for the rows to be emptied.
+// the ignore list (Memo8). Out: rows 0 to lastRow, as CharacterReader gives them. A save held in
+// memory is scanned in two parts at once where ScanSplitPoint splits it at scanSplit. A file the
+// game server rewrites while it is read is read again, from empty rows, until one whole version
+// was read, at most kReadAttempts times; then it fails with "<name> changed while it was read"; a
+// bad value met in a file that changed meanwhile counts as such a read. Tells the reporter, as a
+// warning, how many characters a full table left out. On a failure lastRow is the last row taken,
+// for the rows to be emptied.
 void ReadCharacters(RunWindow window, const RunSettings& settings, CharacterTable& table,
-                    std::int32_t& lastRow, SaveFileOnDisk* fromDisk);
+                    std::int32_t& lastRow, SaveFileOnDisk* fromDisk,
+                    std::optional<std::size_t> scanSplit);
 
 }  // namespace tally

@@ -27,24 +27,45 @@ std::size_t NextLineOpening(const char* data, std::size_t from, std::size_t end,
                (at + kHeadLast >= end || data[at + kHeadLast] == kAcceptedHeaderHead[kHeadLast]);
     };
     std::size_t i = from;
-    if (i == 0 && i < end) {
-        if (opens(0)) return 0;
-        i = 1;
-    }
 #ifdef TALLY_HAVE_SSE2
-    const __m128i bracket = _mm_set1_epi8('[');
-    const __m128i last = _mm_set1_epi8(kAcceptedHeaderHead[kHeadLast]);
-    for (; i + 16 + kHeadLast <= end; i += 16) {
-        const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
-        const __m128i ahead =
-            _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i + kHeadLast));
-        unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(
-            _mm_and_si128(_mm_cmpeq_epi8(here, bracket), _mm_cmpeq_epi8(ahead, last))));
-        while (mask != 0) {
-            const std::size_t at = i + static_cast<std::size_t>(LowestSetBit(mask));
-            if (IsBreak(data[at - 1])) return at;
-            mask &= mask - 1;
+    // Sixteen bytes a step, each byte loaded once: a step's masks of "[", of line breaks and of
+    // the head's last byte, with the first two of the step before, say at once where a line
+    // opens with "[" and holds that byte seven on (bit j: an opening at p + j - 7).
+    constexpr std::size_t kStep = 16;
+    if (end - from >= 2 * kStep) {
+        // Openings the first step cannot see whole are looked at one by one.
+        for (; i < from + kStep - kHeadLast; ++i) {
+            if (opens(i)) return i;
         }
+        const __m128i bracket = _mm_set1_epi8('[');
+        const __m128i lf = _mm_set1_epi8('\n');
+        const __m128i cr = _mm_set1_epi8('\r');
+        const __m128i last = _mm_set1_epi8(kAcceptedHeaderHead[kHeadLast]);
+        const auto masks = [&](std::size_t at, unsigned& brackets, unsigned& breaks,
+                               unsigned& lasts) {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at));
+            brackets = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, bracket)));
+            breaks = static_cast<unsigned>(_mm_movemask_epi8(
+                _mm_or_si128(_mm_cmpeq_epi8(bytes, lf), _mm_cmpeq_epi8(bytes, cr))));
+            lasts = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, last)));
+        };
+        unsigned brackets = 0;
+        unsigned breaks = 0;
+        unsigned lasts = 0;
+        masks(from, brackets, breaks, lasts);
+        std::size_t p = from + kStep;
+        for (; p + kStep <= end; p += kStep) {
+            const unsigned bracketsBefore = brackets;
+            const unsigned breaksBefore = breaks;
+            masks(p, brackets, breaks, lasts);
+            // Bit 16 + k of a pair is byte p + k; the opening of bit j stands at p + j - 7.
+            const unsigned pairBrackets = (brackets << kStep) | bracketsBefore;
+            const unsigned pairBreaks = (breaks << kStep) | breaksBefore;
+            const unsigned found = lasts & (pairBrackets >> (kStep - kHeadLast)) &
+                                   (pairBreaks >> (kStep - kHeadLast - 1));
+            if (found != 0) return p + static_cast<std::size_t>(LowestSetBit(found)) - kHeadLast;
+        }
+        i = p - kHeadLast;
     }
 #endif
     for (; i < end; ++i) {
@@ -114,6 +135,15 @@ SaveFileLines::SaveFileLines(std::string_view bytes)
       end_(bytes.size()),
       eof_(true) {}
 
+SaveFileLines::SaveFileLines(std::string_view bytes, std::size_t from, std::size_t to,
+                             const system::FileView* view)
+    : SaveFileLines(bytes) {
+    search_ = std::min(from, bytes.size());
+    searchEnd_ = std::min(to, bytes.size());
+    view_ = view;
+    released_ = search_;
+}
+
 void SaveFileLines::Refill(std::size_t keepFrom) {
     const std::size_t kept = end_ - keepFrom;
     if (keepFrom > 0) before_ = data_[keepFrom - 1];
@@ -137,7 +167,7 @@ void SaveFileLines::Refill(std::size_t keepFrom) {
     search_ = search_ > keepFrom ? search_ - keepFrom : 0;
     candidate_ = candidate_ > keepFrom ? candidate_ - keepFrom : 0;
     const long long got = file_.Read(buffer_.get() + end_, capacity_ - end_);
-    if (got < 0) throw Failure("Cannot open file " + name_);
+    if (got < 0) throw Failure("Cannot open file " + name_, system::LastFailureReason());
     if (got == 0) eof_ = true;
     end_ += static_cast<std::size_t>(got);
 }
@@ -147,11 +177,18 @@ std::optional<std::string_view> SaveFileLines::NextCandidate() {
         search_ = candidate_ + 1;
         haveCandidate_ = false;
     }
+    // What lies behind the search is not read again: the lines handed out before are done with.
+    constexpr std::size_t kReleaseStep = std::size_t{4} << 20;
+    if (view_ != nullptr && search_ - released_ >= kReleaseStep) {
+        view_->Release(released_, search_);
+        released_ = search_;
+    }
     for (;;) {
         const char* data = data_;
-        const std::size_t start = NextLineOpening(data, search_, end_, before_);
-        if (start == end_) {
-            if (eof_) return std::nullopt;
+        const std::size_t stop = std::min(end_, searchEnd_);
+        const std::size_t start = NextLineOpening(data, search_, stop, before_);
+        if (start == stop) {
+            if (eof_ || stop < end_) return std::nullopt;
             Refill(end_);
             continue;
         }

@@ -82,6 +82,12 @@ class SaveFileLines : public SaveLines {
     SaveFileLines(system::File file, std::string name, std::size_t blockSize = kBlockSize);
     // The same over bytes already in memory, which must outlive the reader.
     explicit SaveFileLines(std::string_view bytes);
+    // Over a part of such bytes: the candidates that start in [from, to), where from is the
+    // start of a line; their windows reach on past to as far as the bytes go. Where the bytes are
+    // a view of a file, the view is told of what lies behind the search, so that the memory it
+    // takes stays small.
+    SaveFileLines(std::string_view bytes, std::size_t from, std::size_t to,
+                  const system::FileView* view = nullptr);
     std::optional<std::string_view> NextCandidate() override;
     void Window(SectionWindow& window) override;
     // Counts the line breaks before the candidate; the bytes of the blocks already passed are read
@@ -89,6 +95,8 @@ class SaveFileLines : public SaveLines {
     std::optional<std::uint64_t> CandidateLineNumber() override;
     // The file being read.
     const system::File& Source() const { return file_; }
+    // Where the candidate returned last starts, counted from the start of the file or bytes.
+    std::uint64_t CandidateOffset() const { return passed_ + candidate_; }
 
     // Small enough that a block is searched while it is still in the processor's cache.
     static constexpr std::size_t kBlockSize = std::size_t{1} << 18;
@@ -105,12 +113,15 @@ class SaveFileLines : public SaveLines {
     const char* data_;    // the bytes being searched: buffer_'s, or the ones in memory
     std::size_t capacity_ = 0;
     std::size_t end_ = 0;
-    std::uint64_t passed_ = 0;  // the bytes of the file before data_[0]
     bool eof_ = false;
     char before_ = '\n';         // the byte before data_[0]; the file's start begins a line
     std::size_t search_ = 0;     // where the search for the next candidate goes on
     std::size_t candidate_ = 0;  // where the candidate returned last begins
     bool haveCandidate_ = false;
+    std::size_t searchEnd_ = static_cast<std::size_t>(-1);  // candidates start before it
+    std::uint64_t passed_ = 0;  // bytes of the file moved out of the buffer before data_[0]
+    const system::FileView* view_ = nullptr;
+    std::size_t released_ = 0;  // the view's bytes before it were released
 };
 
 // The lines of a text area. A list as it was loaded is searched in its bytes, as a file is; after

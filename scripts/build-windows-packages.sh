@@ -3,7 +3,8 @@
 # $WINDOWS_BUILD_DIR), which must hold the programs: the installer Tallyhall-<version>-setup.exe
 # (Debian's NSIS, data/windows/tallyhall.nsi) and Tallyhall-<version>-win64.zip for those who do
 # not install. Both land in packages/ of that build and hold the same files: the programs,
-# stripped, README.txt and the example working directory.
+# stripped, the read-me in English and Russian (data/windows/readme-*.txt) and the example
+# working directory.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${WINDOWS_BUILD_DIR:-$root/build-windows}"
@@ -16,12 +17,14 @@ rm -rf "$build/stage" "$packages"
 mkdir -p "$packages"
 
 cmake --install "$build" --prefix "$stage" --strip > /dev/null
-# Notepad, which opens it, reads UTF-8 only with a byte order mark in older Windows, and line
-# breaks only as CR LF.
-{
-  printf '\xEF\xBB\xBF'
-  sed 's/$/\r/' "$root/README.md"
-} > "$stage/README.txt"
+# The operators' read-me in English and Russian. Notepad, which opens them, reads UTF-8 only with
+# a byte order mark in older Windows, and line breaks only as CR LF.
+for language in en ru; do
+  {
+    printf '\xEF\xBB\xBF'
+    sed 's/$/\r/' "$root/data/windows/readme-$language.txt"
+  } > "$stage/README-$language.txt"
+done
 
 makensis -V2 -WX -DVERSION="$version" -DSTAGE="$stage" \
   -DICON="$build/icons/org.tallyhall.Tallyhall.ico" \

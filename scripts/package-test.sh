@@ -72,6 +72,12 @@ if grep -q 'libqt6widgets6' <<<"$gui_depends"; then
 else
   fail "tallyhall lacks its Qt dependencies: $gui_depends"
 fi
+# The windows' fixed layout is measured for the Liberation fonts.
+if grep -q -E 'fonts-liberation' <<<"$gui_depends"; then
+  pass "tallyhall depends on the fonts its layout is measured for"
+else
+  fail "tallyhall does not depend on the Liberation fonts: $gui_depends"
+fi
 # Installed disabled: no maintainer script enables or starts a unit.
 mkdir "$work/control"
 dpkg-deb -e "$run_deb" "$work/control"
@@ -224,10 +230,13 @@ schedule="$scratch/usr/sbin/tallyhall-schedule"
 # able to write to. Without a trailing slash the last part starts the page names.
 sites="$work/sites"
 odd='odd dir "quoted" 100% \back'
+# A working directory whose name the drop-in's line to run again must quote for the shell inside
+# a unit's command line.
+odd_work="work with \"blank\" \$HOME 100% \\it's"
 # "рейтинг" in code page 1251, as Tallyset writes it; the folder's name is UTF-8.
 rating_1251=$'\xf0\xe5\xe9\xf2\xe8\xed\xe3'
 mkdir -p "$sites/work/output" "$sites/work/рейтинг" "$sites/www/top" "$sites/$odd" \
-  "$sites/work with blank"
+  "$sites/$odd_work"
 mark
 schedule_cases=(
   "output/|$sites/work/output"
@@ -242,10 +251,10 @@ for case in "${schedule_cases[@]}"; do
   line="${case%%|*}"
   expected="${case#*|}"
   printf 'a\r\nb\r\nc\r\n0\r\n%s\r\nd\r\n' "$line" >"$sites/work/setup.txt"
-  capture "$schedule" --print --user www-data "$sites/work"
+  capture "$schedule" --print --user daemon "$sites/work"
   quoted="$(printf '%s' "$expected" | sed -e 's/\\/\\\\/g' -e 's/"/\\"/g' -e 's/%/%%/g')"
   if [ "$status" -eq 0 ] && grep -q -x -F "ReadWritePaths=\"$quoted\"" <<<"$out" \
-    && grep -q -x 'User=www-data' <<<"$out"; then
+    && grep -q -x 'User=daemon' <<<"$out"; then
     :
   else
     fail "tallyhall-schedule for output line '$line': status $status, $out $err"
@@ -253,13 +262,13 @@ for case in "${schedule_cases[@]}"; do
 done
 # Lines ending in LF alone read the same.
 printf 'a\nb\nc\n0\noutput/\nd\n' >"$sites/work/setup.txt"
-capture "$schedule" --print --user www-data "$sites/work"
+capture "$schedule" --print --user daemon "$sites/work"
 grep -q -x -F "ReadWritePaths=\"$sites/work/output\"" <<<"$out" \
   || fail "tallyhall-schedule with LF line ends: status $status, $out $err"
-# The drop-in of the oddest path is still a valid unit setting.
-printf 'a\r\nb\r\nc\r\n0\r\n%s\r\nd\r\n' "$sites/$odd/" >"$sites/work with blank/setup.txt"
-capture "$schedule" --print --user www-data "$sites/work with blank"
-instance="$(systemd-escape --path "$sites/work with blank")"
+# The drop-in of the oddest paths is still a valid unit setting.
+printf 'a\r\nb\r\nc\r\n0\r\n%s\r\nd\r\n' "$sites/$odd/" >"$sites/$odd_work/setup.txt"
+capture "$schedule" --print --user daemon "$sites/$odd_work"
+instance="$(systemd-escape --path "$sites/$odd_work")"
 mkdir -p "$units/etc/systemd/system/tallyhall-run@$instance.service.d"
 printf '%s\n' "$out" >"$units/etc/systemd/system/tallyhall-run@$instance.service.d/50-tallyhall-schedule.conf"
 report="$(verify_units "tallyhall-run@$instance.service")"
@@ -272,11 +281,11 @@ refuse() {
   fi
 }
 printf 'a\r\nb\r\nc\r\n0\r\nmissing/\r\nd\r\n' >"$sites/work/setup.txt"
-refuse --print --user root "$sites/work with blank"
-refuse --print --user no-such-user "$sites/work with blank"
-refuse --print --user www-data "$sites/work"  # its output directory does not exist
-refuse --print --user www-data "$sites/www"   # no setup.txt
-refuse --print --user www-data "$sites/nowhere"
+refuse --print --user root "$sites/$odd_work"
+refuse --print --user no-such-user "$sites/$odd_work"
+refuse --print --user daemon "$sites/work"  # its output directory does not exist
+refuse --print --user daemon "$sites/www"   # no setup.txt
+refuse --print --user daemon "$sites/nowhere"
 pass_since_mark "tallyhall-schedule finds the output directory and refuses what it must"
 
 # The decimal separator of the pages: the operator's locale, or the one asked for.
@@ -287,13 +296,84 @@ for case in "C.UTF-8||C.UTF-8" "ru_RU.UTF-8||ru_RU.UTF-8" "ru_RU.UTF-8|--decimal
   "C.UTF-8|--decimal=,|ru_RU.UTF-8" "POSIX||C.UTF-8"; do
   IFS='|' read -r locale option expected <<<"$case"
   capture env -u LC_ALL -u LC_NUMERIC LANG="$locale" "$schedule" --print ${option:+"$option"} \
-    --user www-data "$sites/work"
+    --user daemon "$sites/work"
   grep -q -x -F "Environment=LC_NUMERIC=$expected" <<<"$out" \
     || fail "tallyhall-schedule under $locale $option: status $status, $out $err"
 done
-capture "$schedule" --print --decimal ';' --user www-data "$sites/work"
+# No locale that writes the comma, nor the package that makes them, as on a minimal Debian: the
+# commands that make one, to paste.
+mkdir "$work/no-locales"
+cat >"$work/no-locales/locale" <<'SH'
+#!/bin/sh
+echo 'decimal_point="."'
+SH
+printf '#!/bin/sh\nexit 1\n' >"$work/no-locales/dpkg-query"
+chmod +x "$work/no-locales/locale" "$work/no-locales/dpkg-query"
+capture env PATH="$work/no-locales:$PATH" "$schedule" --print --decimal , --user daemon "$sites/work"
+grep -q -F "fix: apt install locales && sed -i 's/^# *\(ru_RU.UTF-8 UTF-8\)\$/\1/' /etc/locale.gen && locale-gen" \
+  <<<"$err" && [ "$status" -eq 1 ] || fail "tallyhall-schedule without a comma locale: status $status, $err"
+capture "$schedule" --print --decimal ';' --user daemon "$sites/work"
 [ "$status" -eq 2 ] || fail "tallyhall-schedule --decimal ';': status $status, $err"
 pass_since_mark "tallyhall-schedule writes the decimal separator of the operator's locale or of --decimal"
+
+# Access as the kernel grants it, and the one fix that works for the user: for each layout of
+# the folders above the character save and of the save itself, the fix the check must print
+# (none: no line). nobody's own group is nogroup; daemon is a group it is not in; 4242 owns.
+# home; saves; save; user; fix
+if [ "$(id -u)" -eq 0 ] && id nobody >/dev/null 2>&1 && id www-data >/dev/null 2>&1; then
+  mark
+  access_cases=(
+    "750 4242:nogroup;750 4242:nogroup;640 4242:nogroup;nobody;"
+    "750 4242:daemon;750 4242:daemon;640 4242:daemon;nobody;adduser nobody daemon"
+    # A member of the folder's group gets the group's bits, whatever the others' say.
+    "701 4242:nogroup;755 0:0;644 0:0;nobody;chmod g+x HOME"
+    "700 4242:daemon;755 0:0;644 0:0;nobody;chmod g+x HOME && adduser nobody daemon"
+    # Entered through the others' bits now, but not once the user is in the folder's group.
+    "705 4242:daemon;750 4242:daemon;640 4242:daemon;nobody;chmod g+x HOME && adduser nobody daemon"
+    "750 0:0;755 0:0;644 0:0;nobody;chmod o+x HOME"
+    "755 0:0;755 0:0;600 0:0;nobody;chgrp nogroup SAVE && chmod g+r SAVE"
+    "755 0:0;755 0:0;044 nobody:daemon;nobody;chmod u+r SAVE"
+    # The web server's user joins no group: the fix is a user of its own.
+    "750 4242:daemon;750 4242:daemon;640 4242:daemon;www-data;run it as a user of its own instead"
+  )
+  chmod 711 "$work"
+  number=0
+  for case in "${access_cases[@]}"; do
+    IFS=';' read -r home_layout saves_layout save_layout user expected <<<"$case"
+    number=$((number + 1))
+    place="$work/access/$number"
+    home="$place/home/sphere"
+    mkdir -p "$home/saves"
+    cp -r "$scratch/$docs/examples" "$place/ranking"
+    mv "$place/ranking/spherechars.scp" "$home/saves/"
+    sed -i "2s|^.*\r\$|$home/saves/spherechars.scp\r|" "$place/ranking/setup.txt"
+    touch "$place/ranking/tallyhall-run.log"
+    chown -R "$user:" "$place/ranking/output" "$place/ranking/tallyhall-run.log"
+    for layout in "$home_layout|$home" "$saves_layout|$home/saves" "$save_layout|$home/saves/spherechars.scp"; do
+      read -r mode owner <<<"${layout%%|*}"
+      chown "$owner" "${layout#*|}"
+      chmod "$mode" "${layout#*|}"
+    done
+    expected="${expected//HOME/$home}"
+    expected="${expected//SAVE/$home/saves/spherechars.scp}"
+    capture "$schedule" --check --user "$user" --decimal . "$place/ranking"
+    line="$(grep -F 'spherechars.scp (the character save' <<<"$err" || true)"
+    if [ -z "$expected" ]; then
+      [ -z "$line" ] || fail "access layout $number: expected no problem, got: $line"
+    elif [[ "$line" != *"; fix: $expected"* ]]; then
+      fail "access layout $number ($case): got: $err"
+    fi
+    if [ "$user" = www-data ] && { grep -q -F "adduser www-data" <<<"$err" \
+      || ! grep -q -F "warning: www-data is the web server's user" <<<"$err"; }; then
+      fail "access layout $number: no warning for the web server's user, or it is to join a group: $err"
+    fi
+    # The account save is not the run's to read.
+    ! grep -q -F 'sphereaccu' <<<"$err" || fail "access layout $number asks for the account save: $err"
+  done
+  pass_since_mark "tallyhall-schedule works out access as the kernel does and names the fix that works"
+else
+  echo "skipped: the access layouts (they need root and the users nobody and www-data)"
+fi
 
 echo "== Command lines"
 # program; option; status; first line of standard output; what the one line of standard error
@@ -303,12 +383,15 @@ for program in Tallyhall Tallyset tallyhall-run tallyhall-schedule; do
   case $program in
     tallyhall-run) usage="$program [-C DIR] [--help] [--version]" ;;
     tallyhall-schedule)
-      usage="$program [--user USER] [--decimal SEPARATOR] [--print] DIR | --off DIR | --help | --version"
+      usage="$program [--user USER] [--decimal SEPARATOR] [--print | --check] DIR | --off DIR | --help | --version"
       ;;
     *) usage="$program [-C DIR] [--help] [--version]" ;;
   esac
+  # --help's usage fits an 80-column terminal: the schedule's takes a line per form.
+  help_usage="$usage"
+  [ "$program" != tallyhall-schedule ] || help_usage="$program [OPTION]... DIR"
   command_cases+=(
-    "$program;--help;0;Usage: $usage;"
+    "$program;--help;0;Usage: $help_usage;"
     "$program;--version;0;$program $version;"
     "$program;--no-such-option;2;;$program: unknown option '--no-such-option'; usage: $usage"
   )

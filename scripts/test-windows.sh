@@ -3,7 +3,8 @@
 # Tallyhall.exe and Tallyset.exe, and the core tests, into build-windows/ or $WINDOWS_BUILD_DIR)
 # and runs them under Wine: the core tests and tallyhall-run's contract through CTest, a ranking
 # of examples/ that must come out byte for byte as the Linux program's, on a Russian and on an
-# English Windows, and the windows on an Xvfb screen (tests/windows/run.sh). Last, it makes the
+# English Windows, a page held open by another program (tests/windows/hold_file.cpp), and the
+# windows on an Xvfb screen (tests/windows/run.sh). Last, it makes the
 # installer and the zip (scripts/build-windows-packages.sh) and checks them
 # (scripts/windows-package-test.sh).
 #
@@ -27,6 +28,17 @@ for built in tallyhall-run.exe Tallyhall.exe Tallyset.exe; do
     echo "$built needs DLLs a bare Windows lacks: $foreign_dlls" >&2
     exit 1
   fi
+  # Its manifest: the common controls 6 (visual styles), DPI awareness per monitor with the older
+  # form as fallback, and Windows 10 among the supported systems (else Windows lies about itself).
+  manifest="$(wrestool -x --raw --type=24 "$build/bin/$built")"
+  for wanted in 'name="Microsoft.Windows.Common-Controls" version="6.0.0.0"' \
+    '>true/pm</dpiAware>' '>PerMonitorV2, PerMonitor</dpiAwareness>' \
+    'supportedOS Id="{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}"'; do
+    if ! grep -qF "$wanted" <<< "$manifest"; then
+      echo "the manifest of $built lacks $wanted" >&2
+      exit 1
+    fi
+  done
 done
 
 # A Wine of our own, made once: no display, no prompts to install Mono or Gecko, no diagnostics
@@ -97,6 +109,54 @@ done
   || { echo "no page named Светлана.html on an English Windows" >&2; exit 1; }
 echo "tallyhall-run.exe under Wine ranks examples/ byte for byte as tallyhall-run does, with the" \
   "same names on disk, under code pages 1251 and 1252"
+
+# A page that another program holds open without sharing it, as a virus scanner or a search
+# indexer does: held for a second, the run waits for it and succeeds; held for ten, the run fails
+# as for any page it cannot replace, and TOP.html keeps the former ranking.
+held="$work/held"
+rm -rf "$held"
+cp -r "$root/examples" "$held"
+rm -rf "$held/output" && mkdir "$held/output"
+(cd "$held" && wine "$program" < /dev/null)
+page=""
+for candidate in "$held"/output/*.html; do
+  candidate="${candidate##*/}"
+  # A Latin name, which the holder's command line carries whatever the code page.
+  if [ "$candidate" != TOP.html ] && LC_ALL=C grep -qx '[A-Za-z]*\.html' <<< "$candidate"; then
+    page="$candidate"
+    break
+  fi
+done
+[ -n "$page" ] || { echo "no page of examples/ to hold open" >&2; exit 1; }
+for seconds in 1 10; do
+  printf 'former ranking' > "$held/output/TOP.html"
+  rm -f "$held/ready"
+  (cd "$held" && wine "$build/bin/hold_file.exe" "output\\$page" "${seconds}000" ready < /dev/null) &
+  holder=$!
+  for _ in $(seq 100); do [ -f "$held/ready" ] && break; sleep 0.1; done
+  [ -f "$held/ready" ] || { echo "hold_file did not take output/$page" >&2; exit 1; }
+  status=0
+  (cd "$held" && wine "$program" < /dev/null 2> "$work/held-errors") || status=$?
+  wait "$holder"
+  if [ "$seconds" = 1 ]; then
+    if [ "$status" != 0 ] || [ "$(cat "$held/output/TOP.html")" = "former ranking" ]; then
+      echo "a page held open for a second stopped the run (status $status):" >&2
+      cat "$work/held-errors" >&2
+      exit 1
+    fi
+  else
+    expected="tallyhall-run: Cannot create file output/$page."
+    if [ "$status" != 1 ] || [ "$(head -1 "$work/held-errors" | tr -d '\r')" != "$expected" ] \
+      || [ "$(cat "$held/output/TOP.html")" != "former ranking" ]; then
+      echo "a page held open for ten seconds: status $status, TOP.html" \
+        "$(head -c 40 "$held/output/TOP.html"), standard error:" >&2
+      cat "$work/held-errors" >&2
+      exit 1
+    fi
+  fi
+done
+echo "tallyhall-run.exe waits for a page held open for a second, and fails on one held for ten" \
+  "keeping the former TOP.html"
 
 # The two windows, Tallyhall.exe and Tallyset.exe, on an Xvfb screen.
 bash "$root/tests/windows/run.sh" "$build" "$(dirname "$linux_run")"

@@ -42,7 +42,24 @@ pass_since_mark "the programs and the installer are stripped, with an icon and v
 mark
 unzip -q "$archive" -d "$work/zip"
 diff -r "$build/stage" "$work/zip" > /dev/null || fail "the zip does not hold exactly the staged files"
-pass_since_mark "the zip holds Tallyhall-$version/ with the programs, README.txt and the example"
+pass_since_mark "the zip holds Tallyhall-$version/ with the programs, the read-me and the example"
+
+# The read-me as Notepad shows it on any Windows: UTF-8 with a byte order mark, CR LF breaks, the
+# Russian one in Cyrillic.
+mark
+for language in en ru; do
+  readme="$stage/README-$language.txt"
+  [ "$(head -c 3 "$readme" | od -An -tx1 | tr -d ' ')" = efbbbf ] \
+    || fail "README-$language.txt has no byte order mark"
+  iconv -f UTF-8 -t UTF-8 "$readme" > /dev/null 2>&1 || fail "README-$language.txt is no UTF-8"
+  [ "$(grep -c $'\r$' "$readme")" = "$(wc -l < "$readme")" ] \
+    || fail "README-$language.txt has line breaks without CR"
+  grep -q -- '-C "%~dp0"' "$readme" || fail "README-$language.txt tells no .bat call"
+  grep -q '_?=' "$readme" || fail "README-$language.txt tells not how to wait for the uninstall"
+done
+grep -q 'Папка рейтинга' "$stage/README-ru.txt" || fail "README-ru.txt is not in Russian"
+[ ! -e "$stage/README.txt" ] || fail "the developers' README is still packed"
+pass_since_mark "the read-me in English and Russian is UTF-8 with a byte order mark and CR LF"
 
 # A Wine of its own, as a fresh English Windows, with the stub in the place of schtasks.exe.
 export WINEPREFIX="$work/wine" WINEARCH=win64 WINEDEBUG=-all
@@ -69,7 +86,7 @@ if ! wine "$setup" /S "/RANKING=$ranking" /SCHEDULE=ranker "/D=$programs" > "$wo
 fi
 
 mark
-for file in tallyhall-run.exe README.txt; do
+for file in tallyhall-run.exe README-en.txt README-ru.txt; do
   cmp -s "$stage/$file" "$drive_c/Tallyhall/$file" || fail "installed $file is not the staged one"
 done
 diff -r "$stage/examples" "$drive_c/Tallyhall/examples" > /dev/null \
@@ -78,7 +95,7 @@ diff -r "$stage/examples" "$drive_c/Tallyhall/examples" > /dev/null \
 wine reg query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Tallyhall' \
   /v QuietUninstallString 2> /dev/null | grep -q 'uninstall.exe" /S' \
   || fail "no entry in the list of installed programs"
-pass_since_mark "the programs, README.txt, the example and the uninstaller are in $programs"
+pass_since_mark "the programs, the read-me, the example and the uninstaller are in $programs"
 
 # A shortcut holds its target and working folder in UTF-16.
 utf16() { printf '%s' "$1" | iconv -f UTF-8 -t UTF-16LE | od -An -tx1 | tr -d ' \n'; }
@@ -95,6 +112,7 @@ for window in Tallyhall Tallyset; do
   fi
 done
 holds_utf16 "$start_menu/Ranking folder.lnk" "$ranking" || fail "the shortcut does not open $ranking"
+holds_utf16 "$start_menu/Read me.lnk" 'README-en.txt' || fail "\"Read me\" opens no English read-me"
 pass_since_mark "the Start menu holds the shortcuts (the windows' ones once the build makes them)"
 
 ranking_folder="$drive_c/Шард/рейтинг"
@@ -117,6 +135,20 @@ fi
 diff -r "$work/linux/output" "$ranking_folder/output" > /dev/null \
   || fail "the installed program ranks the example otherwise than the Linux program"
 pass_since_mark "the installed tallyhall-run.exe ranks the example in $ranking as on Linux"
+
+# The batch file of the read-me, put into the Cyrillic ranking folder on this English Windows: it
+# names its folder with %~dp0 and ranks there.
+mark
+rm -rf "$ranking_folder/output" && mkdir "$ranking_folder/output"
+tr -d '\r' < "$stage/README-en.txt" | sed -n '/^  @echo off/,/^  if errorlevel/{s/^  //;s/$/\r/;p}' \
+  | sed 's/C:\\Program Files\\Tallyhall/C:\\Tallyhall/g' > "$ranking_folder/rank.bat"
+[ "$(wc -l < "$ranking_folder/rank.bat")" = 3 ] || fail "no batch file in the read-me"
+(cd "$work" && wine cmd /c "$ranking\\rank.bat" < /dev/null > "$work/bat.log" 2>&1) \
+  || fail "the read-me's batch file failed: $(head -3 "$work/bat.log")"
+diff -r "$work/linux/output" "$ranking_folder/output" > /dev/null \
+  || fail "the read-me's batch file does not rank its folder"
+rm "$ranking_folder/rank.bat"
+pass_since_mark "the read-me's batch file ranks its own Cyrillic folder through -C \"%~dp0\""
 
 # What the installer asked of the Task Scheduler: one definition, taken from a file, replacing
 # any task of that name.
@@ -146,10 +178,16 @@ if wrong:
 EOF
 pass_since_mark "the task runs tallyhall-run.exe -C \"$ranking\" every 10 minutes as ranker (recorded, not run)"
 
-# The silent uninstaller hands over to a copy of itself and returns; the Wine server ends when
-# that copy has.
+# The silent uninstall that waits, as the read-me tells it: a copy run from another folder with
+# the programs' folder named by _?=. (Run alone, uninstall.exe /S hands over to a copy of itself
+# and returns before the files are gone.) When the batch file returns, the programs are gone.
 mark
-wine "$programs\\uninstall.exe" /S > "$work/uninstall.log" 2>&1 || fail "the silent uninstall failed"
+tr -d '\r' < "$stage/README-en.txt" | sed -n '/^  copy .*uninstall.exe/,/^  del /{s/^  //;s/$/\r/;p}' \
+  | sed 's/C:\\Program Files\\Tallyhall/C:\\Tallyhall/g' > "$drive_c/uninstall-and-wait.bat"
+[ "$(wc -l < "$drive_c/uninstall-and-wait.bat")" = 3 ] || fail "no uninstall recipe in the read-me"
+wine cmd /c 'C:\uninstall-and-wait.bat' > "$work/uninstall.log" 2>&1 || fail "the silent uninstall failed"
+[ ! -e "$drive_c/Tallyhall" ] || fail "the uninstall recipe returned before the programs were gone"
+rm "$drive_c/uninstall-and-wait.bat"
 wineserver -w
 delete="$(sed -n 2p "$work/schtasks.log" | tr -d '\r')"
 [ "$delete" = '"C:\windows\system32\schtasks.exe" /Delete /F /TN "Tallyhall ranking"' ] \

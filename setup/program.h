@@ -8,9 +8,12 @@ namespace tally {
 inline constexpr ProgramDescription kTallysetProgram = {
     "Tallyset",
     "[--help] [--version]",
-    "The ranking's settings editor. Started in the folder that holds the settings files, it\n"
-    "chooses the columns and skills of the pages and the sort column (top.cfg, skill.cfg),\n"
-    "the characters to leave out (ignore.txt) and the paths (setup.txt). It needs a display.",
+    "The ranking's settings editor. Started in the folder that holds the settings\n"
+    "files, it chooses the columns and skills of the pages and the sort column\n"
+    "(top.cfg, skill.cfg), the characters to leave out (ignore.txt) and the paths\n"
+    "(setup.txt). It needs a display. Started in a folder without a setup.txt, it\n"
+    "works in the user's own ranking folder (%LOCALAPPDATA%\\Tallyhall), made from\n"
+    "the example on the first start.",
     "",
     false,
 };

@@ -7,14 +7,17 @@
 
 namespace tally {
 
-// The widget boundary: the system's 1251 bytes as the Unicode text widgets show, and back. Both
-// follow the lossless mapping of common/cp1251.h; a typed character 1251 cannot hold becomes "?".
+// The widget boundary: the system's 1251 bytes as the Unicode text widgets show, and back, by the
+// one codec of common/cp1251.h (lossless for all 256 bytes; a typed character 1251 cannot hold
+// becomes "?").
 QString DecodeCp1251(std::string_view bytes);
-std::string EncodeCp1251(const QString& text);
+std::string EncodeCp1251(QStringView text);
 
-// The same one character a byte, into room the caller holds, for texts of hundreds of megabytes
-// (the clipboard's): each writes bytes.size() or text.size() units and returns the end of them.
-QChar* DecodeCp1251Into(std::string_view bytes, QChar* out);
-char* EncodeCp1251Into(QStringView text, char* out);
+// A QString's units as the codec reads and writes them, for texts of hundreds of megabytes (the
+// clipboard's) that are mapped straight into room the caller holds.
+inline char16_t* Utf16Units(QString& text) { return reinterpret_cast<char16_t*>(text.data()); }
+inline std::u16string_view Utf16View(QStringView text) {
+    return {text.utf16(), static_cast<std::size_t>(text.size())};
+}
 
 }  // namespace tally

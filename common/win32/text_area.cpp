@@ -143,8 +143,8 @@ class Clipboard : public EditorClipboard {
         if (text.empty()) return std::nullopt;
         // Mapped straight into the bytes a new list splits, as a file is loaded.
         LineListReader reader(text.size());
-        Cp1251FromWideInto(text, reader.Room(text.size()));
-        reader.Commit(text.size());
+        char* const room = reader.Room(text.size());
+        reader.Commit(static_cast<std::size_t>(Cp1251FromWideInto(text, room) - room));
         return reader.Finish();
     }
 
@@ -347,15 +347,23 @@ void TextArea::Scroll(int bar, WORD request) {
     ShowState();
 }
 
-void TextArea::ContextMenu(LPARAM at) {
-    SetFocus(Handle());
-    Clipboard clipboard(Handle());
+std::optional<EditCommand> TrackEditMenu(HWND owner, POINT at,
+                                         const std::vector<EditMenuItem>& items) {
     const MenuHandle menu(CreatePopupMenu());
-    for (const EditMenuItem& item : editor_.ContextMenu(clipboard.HasText())) {
+    for (const EditMenuItem& item : items) {
         if (item.separatorBefore) AppendMenuW(menu.get(), MF_SEPARATOR, 0, nullptr);
         AppendMenuW(menu.get(), MF_STRING | (item.enabled ? 0 : MF_GRAYED),
                     static_cast<UINT_PTR>(item.command) + 1, WideFromCp1251(item.caption).c_str());
     }
+    const auto chosen = static_cast<UINT_PTR>(
+        TrackPopupMenu(menu.get(), TPM_RETURNCMD | TPM_RIGHTBUTTON, at.x, at.y, 0, owner, nullptr));
+    if (chosen == 0) return std::nullopt;
+    return static_cast<EditCommand>(chosen - 1);
+}
+
+void TextArea::ContextMenu(LPARAM at) {
+    SetFocus(Handle());
+    Clipboard clipboard(Handle());
     POINT point{GET_X_LPARAM(at), GET_Y_LPARAM(at)};
     if (at == -1) {  // from the keyboard: at the caret
         point = {static_cast<LONG>(editor_.CaretX()),
@@ -363,10 +371,9 @@ void TextArea::ContextMenu(LPARAM at) {
                                    editor_.Metrics().lineHeight)};
         ClientToScreen(Handle(), &point);
     }
-    const auto chosen = static_cast<UINT_PTR>(TrackPopupMenu(
-        menu.get(), TPM_RETURNCMD | TPM_RIGHTBUTTON, point.x, point.y, 0, Handle(), nullptr));
-    if (chosen == 0) return;
-    Done(RunEditCommand(editor_, static_cast<EditCommand>(chosen - 1), clipboard));
+    const std::optional<EditCommand> chosen =
+        TrackEditMenu(Handle(), point, editor_.ContextMenu(clipboard.HasText()));
+    if (chosen) Done(RunEditCommand(editor_, *chosen, clipboard));
 }
 
 LRESULT TextArea::GetText(WPARAM room, wchar_t* out) const {
@@ -424,9 +431,21 @@ LRESULT TextArea::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             if (wParam == VK_BACK && KeyDown(wParam)) return 0;
             break;
         case WM_CHAR: {
-            const auto character = static_cast<wchar_t>(wParam);
-            if (!TypesText(character, Modifiers())) return 0;
-            Done(editor_.Type(Cp1251FromWide(std::wstring_view(&character, 1))));
+            const auto unit = static_cast<wchar_t>(wParam);
+            // A character beyond the first plane comes as two messages, one a surrogate: typed
+            // once the pair is whole, so that it becomes one "?" as a pasted one does.
+            if (unit >= 0xD800 && unit <= 0xDBFF) {
+                highSurrogate_ = unit;
+                return 0;
+            }
+            const wchar_t pair[] = {highSurrogate_, unit};
+            const std::wstring_view character =
+                highSurrogate_ != 0 && unit >= 0xDC00 && unit <= 0xDFFF
+                    ? std::wstring_view(pair, 2)
+                    : std::wstring_view(&unit, 1);
+            highSurrogate_ = 0;
+            if (!TypesText(unit, Modifiers())) return 0;
+            Done(editor_.Type(Cp1251FromWide(character)));
             return 0;
         }
         case WM_SYSCHAR:

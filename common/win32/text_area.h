@@ -4,6 +4,8 @@
 
 #include <array>
 #include <functional>
+#include <optional>
+#include <vector>
 
 #include "common/line_list.h"
 #include "common/text_editor.h"
@@ -18,6 +20,11 @@ namespace tally::win32 {
 //
 // Like an edit control, it answers WM_GETTEXT with its whole text (lines joined by CR LF) and
 // EM_GETFIRSTVISIBLELINE and EM_GETLINECOUNT with what it shows.
+// Shows a text box's context menu (common/text_editor.h's EditMenu, in Russian whatever the
+// system's language) at a point of the screen; returns the command chosen, if one is.
+std::optional<EditCommand> TrackEditMenu(HWND owner, POINT at,
+                                         const std::vector<EditMenuItem>& items);
+
 class TextArea : public Window {
   public:
     // edited is called after every change the operator makes to the text.
@@ -48,6 +55,7 @@ class TextArea : public Window {
     bool editing_ = false;
     bool focused_ = false;
     bool dragTimer_ = false;
+    wchar_t highSurrogate_ = 0;  // the first half of a typed pair
 };
 
 }  // namespace tally::win32

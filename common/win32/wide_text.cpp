@@ -4,18 +4,15 @@
 
 namespace tally::win32 {
 
+// On Windows a wchar_t is one UTF-16 unit.
+static_assert(sizeof(wchar_t) == sizeof(char16_t));
+
 wchar_t* WideFromCp1251Into(std::string_view bytes, wchar_t* out) {
-    for (const char c : bytes) *out++ = Cp1251ToUnicode(static_cast<unsigned char>(c));
-    return out;
+    return reinterpret_cast<wchar_t*>(Cp1251ToUtf16Into(bytes, reinterpret_cast<char16_t*>(out)));
 }
 
 char* Cp1251FromWideInto(std::wstring_view text, char* out) {
-    for (const wchar_t unit : text) {
-        // Unit by unit: half of a surrogate pair is no character of 1251 either.
-        const int byte = UnicodeToCp1251(static_cast<char16_t>(unit));
-        *out++ = byte < 0 ? '?' : static_cast<char>(byte);
-    }
-    return out;
+    return Utf16ToCp1251Into({reinterpret_cast<const char16_t*>(text.data()), text.size()}, out);
 }
 
 std::wstring WideFromCp1251(std::string_view bytes) {
@@ -26,7 +23,7 @@ std::wstring WideFromCp1251(std::string_view bytes) {
 
 std::string Cp1251FromWide(std::wstring_view text) {
     std::string bytes(text.size(), '\0');
-    Cp1251FromWideInto(text, bytes.data());
+    bytes.resize(static_cast<std::size_t>(Cp1251FromWideInto(text, bytes.data()) - bytes.data()));
     return bytes;
 }
 

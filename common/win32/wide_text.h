@@ -6,11 +6,12 @@
 namespace tally::win32 {
 
 // The window boundary on Windows: the system's 1251 bytes as the UTF-16 text the wide functions
-// take, and back, by the fixed mapping of common/cp1251.h whatever the system's code page. A
+// take, and back, by the one codec of common/cp1251.h whatever the system's code page. A
 // character 1251 cannot hold becomes "?".
 std::wstring WideFromCp1251(std::string_view bytes);
 std::string Cp1251FromWide(std::wstring_view text);
-// The same one character a byte, into room the caller holds; returns the end of what it wrote.
+// The same into room the caller holds; returns the end of what it wrote: one unit a byte, and at
+// most one byte a unit.
 wchar_t* WideFromCp1251Into(std::string_view bytes, wchar_t* out);
 char* Cp1251FromWideInto(std::wstring_view text, char* out);
 

@@ -130,6 +130,12 @@ void MessageBoxes::ShowWarnings() {
     warnings_.clear();
 }
 
+void ShowFolderWarning(std::string_view title, const std::string& text) {
+    system::WriteErrorLine(std::string(title) + ": " + text);
+    MessageBoxW(nullptr, WideFromUtf8(text).c_str(), WideFromUtf8(title).c_str(),
+                MB_OK | MB_ICONWARNING);
+}
+
 GaugeBar::GaugeBar(HWND parent, layout::Rect place, int id, HFONT font) : font_(font) {
     Create(L"TallyGauge", 0, L"", WS_CHILD | WS_VISIBLE, ToRect(place), parent,
            reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)));

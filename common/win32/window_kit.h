@@ -70,6 +70,10 @@ class MessageBoxes : public MessageReporter {
     std::vector<std::string> warnings_;
 };
 
+// Why the user's own ranking folder could not be made or entered (text in UTF-8), in a warning
+// box of the program's name; the window then opens where it was started.
+void ShowFolderWarning(std::string_view title, const std::string& text);
+
 // The progress bar: black on white, with the whole percentage written in its middle, the text
 // white where the bar lies under it. Repaints at once when its percentage changes, since a
 // handler that moves it keeps the message loop waiting.

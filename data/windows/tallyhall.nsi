@@ -1,4 +1,4 @@
-; The Windows installer: the programs, the README and the example working directory; a ranking
+; The Windows installer: the programs, the read-me and the example working directory; a ranking
 ; folder, filled with the example when it is empty; Start-menu shortcuts that start the windows in
 ; that folder; and, on request, a Task Scheduler task that ranks the folder every ten minutes.
 ; scripts/build-windows-packages.sh makes it from a staged install:
@@ -68,15 +68,20 @@ Var AccountBox
 !insertmacro MUI_PAGE_DIRECTORY
 Page custom SchedulePage SchedulePageLeave
 !insertmacro MUI_PAGE_INSTFILES
-!define MUI_FINISHPAGE_SHOWREADME "$INSTDIR\README.txt"
+!define MUI_FINISHPAGE_SHOWREADME "$INSTDIR\$(ReadMeFile)"
 !insertmacro MUI_PAGE_FINISH
 
+!define MUI_UNCONFIRMPAGE_TEXT_TOP "$(UninstallKeeps)"
 !insertmacro MUI_UNPAGE_CONFIRM
 !insertmacro MUI_UNPAGE_INSTFILES
 
 !insertmacro MUI_LANGUAGE "English"
 !insertmacro MUI_LANGUAGE "Russian"
 
+LangString ReadMeFile ${LANG_ENGLISH} "README-en.txt"
+LangString ReadMeFile ${LANG_RUSSIAN} "README-ru.txt"
+LangString UninstallKeeps ${LANG_ENGLISH} "Tallyhall's programs, shortcuts and scheduled task will be removed. The ranking folder $RankingFolder stays, with your settings, saves and pages, and so does the output folder the pages go to: remove them yourself if you no longer want them."
+LangString UninstallKeeps ${LANG_RUSSIAN} "Будут удалены программы Tallyhall, ярлыки и задание планировщика. Папка рейтинга $RankingFolder остаётся, с вашими настройками, сохранениями и страницами, как и папка вывода страниц: удалите их сами, если они больше не нужны."
 LangString RankingHeader ${LANG_ENGLISH} "Ranking folder"
 LangString RankingHeader ${LANG_RUSSIAN} "Папка рейтинга"
 LangString RankingSubheader ${LANG_ENGLISH} "Where the settings files and the pages live."
@@ -148,6 +153,11 @@ FunctionEnd
 
 ; Sets the error flag when the ranking folder lies in the programs' folder, which the uninstaller
 ; removes with everything in it.
+; The uninstaller's first page names the ranking folder that stays.
+Function un.onInit
+  ReadRegStr $RankingFolder HKLM "${SETTINGS_KEY}" "RankingFolder"
+FunctionEnd
+
 Function CheckRankingFolder
   ClearErrors
   StrLen $0 $INSTDIR
@@ -340,7 +350,8 @@ Section "Tallyhall"
   SetOutPath "$INSTDIR"
   File "${STAGE}\tallyhall-run.exe"
   !insertmacro EachWindowProgram InstallWindowProgram
-  File "${STAGE}\README.txt"
+  File "${STAGE}\README-en.txt"
+  File "${STAGE}\README-ru.txt"
   SetOutPath "$INSTDIR\examples"
   File /r "${STAGE}\examples\*"
   WriteUninstaller "$INSTDIR\uninstall.exe"
@@ -367,7 +378,7 @@ Section "Tallyhall"
   SetOutPath "$RankingFolder"
   !insertmacro EachWindowProgram WindowProgramShortcut
   CreateShortcut "${START_MENU}\Ranking folder.lnk" "$RankingFolder"
-  CreateShortcut "${START_MENU}\Read me.lnk" "$INSTDIR\README.txt"
+  CreateShortcut "${START_MENU}\Read me.lnk" "$INSTDIR\$(ReadMeFile)"
   CreateShortcut "${START_MENU}\Uninstall Tallyhall.lnk" "$INSTDIR\uninstall.exe"
 
   ${If} $Schedule == 1
@@ -390,7 +401,9 @@ Section "Uninstall"
   Delete "$INSTDIR\tallyhall-run.exe"
   Delete "$INSTDIR\Tallyhall.exe"
   Delete "$INSTDIR\Tallyset.exe"
-  Delete "$INSTDIR\README.txt"
+  Delete "$INSTDIR\README-en.txt"
+  Delete "$INSTDIR\README-ru.txt"
+  Delete "$INSTDIR\README.txt"  ; an earlier release's
   RMDir /r "$INSTDIR\examples"
   Delete "$INSTDIR\uninstall.exe"
   RMDir "$INSTDIR"

@@ -9,11 +9,12 @@ namespace {
 constexpr tally::ProgramDescription kProgram = {
     "tallyhall-run",
     "[-C DIR] [--help] [--version]",
-    "Ranks the characters of the save file named in setup.txt once and writes TOP.html and the\n"
-    "character pages, as Tallyhall's automatic run does, whatever the automatic switch says.\n"
-    "Errors go to standard error, one line each. Exit status: 0 the ranking was written (lines\n"
-    "on standard error then tell of start-up errors and of characters without a page or left\n"
-    "out); 1 the run failed; 2 wrong usage.",
+    "Ranks the characters of the save file named in setup.txt once and writes\n"
+    "TOP.html and the character pages, as Tallyhall's automatic run does, whatever\n"
+    "the automatic switch says. Errors go to standard error, one line each. Exit\n"
+    "status: 0 the ranking was written (lines on standard error then tell of\n"
+    "start-up errors and of characters without a page or left out); 1 the run\n"
+    "failed; 2 wrong usage.",
     "  -C DIR     run in DIR instead of the current directory\n",
     true,
 };

@@ -31,7 +31,7 @@ namespace {
 // Above this, the clipboard lets go of its former text before the new one is made, so that two
 // copies of a large text are never held at once.
 constexpr std::size_t kLargeCopy = std::size_t{1} << 20;
-constexpr qsizetype kPastePiece = 64 * 1024;
+constexpr std::size_t kPastePiece = 64 * 1024;
 // The characters around the caret an input method is told of.
 constexpr std::size_t kSurroundingText = 256;
 
@@ -110,9 +110,9 @@ class Clipboard : public EditorClipboard {
         if (size > kLargeCopy) clipboard->clear();
         // Made in one pass from the lines as they are held, straight into the clipboard's text.
         QString text(static_cast<qsizetype>(size), Qt::Uninitialized);
-        QChar* out = text.data();
+        char16_t* out = Utf16Units(text);
         editor.VisitSelection("\n",
-                              [&](std::string_view piece) { out = DecodeCp1251Into(piece, out); });
+                              [&](std::string_view piece) { out = Cp1251ToUtf16Into(piece, out); });
         clipboard->setText(text);
     }
 
@@ -121,12 +121,14 @@ class Clipboard : public EditorClipboard {
         if (text.isEmpty()) return std::nullopt;
         // Encoded straight into the bytes a new list splits, as a file is loaded: a piece at a
         // time, split while it is still in the processor's cache.
-        LineListReader reader(static_cast<std::size_t>(text.size()));
-        for (qsizetype at = 0; at < text.size(); at += kPastePiece) {
-            const QStringView piece = QStringView(text).mid(at, kPastePiece);
-            const auto size = static_cast<std::size_t>(piece.size());
-            EncodeCp1251Into(piece, reader.Room(size));
-            reader.Commit(size);
+        const std::u16string_view units = Utf16View(text);
+        LineListReader reader(units.size());
+        for (std::size_t at = 0; at < units.size();) {
+            const std::size_t end = Utf16PieceEnd(units, at + kPastePiece);
+            const std::u16string_view piece = units.substr(at, end - at);
+            char* const room = reader.Room(piece.size());
+            reader.Commit(static_cast<std::size_t>(Utf16ToCp1251Into(piece, room) - room));
+            at = end;
         }
         return reader.Finish();
     }

@@ -2,7 +2,7 @@
 
 #include "common/command_line.h"
 #include "common/display.h"
-#include "common/widgets/window_folder.h"
+#include "common/window_folder.h"
 #include "generator/gui/main_window.h"
 #include "generator/headless.h"
 
@@ -10,15 +10,16 @@ int main(int argc, char* argv[]) {
     static constexpr tally::ProgramDescription kProgram = {
         "Tallyhall",
         "[-C DIR] [--help] [--version]",
-        "The ranking generator's window. Started in the folder that holds setup.txt, it shows the\n"
-        "settings, the save files and the page templates; \"Top\" > \"configure\" writes TOP.html\n"
-        "and the character pages. When the fourth line of setup.txt is \"0\" it ranks once by\n"
-        "itself and closes. Without a display it builds no window: it ranks when that switch is\n"
-        "on and exits 0 when the ranking was written, 1 when the run failed, 2 when the switch\n"
-        "is off. For scheduled runs, tallyhall-run ranks whatever the switch says.\n"
-        "Started in the home folder without a setup.txt, as a desktop menu starts it, the window\n"
-        "works in the user's own ranking folder (~/.local/share/tallyhall), made from the\n"
-        "packaged example on the first start.",
+        "The ranking generator's window. Started in the folder that holds setup.txt, it\n"
+        "shows the settings, the save files and the page templates; \"Top\" > \"configure\"\n"
+        "writes TOP.html and the character pages. When the fourth line of setup.txt is\n"
+        "\"0\" it ranks once by itself and closes. Without a display it builds no window:\n"
+        "it ranks when that switch is on and exits 0 when the ranking was written, 1\n"
+        "when the run failed, 2 when the switch is off. For scheduled runs,\n"
+        "tallyhall-run ranks whatever the switch says. Started in the home folder\n"
+        "without a setup.txt, as a desktop menu starts it, the window works in the\n"
+        "user's own ranking folder (~/.local/share/tallyhall), made from the packaged\n"
+        "example on the first start.",
         "  -C DIR     work in DIR instead of the current directory\n",
         true,
     };

@@ -33,7 +33,8 @@ TForm1::TForm1(ErrorReporter* reporter, QWidget* parent)
     : QMainWindow(parent),
       errorBox_(reporter ? nullptr
                          : std::make_unique<MessageBoxReporter>(QStringLiteral("Tallyhall"), this)),
-      form_(reporter ? *reporter : *errorBox_) {
+      form_(reporter ? *reporter : *errorBox_),
+      binding_(form_, *this) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(FromUtf8(shape::kCaption));
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -45,7 +46,6 @@ TForm1::TForm1(ErrorReporter* reporter, QWidget* parent)
     FitOuterSize(*this, OuterSize(), SmallestInside());
     move(shape::kOpenAt.left, shape::kOpenAt.top);
 
-    form_.SetObserver(this);
     form_.FormCreate();
     for (LineListView* memo : memos_) {
         if (memo) memo->Refresh();
@@ -59,7 +59,7 @@ TForm1::TForm1(ErrorReporter* reporter, QWidget* parent)
     timer1_->start();
 }
 
-TForm1::~TForm1() { form_.SetObserver(nullptr); }
+TForm1::~TForm1() = default;
 
 void TForm1::BuildMenu() {
     QMenuBar* bar = menuBar();
@@ -136,30 +136,18 @@ void TForm1::moveEvent(QMoveEvent* event) {
 }
 
 void TForm1::RunHandler(bool (GeneratorForm::*handler)()) {
-    updates_.Run(form_, handler, [this](Area area, bool loaded) {
-        LineListView* memo = memos_[static_cast<std::size_t>(area)];
-        if (loaded) memo->ShowFromTop();
-        memo->TextChanged();
-    });
+    binding_.Run(handler);
     if (errorBox_) errorBox_->ShowWarnings();
 }
 
-void TForm1::AreaChanged(Area area) {
-    if (updates_.ShowNow(area, false)) memos_[static_cast<std::size_t>(area)]->TextChanged();
+void TForm1::ShowArea(Area area, bool loaded) {
+    LineListView* memo = memos_[static_cast<std::size_t>(area)];
+    if (loaded) memo->ShowFromTop();
+    memo->TextChanged();
 }
-
-void TForm1::AreaLoaded(Area area) {
-    if (updates_.ShowNow(area, true)) {
-        LineListView* memo = memos_[static_cast<std::size_t>(area)];
-        memo->ShowFromTop();
-        memo->TextChanged();
-    }
-}
-
-void TForm1::LabelChanged(int number) { ShowLabel(number); }
 
 // A run blocks the event loop, so the bar paints now rather than when the run returns.
-void TForm1::GaugeChanged() { gauge1_->SetPercent(form_.Gauge1().Percent()); }
+void TForm1::ShowGauge() { gauge1_->SetPercent(form_.Gauge1().Percent()); }
 
 void TForm1::Timer1Timer() {
     timer1_->stop();

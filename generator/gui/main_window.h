@@ -5,8 +5,8 @@
 #include <array>
 #include <memory>
 
-#include "generator/area_updates.h"
 #include "generator/form.h"
+#include "generator/window_binding.h"
 
 class QLabel;
 
@@ -19,7 +19,7 @@ class GaugeBar;
 // The generator's window: shows the core's text areas, labels and progress bar at their fixed
 // places, forwards the menu commands and the timer to the core's handlers, and closes when the
 // automatic run asks it to.
-class TForm1 : public QMainWindow, private FormObserver {
+class TForm1 : public QMainWindow, private FormView {
     Q_OBJECT
   public:
     // Runs start-up before returning. Errors go to reporter, or to an error box when none is
@@ -34,14 +34,12 @@ class TForm1 : public QMainWindow, private FormObserver {
     void moveEvent(QMoveEvent* event) override;
 
   private:
-    void AreaChanged(Area area) override;
-    void AreaLoaded(Area area) override;
-    void LabelChanged(int number) override;
-    void GaugeChanged() override;
+    void ShowArea(Area area, bool loaded) override;
+    void ShowLabel(int number) override;
+    void ShowGauge() override;
 
     void BuildMenu();
     void BuildControls();
-    void ShowLabel(int number);
     QSize SmallestInside() const;
     void Timer1Timer();
     // Runs a handler of the core, bringing the text areas it changed up to date once it returns.
@@ -51,9 +49,9 @@ class TForm1 : public QMainWindow, private FormObserver {
     GeneratorForm form_;
     std::array<QLabel*, 8> labels_{};       // Label1 to Label7; slot 0 unused
     std::array<LineListView*, 6> memos_{};  // Memo1 to Memo5; slot 0 unused
-    AreaUpdates updates_;
     GaugeBar* gauge1_ = nullptr;
     QTimer* timer1_ = nullptr;
+    WindowBinding binding_;
 };
 
 }  // namespace tally

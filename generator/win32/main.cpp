@@ -2,6 +2,7 @@
 
 #include "common/command_line.h"
 #include "common/win32/window_kit.h"
+#include "common/window_folder.h"
 #include "generator/headless.h"
 #include "generator/program.h"
 #include "generator/win32/main_window.h"
@@ -33,6 +34,12 @@ int main(int argc, char* argv[]) {
                                   tally::HeadlessRun::kAutomaticSwitch);
     }
 
+    // Started where no setup.txt is, by a double click in the unpacked zip for one, the window
+    // works in the user's own ranking folder, made from the example on the first start.
+    const std::string folderError = tally::EnterFirstStartFolder();
+    if (!folderError.empty()) {
+        tally::win32::ShowFolderWarning(tally::generator_layout::kTitle, folderError);
+    }
     tally::win32::MessageBoxes boxes(tally::generator_layout::kTitle);
     tally::win32::TForm1 form1(boxes);
     form1.Show(SW_SHOWNORMAL);

@@ -21,7 +21,8 @@ TForm1::TForm1(MessageBoxes& reporter)
     : reporter_(reporter),
       form_(reporter),
       windowFont_(MakeFont(layout::kWindowFont)),
-      memoFont_(MakeFont(shape::kMemoFont)) {
+      memoFont_(MakeFont(shape::kMemoFont)),
+      binding_(form_, *this) {
     const RECT outer{shape::kOpenAt.left, shape::kOpenAt.top,
                      shape::kOpenAt.left + shape::kOuterSize.width,
                      shape::kOpenAt.top + shape::kOuterSize.height};
@@ -32,14 +33,11 @@ TForm1::TForm1(MessageBoxes& reporter)
     BuildMenu();
     BuildControls();
 
-    form_.SetObserver(this);
     form_.FormCreate();
     for (const std::unique_ptr<TextArea>& memo : memos_) {
         if (memo) memo->TextChanged();
     }
 }
-
-TForm1::~TForm1() { form_.SetObserver(nullptr); }
 
 void TForm1::Show(int how) {
     ShowWindow(Handle(), how);
@@ -118,30 +116,18 @@ void TForm1::ShowLabel(int number) {
 }
 
 void TForm1::RunHandler(bool (GeneratorForm::*handler)()) {
-    updates_.Run(form_, handler, [this](Area area, bool loaded) {
-        TextArea& memo = *memos_[static_cast<std::size_t>(area)];
-        if (loaded) memo.ShowFromTop();
-        memo.TextChanged();
-    });
+    binding_.Run(handler);
     reporter_.ShowWarnings();
 }
 
-void TForm1::AreaChanged(Area area) {
-    if (updates_.ShowNow(area, false)) memos_[static_cast<std::size_t>(area)]->TextChanged();
+void TForm1::ShowArea(Area area, bool loaded) {
+    TextArea& memo = *memos_[static_cast<std::size_t>(area)];
+    if (loaded) memo.ShowFromTop();
+    memo.TextChanged();
 }
-
-void TForm1::AreaLoaded(Area area) {
-    if (updates_.ShowNow(area, true)) {
-        TextArea& memo = *memos_[static_cast<std::size_t>(area)];
-        memo.ShowFromTop();
-        memo.TextChanged();
-    }
-}
-
-void TForm1::LabelChanged(int number) { ShowLabel(number); }
 
 // A run keeps the message loop waiting, so the bar paints now rather than when the run returns.
-void TForm1::GaugeChanged() { gauge1_->SetPercent(form_.Gauge1().Percent()); }
+void TForm1::ShowGauge() { gauge1_->SetPercent(form_.Gauge1().Percent()); }
 
 void TForm1::Timer1Timer() {
     KillTimer(Handle(), kTimer1);

@@ -8,32 +8,29 @@
 #include "common/win32/handles.h"
 #include "common/win32/text_area.h"
 #include "common/win32/window_kit.h"
-#include "generator/area_updates.h"
 #include "generator/form.h"
+#include "generator/window_binding.h"
 
 namespace tally::win32 {
 
 // The generator's window on the Windows API: shows the core's text areas, labels and progress
 // bar at their fixed places, forwards the menu commands and the timer to the core's handlers,
 // and closes when the automatic run asks it to.
-class TForm1 : public Window, private FormObserver {
+class TForm1 : public Window, private FormView {
   public:
     // Runs start-up before returning; errors go to reporter.
     explicit TForm1(MessageBoxes& reporter);
-    ~TForm1() override;
 
     void Show(int how);
 
   private:
     LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
-    void AreaChanged(Area area) override;
-    void AreaLoaded(Area area) override;
-    void LabelChanged(int number) override;
-    void GaugeChanged() override;
+    void ShowArea(Area area, bool loaded) override;
+    void ShowLabel(int number) override;
+    void ShowGauge() override;
 
     void BuildMenu();
     void BuildControls();
-    void ShowLabel(int number);
     void RunHandler(bool (GeneratorForm::*handler)());
     void Timer1Timer();
     // Tab and Shift+Tab go from one text area to the next.
@@ -46,7 +43,7 @@ class TForm1 : public Window, private FormObserver {
     std::array<HWND, 8> labels_{};                      // Label1 to Label7; slot 0 unused
     std::array<std::unique_ptr<TextArea>, 6> memos_{};  // Memo1 to Memo5; slot 0 unused
     std::unique_ptr<GaugeBar> gauge1_;
-    AreaUpdates updates_;
+    WindowBinding binding_;
     bool timerArmed_ = false;
 
     friend int RunMessageLoop(TForm1& window);

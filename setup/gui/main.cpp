@@ -3,7 +3,7 @@
 
 #include "common/command_line.h"
 #include "common/display.h"
-#include "common/widgets/window_folder.h"
+#include "common/window_folder.h"
 #include "setup/gui/settings_window.h"
 #include "setup/program.h"
 
@@ -11,12 +11,13 @@ int main(int argc, char* argv[]) {
     static constexpr tally::ProgramDescription kProgram = {
         "Tallyset",
         "[-C DIR] [--help] [--version]",
-        "The ranking's settings editor. Started in the folder that holds the settings files, it\n"
-        "chooses the columns and skills of the pages and the sort column (top.cfg, skill.cfg),\n"
-        "the characters to leave out (ignore.txt) and the paths (setup.txt). It needs a display.\n"
-        "Started in the home folder without a setup.txt, as a desktop menu starts it, it works\n"
-        "in the user's own ranking folder (~/.local/share/tallyhall), made from the packaged\n"
-        "example on the first start.",
+        "The ranking's settings editor. Started in the folder that holds the settings\n"
+        "files, it chooses the columns and skills of the pages and the sort column\n"
+        "(top.cfg, skill.cfg), the characters to leave out (ignore.txt) and the paths\n"
+        "(setup.txt). It needs a display. Started in the home folder without a\n"
+        "setup.txt, as a desktop menu starts it, it works in the user's own ranking\n"
+        "folder (~/.local/share/tallyhall), made from the packaged example on the first\n"
+        "start.",
         "  -C DIR     work in DIR instead of the current directory\n",
         true,
     };

@@ -2,6 +2,7 @@
 
 #include "common/command_line.h"
 #include "common/win32/window_kit.h"
+#include "common/window_folder.h"
 #include "setup/program.h"
 #include "setup/win32/settings_window.h"
 #include "setup/window_layout.h"
@@ -10,6 +11,12 @@ int main(int argc, char* argv[]) {
     const tally::CommandLine line = tally::ReadCommandLine(argc, argv, tally::kTallysetProgram);
     if (line.exitStatus) return *line.exitStatus;
 
+    // Started where no setup.txt is, the window works in the user's own ranking folder, as
+    // Tallyhall does.
+    const std::string folderError = tally::EnterFirstStartFolder();
+    if (!folderError.empty()) {
+        tally::win32::ShowFolderWarning(tally::setup_layout::kTitle, folderError);
+    }
     tally::win32::MessageBoxes boxes(tally::setup_layout::kTitle);
     tally::win32::SettingsWindow window(boxes);
     window.Show(SW_SHOWNORMAL);

@@ -51,6 +51,10 @@ class SettingsWindow : public Window, private MessageReporter, private EditorObs
     void Press(int button);
     void ShowEditorState();
     void TakeIgnoreListEdit();
+    // The ignore list's context menu: the text areas' Russian one, not the system's.
+    void ShowIgnoreListMenu(LPARAM at);
+    static LRESULT CALLBACK IgnoreListProcedure(HWND window, UINT message, WPARAM wParam,
+                                                LPARAM lParam, UINT_PTR id, DWORD_PTR self);
     void DrawButton(const DRAWITEMSTRUCT& item) const;
     HWND TabStopWindow(const setup_layout::TabStop& stop) const;
     void FocusNext(HWND from, bool backwards);

@@ -3,13 +3,14 @@
 // answered with status 200 and is the page it should be.
 //
 //   node follow-links.mjs --url http://127.0.0.1:PORT/TOP.html [--expect NAME]... [--unlinked NAME]...
-//                         [--charset NAME]
+//                         [--charset NAME] [--folder URL]
 //   node follow-links.mjs --url http://127.0.0.1:PORT/TOP.html --screenshot FILE.png
 //
 // --expect names a character that the ranking must link to; --unlinked one whose row must show
 // its name without a link (a name that cannot be a file name gets no page). Every other row must
 // link to the page named exactly as its link text. --charset names the charset that the
-// Content-Type header of every page must give. Exits with 1 and one line per failed link when
+// Content-Type header of every page must give. --folder is the address of the pages' folder
+// without its final slash, which must be redirected to the folder and show the main page. Exits with 1 and one line per failed link when
 // anything fails.
 import fs from 'node:fs';
 import os from 'node:os';
@@ -21,7 +22,7 @@ const options = { expect: [], unlinked: [], browser: '/usr/bin/chromium' };
 for (let index = 2; index < process.argv.length; index += 2) {
   const [flag, value] = [process.argv[index], process.argv[index + 1]];
   const name = flag.replace(/^--/, '');
-  if (!['url', 'expect', 'unlinked', 'screenshot', 'browser', 'charset'].includes(name) ||
+  if (!['url', 'expect', 'unlinked', 'screenshot', 'browser', 'charset', 'folder'].includes(name) ||
       value === undefined) {
     console.error(`follow-links: cannot use the argument ${flag}`);
     process.exit(2);
@@ -169,7 +170,29 @@ async function readCharacterPage(page) {
   });
 }
 
+// The folder's address without its slash: redirected to the folder, whose index is the main page.
+async function enterByFolder(page) {
+  const what = `opening ${options.folder}`;
+  let response;
+  try {
+    response = await page.goto(options.folder);
+  } catch (error) {
+    fail(`${what}: the page did not load (${error.message})`);
+    return;
+  }
+  const folder = new URL('./', mainPageUrl).href;
+  const redirects = response ? response.request().redirectChain() : [];
+  if (!response || response.status() !== 200) {
+    fail(`${what}: answered ${response ? response.status() : 'nothing'}`);
+  } else if (redirects.length === 0 || response.url() !== folder) {
+    fail(`${what}: not redirected to ${folder} (ended at ${response.url()})`);
+  } else if ((await readMainPage(page)).header !== 'NAME') {
+    fail(`${what}: ${response.url()} shows no ranking table headed NAME`);
+  }
+}
+
 async function visitEveryLink(page) {
+  if (options.folder) await enterByFolder(page);
   const main = await openMainPage(page, 'opening TOP.html');
   if (!main) return;
 

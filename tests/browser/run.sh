@@ -157,7 +157,8 @@ follow() {
   if [ "$server_kind" = nginx ]; then
     serve_with_nginx "$folder"
     url="http://127.0.0.1:$port/ranking/TOP.html"
-    set -- "$@" --charset windows-1251
+    # The folder's address without its slash, as a visitor may type it, must lead to the ranking.
+    set -- "$@" --charset windows-1251 --folder "http://127.0.0.1:$port/ranking"
   else
     serve "$folder"
     url="http://127.0.0.1:$port/TOP.html"

@@ -181,6 +181,47 @@ TEST(System, AStampTellsAnotherStateOfTheFile) {
     EXPECT_FALSE(system::StampOf("missing"));
 }
 
+TEST(System, AViewShowsTheFileInPlaceAndZerosWhereAWriterCutItShort) {
+    const testing::ScratchDirectory scratch;
+    std::string bytes;
+    for (int i = 0; bytes.size() < 200000; ++i) bytes += "LINE=" + std::to_string(i) + "\r\n";
+    std::ofstream("save", std::ios::binary) << bytes;
+    std::ofstream("empty", std::ios::binary) << "";
+    EXPECT_FALSE(system::ViewFile(system::OpenForReading("empty")));
+    EXPECT_FALSE(system::ViewFile(system::File()));
+
+    const system::File file = system::OpenForReading("save");
+    const system::FileView view = system::ViewFile(file);
+#ifdef _WIN32
+    // Only files on a disk of the machine are viewed, which Wine's drives may not be.
+    if (!view) GTEST_SKIP() << "no view of a file on this drive";
+#endif
+    ASSERT_TRUE(view);
+    EXPECT_EQ(view.Bytes(), bytes);
+    // Released bytes are read again from the system's cache.
+    view.Release(0, bytes.size());
+    EXPECT_EQ(view.Bytes(), bytes);
+    EXPECT_FALSE(view.Shortened());
+    {
+        // Another view of the same file at once is a view of its own.
+        const system::FileView other = system::ViewFile(system::OpenForReading("save"));
+        ASSERT_TRUE(other);
+        EXPECT_EQ(other.Bytes(), bytes);
+    }
+#ifndef _WIN32
+    // A writer empties the file and writes a little: the reader goes on without a fault, seeing
+    // zeros where the file no longer reaches, and is told.
+    view.Release(0, bytes.size());
+    ASSERT_EQ(::truncate("save", 0), 0);
+    std::ofstream("save", std::ios::binary | std::ios::app) << "NEW\r\n";
+    const std::string_view seen = view.Bytes();
+    EXPECT_EQ(seen.substr(0, 5), "NEW\r\n");
+    EXPECT_EQ(seen.substr(100000, 8), std::string(8, '\0'));
+    EXPECT_EQ(seen.substr(seen.size() - 8), std::string(8, '\0'));
+    EXPECT_TRUE(view.Shortened());
+#endif
+}
+
 TEST(System, ChangeDirectoryEntersTheFolderOrSaysWhyNot) {
     const testing::ScratchDirectory scratch;
     std::filesystem::create_directory(kCyrillicOnDisk);

@@ -420,7 +420,19 @@ TEST_F(TextFiles, APageThatAlreadyReadsSoIsLeftAsItIsAndAnyOtherIsReplaced) {
         EXPECT_EQ(Get("page.html"), other);
         EXPECT_NE(IdentityAndTime("page.html"), former) << "replaced by \"" << other << '"';
     }
-    EXPECT_EQ(Entries(), (std::set<std::string>{"page.html"}));
+
+    // A page longer than the pieces it is compared in: the same, then other in its last byte.
+    std::string large(40000, 'x');
+    Put("large.html", large);
+    ASSERT_EQ(utimensat(AT_FDCWD, "large.html", longAgo, 0), 0);
+    const auto largeBefore = IdentityAndTime("large.html");
+    WriteFileBytes("large.html", large);
+    EXPECT_EQ(IdentityAndTime("large.html"), largeBefore);
+    large.back() = 'y';
+    WriteFileBytes("large.html", large);
+    EXPECT_EQ(Get("large.html"), large);
+    EXPECT_NE(IdentityAndTime("large.html"), largeBefore);
+    EXPECT_EQ(Entries(), (std::set<std::string>{"large.html", "page.html"}));
 }
 
 TEST_F(TextFiles, ANewPageGetsTheRightsOfAnyNewFile) {

@@ -67,7 +67,10 @@ class Headless : public ::testing::Test {
         std::set<std::string> names;
         const auto list = QDir(directory_.filePath(where))
                               .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
-        for (const QString& name : list) names.insert(name.toStdString());
+        // The list of pages and its lock beside them are looked at by the tests of that list.
+        for (const QString& name : list) {
+            if (!name.startsWith(".tallyhall-pages")) names.insert(name.toStdString());
+        }
         return names;
     }
 

@@ -129,6 +129,8 @@ const std::vector<NameCase>& NameCases() {
         {"a*b|c", !kWindows, "a*b|c.html", "a*b|c"},
         {"CON", !kWindows, "CON.html", "CON"},
         {"com9.a.b", !kWindows, "com9.a.b.html", "com9.a.b"},
+        {"TOP", false, "", "TOP"},
+        {"tOp", !kWindows, "tOp.html", "tOp"},
         {"a/b", false, "", "a/b"},
         {"a\\b", false, "", "a\\b"},
         {"..\\up", false, "", "..\\up"},
@@ -193,6 +195,23 @@ TEST_F(PageWriter, ANameRefusedAPageKeepsTheFormerPagesAndTheFolderClean) {
     EXPECT_NE(Get("out/TOP.html"), "former main page");
     // The last page written is the character area's.
     EXPECT_EQ(form->Memo(Area::Memo5).Bytes(), Get("out/Last.html"));
+}
+
+TEST_F(PageWriter, ACharacterNamedAfterTheMainPageNeverLeavesItsPageThereWhenTheRunFails) {
+    PutColumns(NoColumns("skill"));
+    PutSave(Ranked({"Ann"}));
+    Start();
+    ASSERT_TRUE(Run()) << OnlyError();
+    const std::string former = Get("out/TOP.html");
+    // A folder in the way of a page after TOP's ends the run.
+    std::filesystem::create_directory("out/Zed.html");
+    PutSave(Ranked({"TOP", "Ann", "Zed"}));
+    form->reload1Click();
+    EXPECT_FALSE(Run());
+    EXPECT_EQ(OnlyError(), "Cannot create file out/Zed.html.");
+    EXPECT_EQ(Get("out/TOP.html"), former);
+    EXPECT_EQ(reporter.warnings,
+              (std::vector<std::string>{"No page for TOP: its name is that of the main page."}));
 }
 
 #ifdef _WIN32

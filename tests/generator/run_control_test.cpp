@@ -22,6 +22,7 @@
 #include "common/line_list.h"
 #include "common/text_file.h"
 #include "generator/gauge.h"
+#include "generator/window_binding.h"
 #include "run_fixture.h"
 
 namespace tally::testing {
@@ -337,7 +338,7 @@ TEST_F(RunControl, TwoRunsInARowWriteTheSamePages) {
     std::filesystem::create_directory("out");
     ASSERT_TRUE(Run()) << OnlyError();
     EXPECT_EQ(Pages("out"), first);
-    EXPECT_EQ(first.size(), 6u);
+    EXPECT_EQ(first.size(), 8u);  // TOP.html, five pages, their list and its lock
     EXPECT_EQ(form->Memo(Area::Memo4).Bytes(), firstMain);
     EXPECT_EQ(form->Memo(Area::Memo5).Bytes(), firstCharacter);
     EXPECT_TRUE(reporter.errors.empty());
@@ -383,6 +384,49 @@ TEST_F(RunControl, TheProgressBarRepaintsAsEachRowIsBegun) {
     EXPECT_EQ(recorder.changes,
               (std::vector<std::pair<int, std::size_t>>{{33, 26}, {66, 38}, {100, 50}}));
     form->SetObserver(nullptr);
+}
+
+// What both window systems see of the core through their one binding.
+TEST_F(RunControl, AWindowSeesEachAreaAHandlerChangedOnceWhenItReturns) {
+    struct View : FormView {
+        explicit View(GeneratorForm& form) : form(form) {}
+        void ShowArea(Area area, bool loaded) override {
+            areas.emplace_back(static_cast<int>(area), loaded);
+        }
+        void ShowLabel(int number) override { labels.push_back(number); }
+        void ShowGauge() override {
+            // At once, while the page is still being built.
+            gauges.emplace_back(form.Gauge1().Percent(), form.Memo(Area::Memo4).Count());
+        }
+        GeneratorForm& form;
+        std::vector<std::pair<int, bool>> areas;
+        std::vector<int> labels;
+        std::vector<std::pair<int, std::size_t>> gauges;
+    } view(*form);
+    using Shown = std::vector<std::pair<int, bool>>;
+    PutSave(Characters(4));
+    {
+        WindowBinding binding(*form, view);
+        ASSERT_TRUE(binding.Run(&GeneratorForm::FormCreate)) << OnlyError();
+        EXPECT_EQ(view.areas, (Shown{{1, true}, {2, true}, {3, true}, {4, true}, {5, true}}));
+        EXPECT_EQ(view.labels, (std::vector<int>{2, 3, 4, 5, 6, 7}));
+
+        // The page areas change for every row and character, and are shown once each.
+        view.areas.clear();
+        ASSERT_TRUE(binding.Run(&GeneratorForm::configure1Click)) << OnlyError();
+        EXPECT_EQ(view.areas, (Shown{{4, true}, {5, false}}));
+        EXPECT_EQ(view.gauges,
+                  (std::vector<std::pair<int, std::size_t>>{{33, 26}, {66, 38}, {100, 50}}));
+
+        // Outside a handler a change is shown at once.
+        view.areas.clear();
+        TypeSave(Characters(1));
+        EXPECT_EQ(view.areas, (Shown{{3, false}}));
+    }
+    // Gone with the binding: the core tells nobody.
+    view.areas.clear();
+    TypeSave(Characters(2));
+    EXPECT_TRUE(view.areas.empty());
 }
 
 TEST(Gauge, RefusesAMaximumBelowTheMinimumAndClampsThePosition) {
@@ -463,7 +507,12 @@ TEST_F(RunControl, WhatTheOperatorSavesIsDurableAndPagesAreNot) {
     WatchDiskEvents(
         [](DiskEvent event, const std::string& name) { DiskEvents().emplace_back(event, name); });
     ASSERT_TRUE(Run());
-    EXPECT_TRUE(DurablyWritten().empty()) << "pages are made again at the next run";
+    // Pages are made again at the next run; the list of them is all that tells the next run
+    // which pages are its to remove.
+    EXPECT_EQ(DurablyWritten(), (std::vector<std::string>{"out/.tallyhall-pages"}));
+    DiskEvents().clear();
+    ASSERT_TRUE(Run());
+    EXPECT_TRUE(DurablyWritten().empty()) << "the same pages again leave their list alone";
     EXPECT_TRUE(form->save1Click());
     EXPECT_TRUE(form->save2Click());
     EXPECT_TRUE(form->save3Click());

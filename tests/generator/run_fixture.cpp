@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "common/line_list.h"
+#include "generator/page_list.h"
 
 namespace tally::testing {
 
@@ -63,7 +64,8 @@ bool GeneratorTest::Exists(const std::string& name) { return fs::exists(name); }
 std::set<std::string> GeneratorTest::Entries(const std::string& where) {
     std::set<std::string> names;
     for (const auto& entry : fs::directory_iterator(where)) {
-        names.insert(entry.path().filename().string());
+        const std::string name = entry.path().filename().string();
+        if (name != kPageListName && name != kPageLockName) names.insert(name);
     }
     return names;
 }

@@ -37,7 +37,8 @@ class GeneratorTest : public ::testing::Test {
     static void Put(const std::string& name, std::string_view bytes);
     static std::string Get(const std::string& name);
     static bool Exists(const std::string& name);
-    // The names in a directory of the working directory, "." for itself.
+    // The names in a directory of the working directory, "." for itself, but for the list of pages
+    // and its lock (page_list.h), which the tests of that list look at by name.
     static std::set<std::string> Entries(const std::string& directory);
 
     // setup.txt with these seven values.

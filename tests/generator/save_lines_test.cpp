@@ -114,8 +114,8 @@ TEST_F(SaveLinesTest, TheFileReadInBlocksShowsTheLinesOfTheLoadedText) {
     }
 }
 
-// The run without a window: start-up only opens the save files, and the run reads the
-// character save file from disk; both must behave as loading them does.
+// The run without a window: start-up only opens the character save file, and the run reads it
+// from disk; both must behave as loading it does.
 class RunFromDisk : public GeneratorTest {
   protected:
     // A form that reads the save files from disk, started like the fixture's.
@@ -147,27 +147,28 @@ TEST_F(RunFromDisk, WritesThePagesALoadedRunWrites) {
     EXPECT_TRUE(diskReporter.errors.empty());
 }
 
-TEST_F(RunFromDisk, StartUpFailsWhereLoadingWould) {
-    struct Case {
-        const char* missing;
-        std::vector<std::string> errors;
-    };
-    // Without the account file start-up stops before the character save file, and the run then
-    // scans Memo3 as it stands: no section, so no page.
-    const Case cases[] = {
-        {"accu.scp", {"Cannot open file accu.scp.", "Value must be between 1 and 2147483647."}},
-        {"chars.scp", {"Cannot open file chars.scp.", "Value must be between 1 and 2147483647."}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.missing);
-        PutSave(Section(kMan, "Ann"));
-        Put("accu.scp", "[ACCOUNT admin]\r\n");
-        std::filesystem::remove(c.missing);
-        EXPECT_FALSE(StartFromDisk());
-        EXPECT_FALSE(diskForm->configure1Click());
-        EXPECT_EQ(diskReporter.errors, c.errors);
-        diskReporter.errors.clear();
-    }
+TEST_F(RunFromDisk, AMissingCharacterSaveFailsWhereLoadingWould) {
+    // Start-up stops at the character save file, and the run then scans Memo3 as it stands: no
+    // section, so no page.
+    PutSave(Section(kMan, "Ann"));
+    std::filesystem::remove("chars.scp");
+    EXPECT_FALSE(StartFromDisk());
+    EXPECT_FALSE(diskForm->configure1Click());
+    EXPECT_EQ(diskReporter.errors,
+              (std::vector<std::string>{"Cannot open file chars.scp.",
+                                        "Value must be between 1 and 2147483647."}));
+}
+
+TEST_F(RunFromDisk, NeverOpensTheAccountSave) {
+    // The account save holds the players' passwords and nothing of it reaches a page: a run
+    // without a window neither needs it nor stops without it.
+    PutSave(Section(kMan, "Ann"));
+    std::filesystem::remove("accu.scp");
+    EXPECT_TRUE(StartFromDisk());
+    EXPECT_EQ(diskForm->Memo(Area::Memo2).Bytes(), "Memo2\r\n");
+    EXPECT_TRUE(diskForm->configure1Click());
+    EXPECT_TRUE(Exists("out/Ann.html"));
+    EXPECT_TRUE(diskReporter.errors.empty());
 }
 
 TEST_F(RunFromDisk, ASecondRunReadsTheFileAgain) {

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <random>
 #include <string>
 #include <thread>
@@ -136,6 +137,57 @@ TEST_F(SaveRewritten, ARunRanksOneWholeVersionOrFailsAndKeepsTheFormerRanking) {
     }
     EXPECT_GT(completed, 0);
     std::printf("%d runs ranked a whole version, %d failed\n", completed, failed);
+}
+
+// A writer that stops for a moment after the key of a value, as a server saving a large world
+// does: what the run meets then is a value begun, not a value that is wrong.
+TEST_F(SaveRewritten, AValueCutShortByAWriterStillAtWorkIsReadAgainAndOnlyASettledOneFails) {
+    std::vector<std::string> save;
+    for (int i = 0; i < 3; ++i) {
+        const auto section = Join({Section(kMan, Name(0, i), {Numbered("STR=", i)}), Filler(81)});
+        save.insert(save.end(), section.begin(), section.end());
+    }
+    const std::string whole = CrLf(save);
+    const std::size_t cut = whole.rfind("STR=") + 4;
+    std::vector<std::string> columns(12, "-");
+    columns[0] = "read";
+    columns[10] = "STR";
+    columns[11] = "skill";
+    PutColumns(columns);
+
+    Put("chars.scp", "");
+    std::atomic<bool> begun = false;
+    std::thread writer([&] {
+        const int file = ::open("chars.scp", O_WRONLY | O_TRUNC);
+        if (file < 0) return;
+        const bool first = ::write(file, whole.data(), cut) == static_cast<ssize_t>(cut);
+        begun = true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        if (first) {
+            const ssize_t rest = ::write(file, whole.data() + cut, whole.size() - cut);
+            EXPECT_EQ(rest, static_cast<ssize_t>(whole.size() - cut));
+        }
+        ::close(file);
+    });
+    while (!begun) std::this_thread::yield();
+    form->ReadSaveFilesFromDisk();
+    const bool completed = form->FormCreate() && form->configure1Click();
+    writer.join();
+    ASSERT_TRUE(completed) << OnlyError();
+    const std::string page = Get("out/TOP.html");
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_NE(page.find(">" + Name(0, i) + "</a>"), std::string::npos) << Name(0, i);
+    }
+
+    // The same bytes, left as they are: the save itself is wrong, and the run says so at once.
+    Put("chars.scp", whole.substr(0, cut));
+    const auto settled = std::filesystem::last_write_time("chars.scp") - std::chrono::seconds(5);
+    std::filesystem::last_write_time("chars.scp", settled);
+    form = std::make_unique<GeneratorForm>(reporter);
+    form->ReadSaveFilesFromDisk();
+    EXPECT_TRUE(form->FormCreate());
+    EXPECT_FALSE(form->configure1Click());
+    EXPECT_EQ(OnlyError(), "'' is not a valid integer value.");
 }
 
 }  // namespace

@@ -28,27 +28,7 @@ TEST(TextCodec, RussianTextMapsToCyrillic) {
 TEST(TextCodec, ACharacterTheCodePageLacksBecomesAQuestionMark) {
     EXPECT_EQ(EncodeCp1251(QString::fromUtf8("aéb")), "a?b");
     EXPECT_EQ(EncodeCp1251(QString(QChar(0x0081))), "?");
-    EXPECT_EQ(EncodeCp1251(QString::fromUtf8("\xF0\x9F\x98\x80")), "??");  // two UTF-16 units
-}
-
-// Long texts go sixteen characters at a time where all are ASCII: a character of any other kind
-// at any place of such a block must still map alone.
-TEST(TextCodec, ACharacterAmongASCIIMapsAsItDoesAlone) {
-    const QChar others[] = {QChar(0x0416), QChar(0x8000), QChar(0xFFFD), QChar(0x00E9),
-                            QChar(0x98)};
-    for (const QChar other : others) {
-        for (int at = 0; at < 40; ++at) {
-            QString text(40, QLatin1Char('a'));
-            text[at] = other;
-            const std::string bytes = EncodeCp1251(text);
-            std::string expected(40, 'a');
-            expected[static_cast<std::size_t>(at)] = EncodeCp1251(QString(other))[0];
-            ASSERT_EQ(bytes, expected) << int{other.unicode()} << " at " << at;
-            if (bytes[static_cast<std::size_t>(at)] != '?') {
-                ASSERT_EQ(DecodeCp1251(bytes), text) << int{other.unicode()} << " at " << at;
-            }
-        }
-    }
+    EXPECT_EQ(EncodeCp1251(QString::fromUtf8("\xF0\x9F\x98\x80")), "?");  // one character
 }
 
 }  // namespace

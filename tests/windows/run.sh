@@ -150,6 +150,39 @@ else
   fail "the automatic mode did not end with status 0"
 fi
 
+## Both windows started where no setup.txt is, as by a double click in the unpacked zip: they work
+## in the user's own ranking folder under the local application data, made from the example.
+local_data="$(winepath -u "$(wine cmd /c 'echo %LOCALAPPDATA%' 2> /dev/null | tr -d '\r')" 2> /dev/null)"
+user_folder="$local_data/Tallyhall"
+rm -rf "$user_folder" "$work/unpacked"
+mkdir -p "$work/unpacked"
+cp "$build/bin/Tallyhall.exe" "$build/bin/Tallyset.exe" "$work/unpacked/"
+cp -r "$root/examples" "$work/unpacked/examples"
+(cd "$work/unpacked" && { wine ./Tallyhall.exe > "$work/first.log" 2>&1; echo $? > "$work/first.status"; }) &
+started=$!
+drive wait "Zaz e3.0" 60
+first_path="$(sed -n 1p "$root/examples/setup.txt" | tr -d '\r' | iconv -f CP1251 -t UTF-8)"
+if cmp -s "$user_folder/setup.txt" "$root/examples/setup.txt" \
+  && [ "$(drive text "Zaz e3.0" 22)" = "$first_path" ] && [ ! -e "$work/unpacked/setup.txt" ]; then
+  pass "Tallyhall started without setup.txt works in %LOCALAPPDATA%\\Tallyhall, made from the example"
+else
+  fail "Tallyhall's first start: Label2 shows '$(drive text "Zaz e3.0" 22)'; $(ls "$user_folder" 2>&1 | head -3)"
+fi
+finish "Zaz e3.0"
+before="$(stat -c %y "$user_folder/top.cfg" 2>/dev/null || true)"
+sleep 1
+(cd "$work/unpacked" && { wine ./Tallyset.exe > "$work/first.log" 2>&1; echo $? > "$work/first.status"; }) &
+started=$!
+drive wait "Zodod Ovo v1" 60
+drive command "Zodod Ovo v1" 2001
+sleep 1
+if [ "$(stat -c %y "$user_folder/top.cfg" 2>/dev/null)" != "$before" ] && [ ! -e "$work/unpacked/top.cfg" ]; then
+  pass "Tallyset started without setup.txt writes top.cfg into the same folder"
+else
+  fail "Tallyset's first start did not write $user_folder/top.cfg"
+fi
+finish "Zodod Ovo v1"
+
 ## Tallyset: places, title bar, the notice box.
 working_copy places 1
 start places Tallyset.exe

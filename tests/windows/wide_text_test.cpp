@@ -22,7 +22,7 @@ TEST(WideTextTest, EveryByteComesBackAsItWas) {
 }
 
 TEST(WideTextTest, WhatCodePage1251CannotHoldBecomesAQuestionMark) {
-    EXPECT_EQ(Cp1251FromWide(L"a\u4E2Db\U0001F600c"), "a?b??c");
+    EXPECT_EQ(Cp1251FromWide(L"a\u4E2Db\U0001F600c"), "a?b?c");
 }
 
 TEST(WideTextTest, CaptionsInUtf8ShowAsTheirCharacters) {

@@ -1,4 +1,4 @@
-#include "common/widgets/window_folder.h"
+#include "common/window_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -29,10 +29,11 @@ class WindowFolderTest : public ::testing::Test {
     WindowFolderTest() {
         const fs::path root = scratch_.Path();
         places_ = {root / "home", root / "home", root / "home" / ".local" / "share",
-                   root / "usr" / "share" / "tallyhall" / "examples"};
+                   root / "usr" / "share" / "tallyhall" / "examples", false};
         fs::create_directories(places_.home);
         WriteFile(places_.example / "setup.txt", "sphereaccu.scp\r\n");
         WriteFile(places_.example / "top.cfg", "STR\r\n");
+        WriteFile(places_.example / "ignore.txt", "");
         fs::create_directories(places_.example / "output");
     }
 
@@ -43,20 +44,21 @@ class WindowFolderTest : public ::testing::Test {
 
 TEST_F(WindowFolderTest, TheFirstStartInTheHomeFolderMakesTheUserFolderFromTheExample) {
     const std::optional<fs::path> folder = WindowFolder(places_, error_);
-    ASSERT_TRUE(folder);
-    EXPECT_EQ(*folder, places_.dataHome / "tallyhall");
+    ASSERT_TRUE(folder) << error_;
+    EXPECT_EQ(*folder, UserRankingFolder(places_));
     EXPECT_EQ(error_, "");
     EXPECT_EQ(ReadFile(*folder / "setup.txt"), "sphereaccu.scp\r\n");
     EXPECT_EQ(ReadFile(*folder / "top.cfg"), "STR\r\n");
+    EXPECT_TRUE(fs::exists(*folder / "ignore.txt"));
     EXPECT_TRUE(fs::is_directory(*folder / "output"));
     EXPECT_FALSE(fs::exists(folder->string() + ".partial"));
 }
 
 TEST_F(WindowFolderTest, LaterStartsKeepWhatTheUserChanged) {
     ASSERT_TRUE(WindowFolder(places_, error_));
-    WriteFile(places_.dataHome / "tallyhall" / "top.cfg", "DEX\r\n");
+    WriteFile(UserRankingFolder(places_) / "top.cfg", "DEX\r\n");
     const std::optional<fs::path> folder = WindowFolder(places_, error_);
-    ASSERT_TRUE(folder);
+    ASSERT_TRUE(folder) << error_;
     EXPECT_EQ(ReadFile(*folder / "top.cfg"), "DEX\r\n");
 }
 
@@ -77,24 +79,42 @@ TEST_F(WindowFolderTest, AStartElsewhereOrBesideASetupFileStaysWhereItIs) {
         if (c.homeHoldsSetup) WriteFile(places.home / "setup.txt", "");
         EXPECT_FALSE(WindowFolder(places, error_));
         EXPECT_EQ(error_, "");
-        EXPECT_FALSE(fs::exists(places.dataHome / "tallyhall"));
+        EXPECT_FALSE(fs::exists(UserRankingFolder(places)));
         fs::remove(places.home / "setup.txt");
     }
+}
+
+// As on Windows, where a double click starts a program in its own folder: any folder without a
+// setup.txt moves the window, and one with a setup.txt keeps it.
+TEST_F(WindowFolderTest, FromAnyFolderOnlyAFolderWithoutSetupMovesTheWindow) {
+    WindowFolderPlaces places = places_;
+    places.home.clear();
+    places.fromAnyFolder = true;
+    places.workingDirectory = scratch_.Path() / "unpacked";
+    fs::create_directories(places.workingDirectory);
+    WriteFile(places.workingDirectory / "setup.txt", "");
+    EXPECT_FALSE(WindowFolder(places, error_));
+    EXPECT_FALSE(fs::exists(UserRankingFolder(places)));
+
+    fs::remove(places.workingDirectory / "setup.txt");
+    const std::optional<fs::path> folder = WindowFolder(places, error_);
+    ASSERT_TRUE(folder) << error_;
+    EXPECT_EQ(error_, "");
+    EXPECT_EQ(ReadFile(*folder / "setup.txt"), "sphereaccu.scp\r\n");
 }
 
 TEST_F(WindowFolderTest, WithoutTheExampleTheWindowStaysAndSaysWhy) {
     fs::remove_all(places_.example);
     EXPECT_FALSE(WindowFolder(places_, error_));
     EXPECT_NE(error_.find(places_.example.string() + " is missing"), std::string::npos) << error_;
-    EXPECT_FALSE(fs::exists(places_.dataHome / "tallyhall"));
+    EXPECT_FALSE(fs::exists(UserRankingFolder(places_)));
 }
 
 TEST_F(WindowFolderTest, AFolderThatCannotBeMadeIsSaidAndLeavesNothing) {
     // A file where the data home should be.
     WriteFile(places_.home / ".local", "");
     EXPECT_FALSE(WindowFolder(places_, error_));
-    EXPECT_NE(error_.find("cannot make " + (places_.dataHome / "tallyhall").string()),
-              std::string::npos)
+    EXPECT_NE(error_.find("cannot make " + UserRankingFolder(places_).string()), std::string::npos)
         << error_;
 }
 
