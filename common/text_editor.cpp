@@ -1,6 +1,7 @@
 #include "common/text_editor.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <string>
 
@@ -186,7 +187,6 @@ void TextEditor::MoveToTextEnd(bool extend) {
 void TextEditor::SelectAll() { Select(Place{}, EndOfText()); }
 
 bool TextEditor::Type(std::string_view bytes) {
-    if (readOnly_) return false;
     Clamp();
     if (bytes.empty() && !HasSelection()) return false;
     Edit(SelectionStart(), SelectionEnd(), LineList::FromBytes(std::string(bytes)),
@@ -197,7 +197,6 @@ bool TextEditor::Type(std::string_view bytes) {
 }
 
 bool TextEditor::DeleteBackward(bool word) {
-    if (readOnly_) return false;
     Clamp();
     if (HasSelection()) return DeleteSelection();
     const Place from = word ? WordBefore(caret_) : Before(caret_);
@@ -207,7 +206,6 @@ bool TextEditor::DeleteBackward(bool word) {
 }
 
 bool TextEditor::DeleteForward(bool word) {
-    if (readOnly_) return false;
     Clamp();
     if (HasSelection()) return DeleteSelection();
     const Place to = word ? WordAfter(caret_) : After(caret_);
@@ -217,7 +215,6 @@ bool TextEditor::DeleteForward(bool word) {
 }
 
 bool TextEditor::DeleteSelection() {
-    if (readOnly_) return false;
     Clamp();
     if (!HasSelection()) return false;
     Edit(SelectionStart(), SelectionEnd(), LineList(), StepKind::Other);
@@ -225,7 +222,6 @@ bool TextEditor::DeleteSelection() {
 }
 
 bool TextEditor::Paste(LineList text) {
-    if (readOnly_) return false;
     Clamp();
     if (text.Empty() && !HasSelection()) return false;
     Edit(SelectionStart(), SelectionEnd(), std::move(text), StepKind::Other);
@@ -267,7 +263,7 @@ void TextEditor::Edit(Place from, Place to, LineList text, StepKind kind) {
 void TextEditor::Changed() { ++version_; }
 
 bool TextEditor::Swap(std::deque<Step>& from, std::deque<Step>& to) {
-    if (readOnly_ || from.empty()) return false;
+    if (from.empty()) return false;
     Clamp();
     Step step = std::move(from.back());
     from.pop_back();
@@ -305,20 +301,19 @@ std::size_t TextEditor::SelectionSize(std::size_t lineBreakSize) const {
 }
 
 std::vector<EditMenuItem> EditMenu(const EditMenuState& state) {
-    const bool editable = !state.readOnly;
     return {
-        {EditCommand::Undo, kUndoCaption, state.canUndo && editable, false},
-        {EditCommand::Cut, kCutCaption, state.hasSelection && editable, true},
+        {EditCommand::Undo, kUndoCaption, state.canUndo, false},
+        {EditCommand::Cut, kCutCaption, state.hasSelection, true},
         {EditCommand::Copy, kCopyCaption, state.hasSelection, false},
-        {EditCommand::Paste, kPasteCaption, state.clipboardHasText && editable, false},
-        {EditCommand::Delete, kDeleteCaption, state.hasSelection && editable, false},
+        {EditCommand::Paste, kPasteCaption, state.clipboardHasText, false},
+        {EditCommand::Delete, kDeleteCaption, state.hasSelection, false},
         {EditCommand::SelectAll, kSelectAllCaption, !state.everythingSelected, true},
     };
 }
 
 std::vector<EditMenuItem> TextEditor::ContextMenu(bool clipboardHasText) const {
     return EditMenu({CanUndo(), HasSelection(),
-                     SelectionStart() == Place{} && SelectionEnd() == EndOfText(), readOnly_,
+                     SelectionStart() == Place{} && SelectionEnd() == EndOfText(),
                      clipboardHasText});
 }
 
@@ -387,6 +382,37 @@ double TextEditor::LineTop(std::size_t line) const {
 }
 
 double TextEditor::CaretX() const { return metrics_.leftMargin + XOf(caret_) - scrollX_; }
+
+std::optional<TextEditor::Box> TextEditor::CaretBox() const {
+    const double top = LineTop(caret_.line);
+    if (top + metrics_.lineHeight <= 0 || top >= viewHeight_) return std::nullopt;
+    return Box{std::floor(CaretX()), top, 1, metrics_.lineHeight};
+}
+
+TextEditor::Point TextEditor::CaretMenuPoint() const {
+    return {CaretX(), LineTop(caret_.line) + metrics_.lineHeight};
+}
+
+namespace {
+
+// A scroll position as the whole number a scroll bar holds; a text of billions of pixels stops at
+// the largest.
+int ClampToInt(double value) {
+    return value >= INT_MAX ? INT_MAX : static_cast<int>(std::lround(std::max(0.0, value)));
+}
+
+}  // namespace
+
+TextEditor::ScrollBar TextEditor::VerticalBar() const {
+    return {ClampToInt(static_cast<double>(MaxFirstLine())),
+            ClampToInt(static_cast<double>(VisibleLineCount())),
+            ClampToInt(static_cast<double>(firstLine_)), 1};
+}
+
+TextEditor::ScrollBar TextEditor::HorizontalBar() const {
+    return {ClampToInt(std::ceil(MaxScrollX())), std::max(1, ClampToInt(viewWidth_)),
+            ClampToInt(scrollX_), ClampToInt(metrics_.averageCharWidth)};
+}
 
 double TextEditor::Advance(std::string_view line, std::size_t fromColumn, double x,
                            std::size_t toColumn) const {

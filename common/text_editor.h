@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <optional>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -39,12 +40,11 @@ struct EditMenuState {
     bool canUndo;
     bool hasSelection;
     bool everythingSelected;
-    bool readOnly;
     bool clipboardHasText;
 };
 
 // The context menu of a multi-line text area as the memo shows it on a Russian system, each item
-// enabled where it applies: a read-only area offers Copy and Select All at most.
+// enabled where it applies.
 std::vector<EditMenuItem> EditMenu(const EditMenuState& state);
 
 // The editor of one multi-line text area, without widgets: the caret and the selection, moving
@@ -94,9 +94,6 @@ class TextEditor {
     // before the first character, as an edit control shows a file it loads.
     void TextLoaded();
 
-    bool ReadOnly() const { return readOnly_; }
-    void SetReadOnly(bool readOnly) { readOnly_ = readOnly; }
-
     // Caret and selection: the selection lies between the anchor and the caret.
     Place Caret() const { return caret_; }
     Place Anchor() const { return anchor_; }
@@ -119,15 +116,15 @@ class TextEditor {
     void MoveToTextEnd(bool extend);
     void SelectAll();
 
-    // Edits. Each returns whether it changed the text: a read-only area takes none.
+    // Edits. Each returns whether it changed the text.
     bool Type(std::string_view bytes);  // typed text, in place of the selection
     bool NewLine() { return Type("\r\n"); }
     bool DeleteBackward(bool word);  // Backspace and Ctrl+Backspace
     bool DeleteForward(bool word);   // Delete and Ctrl+Delete
     bool DeleteSelection();          // the menu's Delete, and a cut once its text is copied
     bool Paste(LineList text);       // in place of the selection
-    bool CanUndo() const { return !readOnly_ && !undo_.empty(); }
-    bool CanRedo() const { return !readOnly_ && !redo_.empty(); }
+    bool CanUndo() const { return !undo_.empty(); }
+    bool CanRedo() const { return !redo_.empty(); }
     bool Undo();
     bool Redo();
 
@@ -157,11 +154,40 @@ class TextEditor {
     double MaxScrollX() const;  // follows the longest line, and the caret
     void ScrollTo(std::size_t firstLine, double scrollX);
 
+    // What a scroll bar shows, in whole steps a window system takes as they are: positions 0 to
+    // maximum, of which page are in sight at once, at position, moved by step a click. In lines
+    // for the vertical bar, in pixels for the horizontal one.
+    struct ScrollBar {
+        int maximum;
+        int page;
+        int position;
+        int step;
+    };
+    ScrollBar VerticalBar() const;
+    ScrollBar HorizontalBar() const;
+
     // What the area shows of a line: its visible runs, and the caret's place.
     template <typename Visit>
     void VisitVisibleRuns(std::size_t line, Visit&& visit) const;
+    // Every run in sight, line by line from the top: visit(double top, const Run&).
+    template <typename Visit>
+    void VisitRunsInView(Visit&& visit) const;
     double LineTop(std::size_t line) const;  // may lie outside the area
     double CaretX() const;                   // from the area's left edge
+    // The caret's bar, one pixel wide, while its line is at least partly in sight.
+    struct Box {
+        double x;
+        double top;
+        double width;
+        double height;
+    };
+    std::optional<Box> CaretBox() const;
+    // Where the context menu opened from the keyboard shows: below the caret.
+    struct Point {
+        double x;
+        double y;
+    };
+    Point CaretMenuPoint() const;
     // Where a place lies in the line, from the line's start: the sum of the advances before it.
     double XOf(Place place) const;
     // The place between characters nearest to a point of the area.
@@ -201,7 +227,6 @@ class TextEditor {
     void MoveCaret(Place to, bool extend);
     void MoveLines(std::ptrdiff_t lines, bool extend);
     void EnsureCaretVisible();
-    void ClampScroll();
 
     // The one edit: from..to becomes text, recorded as a step of kind (run together with the last
     // step where the kinds allow).
@@ -230,7 +255,6 @@ class TextEditor {
     void DragTowards(double x, double y);
 
     LineList& text_;
-    bool readOnly_ = false;
     Place caret_;
     Place anchor_;
     double preferredX_ = -1;  // kept across vertical moves, as edit controls do
@@ -267,6 +291,16 @@ void TextEditor::VisitSelection(std::string_view lineBreak, Visit&& visit) const
         visit(lineBreak);
         return true;
     });
+}
+
+template <typename Visit>
+void TextEditor::VisitRunsInView(Visit&& visit) const {
+    const std::size_t count = ShownLineCount();
+    const std::size_t end = firstLine_ + RowsInView();
+    for (std::size_t line = firstLine_; line < count && line < end; ++line) {
+        const double top = LineTop(line);
+        VisitVisibleRuns(line, [&](const Run& run) { visit(top, run); });
+    }
 }
 
 template <typename Visit>

@@ -345,7 +345,7 @@ void SettingsWindow::ShowIgnoreListMenu(QPoint at) {
     const EditMenuState state{memo3_->document()->isUndoAvailable(), cursor.hasSelection(),
                               cursor.selectionStart() == 0 &&
                                   cursor.selectionEnd() == memo3_->document()->characterCount() - 1,
-                              memo3_->isReadOnly(), clipboard && clipboard->hasText()};
+                              clipboard && clipboard->hasText()};
     ExecEditMenu(memo3_, at, EditMenu(state), [this](EditCommand command) {
         switch (command) {
             case EditCommand::Undo:

@@ -356,7 +356,7 @@ void SettingsWindow::ShowIgnoreListMenu(LPARAM at) {
                  reinterpret_cast<LPARAM>(&end));
     const auto length = static_cast<DWORD>(GetWindowTextLengthW(memo3_));
     const EditMenuState state{SendMessageW(memo3_, EM_CANUNDO, 0, 0) != 0, start != end,
-                              start == 0 && end == length, false,
+                              start == 0 && end == length,
                               IsClipboardFormatAvailable(CF_UNICODETEXT) != 0};
     POINT point{GET_X_LPARAM(at), GET_Y_LPARAM(at)};
     if (at == -1) {  // from the keyboard: below the caret

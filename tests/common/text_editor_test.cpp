@@ -354,26 +354,6 @@ TEST(TextEditorUndo, TextReplacedOrLoadedStartsANewHistory) {
     EXPECT_EQ(editor.FirstVisibleLine(), 0u);
 }
 
-TEST(TextEditorUndo, AReadOnlyAreaTakesNoEdit) {
-    LineList text = LineList::FromBytes("abc");
-    TextEditor editor(text);
-    editor.SelectAll();
-    editor.SetReadOnly(true);
-    EXPECT_FALSE(editor.Type("x"));
-    EXPECT_FALSE(editor.NewLine());
-    EXPECT_FALSE(editor.DeleteBackward(false));
-    EXPECT_FALSE(editor.DeleteForward(true));
-    EXPECT_FALSE(editor.DeleteSelection());
-    EXPECT_FALSE(editor.Paste(LineList::FromBytes("y")));
-    EXPECT_EQ(text.Bytes(), "abc");
-    editor.SetReadOnly(false);
-    editor.Type("x");
-    editor.SetReadOnly(true);
-    EXPECT_FALSE(editor.CanUndo());
-    EXPECT_FALSE(editor.Undo());
-    EXPECT_EQ(text.Bytes(), "x");
-}
-
 // Word moves and word deletions over one line of Russian, punctuation, digits and blanks.
 const std::string kWords =
     "\xCF\xF0\xE8\xE2\xE5\xF2, \xEC\xE8\xF0! foo_bar 42 \xB8\xA8--x";  // Привет, мир! ... ёЁ--x
@@ -573,7 +553,6 @@ struct MenuCase {
     Place anchor;
     Place caret;
     bool edited;
-    bool readOnly;
     bool clipboardHasText;
     std::vector<bool> enabled;  // Undo, Cut, Copy, Paste, Delete, Select All
 };
@@ -591,7 +570,6 @@ TEST_P(TextEditorMenu, OffersWhatApplies) {
         editor.DeleteBackward(false);  // the same text, with steps to undo
     }
     editor.Select(c.anchor, c.caret);
-    editor.SetReadOnly(c.readOnly);
     std::vector<bool> enabled;
     std::vector<EditCommand> commands;
     for (const EditMenuItem& item : editor.ContextMenu(c.clipboardHasText)) {
@@ -611,13 +589,11 @@ INSTANTIATE_TEST_SUITE_P(Cases, TextEditorMenu,
                                                     {0, 1},
                                                     false,
                                                     false,
-                                                    false,
                                                     {false, false, false, false, false, true}},
                                            MenuCase{"a selection and text to paste",
                                                     "abc",
                                                     {0, 1},
                                                     {0, 2},
-                                                    false,
                                                     false,
                                                     true,
                                                     {false, true, true, true, true, true}},
@@ -627,21 +603,11 @@ INSTANTIATE_TEST_SUITE_P(Cases, TextEditorMenu,
                                                     {0, 3},
                                                     true,
                                                     false,
-                                                    false,
                                                     {true, true, true, false, true, false}},
-                                           MenuCase{"read-only: copy and select all only",
-                                                    "abc",
-                                                    {0, 1},
-                                                    {0, 2},
-                                                    true,
-                                                    true,
-                                                    true,
-                                                    {false, false, true, false, false, true}},
                                            MenuCase{"an empty text",
                                                     "",
                                                     {0, 0},
                                                     {0, 0},
-                                                    false,
                                                     false,
                                                     true,
                                                     {false, false, false, true, false, false}}));
