@@ -58,6 +58,12 @@ std::vector<EditMenuItem> EditMenu(const EditMenuState& state);
 // shows its lines and, after a final break or for an empty text, one empty line on which the caret
 // can stand (LineList::ShownCount). A place is a shown line and a byte within it.
 //
+// The area shows one line of text a row, scrolled sideways, unless it wraps (SetWrapping): then a
+// line longer than the area is wide goes on in the rows below, broken after the last blank that
+// fits (or, in a word longer than the row, after the last character that fits), and nothing
+// scrolls sideways. The wrapping is the area's only: the text keeps its lines. Rows count where
+// lines would: the first row in sight, the rows in sight, the moves up and down.
+//
 // Undo: every edit is one step, except that typed characters, and single characters deleted in one
 // direction, run together until the caret is moved otherwise, and a run of typing ends with the
 // line break that ends it. A step keeps what its edit removed as the line list held it, so undoing
@@ -75,6 +81,17 @@ class TextEditor {
         std::string_view bytes;
         bool selected;
         bool tab;
+    };
+
+    struct Point {
+        double x;
+        double y;
+    };
+    struct Box {
+        double x;
+        double top;
+        double width;
+        double height;
     };
 
     // Time between two steps of the scroll while a drag holds the pointer beyond an edge.
@@ -138,15 +155,18 @@ class TextEditor {
     // The area's context menu (EditMenu); the window system says whether the clipboard holds text.
     std::vector<EditMenuItem> ContextMenu(bool clipboardHasText) const;
 
-    // The area's font and size.
+    // The area's font and size, and whether it wraps long lines.
     void SetMetrics(const TextMetrics& metrics);
+    void SetWrapping(bool wrapping);
+    bool Wrapping() const { return wrapping_; }
     const TextMetrics& Metrics() const { return metrics_; }
     void SetViewSize(double width, double height);
 
-    // Scrolling: the first line in sight and how far the lines are scrolled to the left. The
+    // Scrolling: the first row in sight and how far the rows are scrolled to the left. The
     // caret's moves and the edits scroll to keep it in sight; ScrollTo (the scroll bars, the
     // wheel) does not move it.
     std::size_t FirstVisibleLine() const { return firstLine_; }
+    std::size_t RowCount() const;  // the shown lines, or with wrapping the rows they take
     double ScrollX() const { return scrollX_; }
     std::size_t VisibleLineCount() const;  // lines wholly in sight, at least one
     std::size_t RowsInView() const;        // lines at least partly in sight
@@ -172,21 +192,13 @@ class TextEditor {
     // Every run in sight, line by line from the top: visit(double top, const Run&).
     template <typename Visit>
     void VisitRunsInView(Visit&& visit) const;
-    double LineTop(std::size_t line) const;  // may lie outside the area
-    double CaretX() const;                   // from the area's left edge
-    // The caret's bar, one pixel wide, while its line is at least partly in sight.
-    struct Box {
-        double x;
-        double top;
-        double width;
-        double height;
-    };
+    double LineTop(std::size_t line) const;  // of the line's first row; may lie outside the area
+    // Where the area draws a place: the left edge of the gap, the top of its row.
+    Point PointOf(Place place) const;
+    double CaretX() const;  // from the area's left edge
+    // The caret's bar, one pixel wide, while its row is at least partly in sight.
     std::optional<Box> CaretBox() const;
     // Where the context menu opened from the keyboard shows: below the caret.
-    struct Point {
-        double x;
-        double y;
-    };
     Point CaretMenuPoint() const;
     // Where a place lies in the line, from the line's start: the sum of the advances before it.
     double XOf(Place place) const;
@@ -214,6 +226,24 @@ class TextEditor {
         LineList text;
         StepKind kind;
     };
+
+    // A row of the area: columns from..to of a line, the whole line where nothing wraps.
+    struct Row {
+        std::size_t line;
+        std::size_t from;
+        std::size_t to;
+    };
+    Row RowAt(std::size_t row) const;
+    std::size_t RowOf(Place place) const;
+    double RowTop(std::size_t row) const;
+    // Where a place lies in its row, from the row's start (the line's, where nothing wraps).
+    double XInRow(Place place) const;
+    // The place between characters of a row nearest to x, from the row's start.
+    Place PlaceInRow(std::size_t row, double x) const;
+    const std::vector<Row>& WrappedRows() const;
+    template <typename Visit>
+    void VisitRuns(std::size_t line, std::size_t column, double x, std::size_t end,
+                   Visit&& visit) const;
 
     std::size_t LineLength(std::size_t line) const { return text_.LineLength(line); }
     Place EndOfText() const { return text_.End(); }
@@ -274,6 +304,12 @@ class TextEditor {
     double pointerY_ = 0;
 
     std::uint64_t version_ = 1;  // changes with every change of the text
+
+    bool wrapping_ = false;
+    // The rows of a wrapping area, made again when the text, the font or the width changed.
+    mutable std::vector<Row> rows_;
+    mutable bool rowsMade_ = false;
+    mutable std::uint64_t rowsVersion_ = 0;
     mutable std::array<Checkpoints, 8> checkpoints_;
     mutable std::size_t nextCheckpoints_ = 0;
 };
@@ -295,16 +331,31 @@ void TextEditor::VisitSelection(std::string_view lineBreak, Visit&& visit) const
 
 template <typename Visit>
 void TextEditor::VisitRunsInView(Visit&& visit) const {
-    const std::size_t count = ShownLineCount();
+    const std::size_t count = RowCount();
     const std::size_t end = firstLine_ + RowsInView();
-    for (std::size_t line = firstLine_; line < count && line < end; ++line) {
-        const double top = LineTop(line);
-        VisitVisibleRuns(line, [&](const Run& run) { visit(top, run); });
+    for (std::size_t row = firstLine_; row < count && row < end; ++row) {
+        const double top = RowTop(row);
+        const auto withTop = [&](const Run& run) { visit(top, run); };
+        if (!wrapping_) {
+            VisitVisibleRuns(row, withTop);
+            continue;
+        }
+        const Row piece = RowAt(row);
+        VisitRuns(piece.line, piece.from, 0, piece.to, withTop);
     }
 }
 
 template <typename Visit>
 void TextEditor::VisitVisibleRuns(std::size_t line, Visit&& visit) const {
+    const std::string_view text = text_.Line(line);
+    const auto [column, x] = ColumnBefore(line, text, scrollX_ - metrics_.leftMargin);
+    VisitRuns(line, column, x, text.size(), visit);
+}
+
+// The runs of columns column..end of a line, the first at x from the start of its row.
+template <typename Visit>
+void TextEditor::VisitRuns(std::size_t line, std::size_t column, double x, std::size_t end,
+                           Visit&& visit) const {
     const std::string_view text = text_.Line(line);
     // The selected columns of the line; one past its end stands for its line break.
     std::size_t selectedFrom = 1;
@@ -313,14 +364,11 @@ void TextEditor::VisitVisibleRuns(std::size_t line, Visit&& visit) const {
         selectedFrom = line == SelectionStart().line ? SelectionStart().column : 0;
         selectedTo = line == SelectionEnd().line ? SelectionEnd().column : text.size() + 1;
     }
-    const auto selected = [&](std::size_t column) {
-        return column >= selectedFrom && column < selectedTo;
-    };
-    // From the line's start: the area shows left..right of it.
+    const auto selected = [&](std::size_t at) { return at >= selectedFrom && at < selectedTo; };
+    // From the row's start: the area shows left..right of it.
     const double left = scrollX_ - metrics_.leftMargin;
     const double right = left + viewWidth_;
-    auto [column, x] = ColumnBefore(line, text, left);
-    while (column < text.size() && x < right) {
+    while (column < end && x < right) {
         const bool runSelected = selected(column);
         const std::size_t from = column;
         const double fromX = x;
@@ -328,7 +376,7 @@ void TextEditor::VisitVisibleRuns(std::size_t line, Visit&& visit) const {
             x = Advance(text, column, x, column + 1);
             ++column;
         } else {
-            while (column < text.size() && text[column] != '\t' && x < right &&
+            while (column < end && text[column] != '\t' && x < right &&
                    selected(column) == runSelected) {
                 x += metrics_.advance[static_cast<unsigned char>(text[column])];
                 ++column;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -14,7 +15,6 @@
 #include "common/text_file.h"
 #include "common/vocabulary.h"
 #include "generator/columns.h"
-#include "generator/form.h"
 #include "generator/page_list.h"
 #include "generator/page_lookahead.h"
 #include "generator/page_names.h"
@@ -125,78 +125,149 @@ void CharacterPageBytes(std::string& bytes, std::string_view templatePart, bool 
     if (endsWithBreak) bytes += "\r\n";
 }
 
-void GeneratorForm::WritePages() {
+namespace {
+
+std::string OutputDir(RunWindow window) {
+    return std::string(window.Memo(Area::Memo1).Line(kOutputDirLine));
+}
+
+}  // namespace
+
+namespace {
+
+// Writes the page of row unless lookahead finds it holding its bytes. Returns true when it left
+// Memo5 as it was too (nobody watches it): the page is then to be made there later.
+bool WriteOrLeaveCharacterPage(RunWindow window, const RunSettings& settings, int rowNumber,
+                               const CharacterRecord& row, LineFileCache& characterTemplate,
+                               PageLookahead* lookahead) {
+    LineList& page = window.Memo(Area::Memo5);
+    const std::string_view outputDir = window.Memo(Area::Memo1).Line(kOutputDirLine);
+    const bool watched = window.observer != nullptr;
+    if (lookahead != nullptr && !watched) {
+        // Nobody watches Memo5: a page left as it is need not be made there, only the last.
+        const LineList* lines = lookahead->TemplateUnchanged();
+        if (lines == nullptr) {
+            try {
+                lines = &lookahead->TemplateRead(
+                    characterTemplate.Read(window.Label(kCharacterTemplatePathLabel)));
+            } catch (...) {
+                page.Clear();
+                throw;
+            }
+        }
+        if (lookahead->Holds(rowNumber, *lines, outputDir)) return true;
+        page = *lines;
+    } else {
+        page.Clear();
+        window.Changed(Area::Memo5);
+        // The template is read for every page, so that a page of this run that replaces it counts
+        // for the pages after it; the cache reads it again only when the file changed.
+        page = characterTemplate.Read(window.Label(kCharacterTemplatePathLabel));
+        window.Changed(Area::Memo5);
+    }
+    // The page as it stands before the lines of the character, for a look at the file in place.
+    const LineList templateLines = lookahead != nullptr && watched ? page : LineList();
+
+    AppendCharacterPage(page, settings, row);
+    window.Changed(Area::Memo5);
+
+    const std::string fileName = OutputDir(window) + row.Name + ".html";
+    // A name is a player's text: one that could lead out of the output directory, or that the
+    // system would take for a device (CON, NUL, COM1...) instead of a file, is never saved.
+    if (const std::optional<std::string> why = WhyNoPage(row.Name)) {
+        throw Failure("Cannot create file " + fileName, *why);
+    }
+    if (lookahead != nullptr && watched && lookahead->Holds(rowNumber, templateLines, outputDir)) {
+        return false;
+    }
+    try {
+        WriteLineFile(fileName, page, Durability::kWhole);
+    } catch (...) {
+        if (lookahead != nullptr) lookahead->Wrote();
+        throw;
+    }
+    if (lookahead != nullptr) lookahead->Wrote();
+    return false;
+}
+
+}  // namespace
+
+void WritePages(RunWindow window, const RunSettings& settings, CharacterTable& table,
+                std::int32_t lastRow, LineFileCache& characterTemplate) {
     // A run killed in the middle of a page may have left its temporary file among the pages,
     // which a web server would serve.
-    RemoveStaleTemporaryFiles(OutputDir() + std::string(kMainPageName));
+    RemoveLeftoverTemporaryFiles(OutputDir(window) + std::string(kMainPageName));
 
-    SetGaugeMin(0);
-    SetGaugeMax(lastRow_);
-    SetGaugeProgress(0);
+    window.SetGauge(&Gauge::SetMin, 0);
+    window.SetGauge(&Gauge::SetMax, lastRow);
+    window.SetGauge(&Gauge::SetProgress, 0);
 
-    const bool skillPages = SkillPagesOn(settings_);
+    const bool skillPages = SkillPagesOn(settings);
     // From here to the list, another run on this folder waits for its turn.
-    PageList pages(OutputDir(), skillPages);
+    PageList pages(OutputDir(window), skillPages);
     std::optional<PageLookahead> lookahead;
     // The last page left as it was, whose text Memo5 is still to hold.
     int unmade = -1;
     const auto makeUnmade = [&] {
         if (unmade < 0) return;
-        LineList& memo = Memo(Area::Memo5);
+        LineList& memo = window.Memo(Area::Memo5);
         memo = lookahead->LastTemplate();
-        AppendCharacterPage(memo, settings_, table_[static_cast<std::size_t>(unmade)]);
+        AppendCharacterPage(memo, settings, table[static_cast<std::size_t>(unmade)]);
         unmade = -1;
     };
     try {
         // Whether a name may be a file name never depends on the disk: asked once for each row.
         std::vector<std::optional<std::string>> noPages(
-            static_cast<std::size_t>(std::max(lastRow_ + 1, 0)));
+            static_cast<std::size_t>(std::max(lastRow + 1, 0)));
         std::vector<bool> hasPage(noPages.size(), false);
         int pageCount = 0;
         if (skillPages) {
             for (std::size_t r = 0; r < noPages.size(); ++r) {
-                noPages[r] = WhyNoPage(table_[r].Name);
+                noPages[r] = WhyNoPage(table[r].Name);
                 hasPage[r] = !noPages[r];
                 pageCount += hasPage[r] ? 1 : 0;
             }
         }
         if (const int threads = PageLookahead::ThreadsFor(pageCount); threads > 0) {
             // A template that cannot be read fails the run at the first page, in its turn.
-            std::optional<LineList> characterTemplate;
+            std::optional<LineList> lines;
             try {
-                characterTemplate = characterTemplate_.Read(Label(kCharacterTemplatePathLabel));
+                lines = characterTemplate.Read(window.Label(kCharacterTemplatePathLabel));
             } catch (const Failure&) {
             }
-            if (characterTemplate) {
-                lookahead.emplace(settings_, table_, lastRow_, hasPage, OutputDir(),
-                                  *characterTemplate, threads);
+            if (lines) {
+                lookahead.emplace(settings, table, lastRow, hasPage, OutputDir(window), *lines,
+                                  threads);
             }
         }
 
-        LineList& page = Memo(Area::Memo4);
-        AppendHeaderRow(page, settings_);
-        for (int i = 0; i <= lastRow_; ++i) {
-            SetGaugeProgress(i);
-            const CharacterRecord& row = table_[static_cast<std::size_t>(i)];
+        LineList& page = window.Memo(Area::Memo4);
+        AppendHeaderRow(page, settings);
+        for (int i = 0; i <= lastRow; ++i) {
+            window.SetGauge(&Gauge::SetProgress, i);
+            const CharacterRecord& row = table[static_cast<std::size_t>(i)];
             // A name that cannot be a file name costs its own page and link, never the ranking.
             const std::optional<std::string>& noPage = noPages[static_cast<std::size_t>(i)];
-            AppendCharacterRow(page, settings_, row, skillPages && !noPage);
+            AppendCharacterRow(page, settings, row, skillPages && !noPage);
             if (noPage) {
-                reporter_.ShowWarning(ErrorText("No page for " + row.Name + ": " + *noPage));
+                window.reporter.ShowWarning(ErrorText("No page for " + row.Name + ": " + *noPage));
             } else if (skillPages) {
-                if (observer_) observer_->AreaChanged(Area::Memo4);
+                window.Changed(Area::Memo4);
                 // A page that fails leaves Memo5 as one run without the lookahead would.
                 unmade = -1;
-                if (WriteCharacterPage(i, lookahead ? &*lookahead : nullptr)) unmade = i;
+                if (WriteOrLeaveCharacterPage(window, settings, i, row, characterTemplate,
+                                              lookahead ? &*lookahead : nullptr)) {
+                    unmade = i;
+                }
                 pages.Wrote(row.Name + ".html");
             }
         }
         makeUnmade();
         lookahead.reset();
         AppendMainPageEnd(page);
-        if (observer_) observer_->AreaChanged(Area::Memo4);
+        window.Changed(Area::Memo4);
 
-        SaveArea(Area::Memo4, OutputDir() + std::string(kMainPageName), Durability::kWhole);
+        WriteLineFile(OutputDir(window) + std::string(kMainPageName), page, Durability::kWhole);
     } catch (...) {
         makeUnmade();
         lookahead.reset();
@@ -207,67 +278,20 @@ void GeneratorForm::WritePages() {
         pages.Complete();
     } catch (const Failure& failure) {
         // The ranking is published; only the pages of characters gone from it stay a run longer.
-        reporter_.ShowWarning(ErrorText("Pages no longer ranked are kept: " + failure.Message()));
+        window.reporter.ShowWarning(
+            ErrorText("Pages no longer ranked are kept: " + failure.Message()));
     }
-    ClearTable();
+    ClearTable(table, lastRow);
 }
 
-void GeneratorForm::WriteCharacterPage(int row) { WriteCharacterPage(row, nullptr); }
-
-bool GeneratorForm::WriteCharacterPage(int row, PageLookahead* lookahead) {
-    const CharacterRecord& record = table_[static_cast<std::size_t>(row)];
-    LineList& page = Memo(Area::Memo5);
-    const std::string_view outputDir = Memo(Area::Memo1).Line(kOutputDirLine);
-    if (lookahead != nullptr && observer_ == nullptr) {
-        // Nobody watches Memo5: a page left as it is need not be made there, only the last.
-        const LineList* characterTemplate = lookahead->TemplateUnchanged();
-        if (characterTemplate == nullptr) {
-            try {
-                characterTemplate = &lookahead->TemplateRead(
-                    characterTemplate_.Read(Label(kCharacterTemplatePathLabel)));
-            } catch (...) {
-                page.Clear();
-                throw;
-            }
-        }
-        if (lookahead->Holds(row, *characterTemplate, outputDir)) return true;
-        page = *characterTemplate;
-    } else {
-        page.Clear();
-        if (observer_) observer_->AreaChanged(Area::Memo5);
-        // The template is read for every page, so that a page of this run that replaces it counts
-        // for the pages after it; the cache reads it again only when the file changed.
-        page = characterTemplate_.Read(Label(kCharacterTemplatePathLabel));
-        if (observer_) observer_->AreaChanged(Area::Memo5);
-    }
-    // The page as it stands before the lines of the character, for a look at the file in place.
-    const LineList characterTemplate =
-        lookahead != nullptr && observer_ != nullptr ? page : LineList();
-
-    AppendCharacterPage(page, settings_, record);
-    if (observer_) observer_->AreaChanged(Area::Memo5);
-
-    const std::string fileName = OutputDir() + record.Name + ".html";
-    // A name is a player's text: one that could lead out of the output directory, or that the
-    // system would take for a device (CON, NUL, COM1...) instead of a file, is never saved.
-    if (WhyNoPage(record.Name)) throw Failure("Cannot create file " + fileName);
-    if (lookahead != nullptr && observer_ != nullptr &&
-        lookahead->Holds(row, characterTemplate, outputDir)) {
-        return false;
-    }
-    try {
-        SaveArea(Area::Memo5, fileName, Durability::kWhole);
-    } catch (...) {
-        if (lookahead != nullptr) lookahead->Wrote();
-        throw;
-    }
-    if (lookahead != nullptr) lookahead->Wrote();
-    return false;
+void WriteCharacterPage(RunWindow window, const RunSettings& settings, const CharacterRecord& row,
+                        LineFileCache& characterTemplate) {
+    WriteOrLeaveCharacterPage(window, settings, -1, row, characterTemplate, nullptr);
 }
 
-void GeneratorForm::ClearTable() {
-    for (int r = 0; r <= lastRow_ && r < kCharacterCapacity; ++r) {
-        table_[static_cast<std::size_t>(r)] = CharacterRecord{};
+void ClearTable(CharacterTable& table, std::int32_t lastRow) {
+    for (int r = 0; r <= lastRow && r < kCharacterCapacity; ++r) {
+        table[static_cast<std::size_t>(r)] = CharacterRecord{};
     }
 }
 

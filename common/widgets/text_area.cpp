@@ -158,6 +158,12 @@ void TextArea::Refresh() {
     ShowState();
 }
 
+void TextArea::SetWrapping(bool wrapping) {
+    editor_.SetWrapping(wrapping);
+    setHorizontalScrollBarPolicy(wrapping ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAlwaysOn);
+    Refresh();
+}
+
 void TextArea::ShowFromTop() {
     editor_.TextLoaded();
     ShowState();

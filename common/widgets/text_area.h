@@ -27,6 +27,8 @@ class TextArea : public QAbstractScrollArea {
     TextArea(LineList& text, std::function<void()> edited, QWidget* parent = nullptr);
 
     TextEditor& Editor() { return editor_; }
+    // Long lines go on in the rows below instead of scrolling sideways (common/text_editor.h).
+    void SetWrapping(bool wrapping);
 
     // Whoever holds the text changed it: the area's history starts anew. Called for every line a
     // run adds, so it only schedules the repaint and the scroll ranges.

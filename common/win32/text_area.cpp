@@ -161,6 +161,12 @@ void TextArea::TextChanged() {
     ShowState();
 }
 
+void TextArea::SetWrapping(bool wrapping) {
+    editor_.SetWrapping(wrapping);
+    ShowScrollBar(Handle(), SB_HORZ, !wrapping);
+    ShowState();
+}
+
 void TextArea::ShowFromTop() {
     editor_.TextLoaded();
     ShowState();
@@ -199,7 +205,7 @@ void TextArea::ShowState() {
         SetScrollInfo(Handle(), bar, &info, TRUE);
     };
     show(SB_VERT, editor_.VerticalBar());
-    show(SB_HORZ, editor_.HorizontalBar());
+    if (!editor_.Wrapping()) show(SB_HORZ, editor_.HorizontalBar());
     PlaceCaret();
     InvalidateRect(Handle(), nullptr, FALSE);
 }

@@ -30,6 +30,8 @@ class TextArea : public Window {
              HFONT font);
 
     TextEditor& Editor() { return editor_; }
+    // Long lines go on in the rows below instead of scrolling sideways (common/text_editor.h).
+    void SetWrapping(bool wrapping);
     // Whoever holds the text changed it: the history starts anew.
     void TextChanged();
     // A text loaded whole shows from its top line, the caret before its first character.

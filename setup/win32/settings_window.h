@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/win32/handles.h"
+#include "common/win32/text_area.h"
 #include "common/win32/window_kit.h"
 #include "setup/settings_editor.h"
 #include "setup/window_layout.h"
@@ -51,10 +52,6 @@ class SettingsWindow : public Window, private MessageReporter, private EditorObs
     void Press(int button);
     void ShowEditorState();
     void TakeIgnoreListEdit();
-    // The ignore list's context menu: the text areas' Russian one, not the system's.
-    void ShowIgnoreListMenu(LPARAM at);
-    static LRESULT CALLBACK IgnoreListProcedure(HWND window, UINT message, WPARAM wParam,
-                                                LPARAM lParam, UINT_PTR id, DWORD_PTR self);
     void DrawButton(const DRAWITEMSTRUCT& item) const;
     HWND TabStopWindow(const setup_layout::TabStop& stop) const;
     void FocusNext(HWND from, bool backwards);
@@ -68,6 +65,10 @@ class SettingsWindow : public Window, private MessageReporter, private EditorObs
     std::array<HWND, kLastColumnBox + 1> checkBoxes_{};  // by control number
     std::array<HWND, 6> bitBtns_{};                      // BitBtn1 to BitBtn5; slot 0 unused
     HWND comboBox1_ = nullptr;
+    // The ignore list: the text area of the windows over a copy of the editor's list, wrapping.
+    LineList memo3Text_;
+    bool memo3Edited_ = false;
+    std::unique_ptr<TextArea> memo3Area_;
     HWND memo3_ = nullptr;
     std::array<HWND, kEditCount + 1> edits_{};  // Edit1 to Edit6; slot 0 unused
     std::unique_ptr<Panel> panel1_;

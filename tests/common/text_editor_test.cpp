@@ -232,6 +232,14 @@ std::vector<EditCase> EditCases() {
          kShort,
          {Key::ShiftDown, Key::ShiftRight, Key::Delete},
          1},
+        {"a deleted selection and the deletes after it are two steps",
+         kShort,
+         {Key::ShiftRight, Key::ShiftRight, Key::Delete, Key::Delete, Key::Delete},
+         2},
+        {"a selection backspaced and the backspaces after it are two steps",
+         kShort,
+         {Action({0, 5}, {0, 3}), Key::Backspace, Key::Backspace},
+         2},
         {"typing over a selection and on is one step", kShort, {Key::ShiftEnd, "x", "y"}, 1},
         {"a paste is one step, and each paste another",
          kShort,
@@ -302,6 +310,19 @@ TEST(TextEditorUndo, UndoingADeletionOfLoadedLinesPutsBackTheLoadedBytesThemselv
     // The text put back is selected, as the memo selects it.
     EXPECT_EQ(editor.SelectionStart(), (Place{0, 0}));
     EXPECT_EQ(editor.SelectionEnd(), (Place{5000, 0}));
+}
+
+TEST(TextEditorUndo, KeepsTheLatestStepsUpToItsLimit) {
+    LineList text;
+    TextEditor editor(text);
+    // Each paste a step of its own: one more than the limit, so the first goes.
+    for (std::size_t i = 0; i <= TextEditor::kUndoLimit; ++i) {
+        ASSERT_TRUE(editor.Paste(LineList::FromBytes(i == 0 ? "first" : "x")));
+    }
+    std::size_t steps = 0;
+    while (editor.Undo()) ++steps;
+    EXPECT_EQ(steps, TextEditor::kUndoLimit);
+    EXPECT_EQ(text.Bytes(), "first");
 }
 
 TEST(TextEditorUndo, ANewEditDropsWhatCouldBeRedone) {
@@ -493,6 +514,57 @@ TEST(TextEditorGeometry, EndOfALongLineScrollsItIntoSightAndHomeBack) {
     editor.MoveToLineStart(false);
     EXPECT_EQ(editor.ScrollX(), 0);
     EXPECT_EQ(editor.CaretX(), 2);
+}
+
+// A wrapping area (the settings editor's ignore list) 6 characters of 10 pixels wide: rows broken
+// after the last blank that fits, or in a long word after its last character that fits.
+TEST(TextEditorWrapping, LongLinesGoOnInTheRowsBelowAndTheTextKeepsItsLines) {
+    LineList text = LineList::FromBytes("abc def ghi\r\nabcdefghij\r\n\r\nend");
+    TextEditor editor(text);
+    editor.SetMetrics(TenPixelMetrics());
+    editor.SetWrapping(true);
+    editor.SetViewSize(64, 200);
+    std::vector<std::string> rows;
+    std::vector<double> tops;
+    editor.VisitRunsInView([&](double top, const TextEditor::Run& run) {
+        if (tops.empty() || tops.back() != top) {
+            tops.push_back(top);
+            rows.emplace_back();
+        }
+        rows.back() += run.bytes;
+    });
+    EXPECT_EQ(rows, (std::vector<std::string>{"abc ", "def ", "ghi", "abcdef", "ghij", "end"}));
+    EXPECT_EQ(editor.RowCount(), 7u);  // the empty line shows no run
+    EXPECT_EQ(editor.MaxScrollX(), 0);
+    EXPECT_EQ(editor.HorizontalBar().maximum, 0);
+
+    // Places, the mouse and the moves up and down go by rows.
+    EXPECT_EQ(editor.PointOf({0, 5}).x, 2 + 10);
+    EXPECT_EQ(editor.PointOf({0, 5}).y, 1 + 20);
+    EXPECT_EQ(editor.PlaceAt(2 + 10, 1 + 20 + 3), (Place{0, 5}));
+    EXPECT_EQ(editor.PlaceAt(60, 1 + 20 + 3), (Place{0, 7}));  // past a broken row: before its end
+    editor.Select({0, 1}, {0, 1});
+    editor.MoveDown(false);
+    EXPECT_EQ(editor.Caret(), (Place{0, 5}));
+    editor.MoveDown(false);
+    EXPECT_EQ(editor.Caret(), (Place{0, 9}));
+    editor.MoveDown(false);
+    EXPECT_EQ(editor.Caret(), (Place{1, 1}));
+    editor.MoveUp(false);
+    EXPECT_EQ(editor.Caret(), (Place{0, 9}));
+
+    // An edit wraps anew; the text itself never holds the wrapping.
+    editor.Select({3, 0}, {3, 0});
+    editor.Type("x y z w v");
+    EXPECT_EQ(text.Bytes(), "abc def ghi\r\nabcdefghij\r\n\r\nx y z w vend");
+    EXPECT_EQ(editor.RowCount(), 8u);
+    EXPECT_EQ(editor.Caret(), (Place{3, 9}));
+    EXPECT_EQ(editor.PointOf(editor.Caret()).y, 1 + 7 * 20);
+
+    // A narrow area scrolls to keep the caret's row in sight.
+    editor.SetViewSize(64, 40);
+    editor.MoveToTextEnd(false);
+    EXPECT_EQ(editor.FirstVisibleLine(), editor.RowCount() - editor.VisibleLineCount());
 }
 
 TEST(TextEditorGeometry, TheHorizontalRangeFollowsTheLongestLine) {
