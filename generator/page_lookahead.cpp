@@ -78,9 +78,7 @@ PageLookahead::PageLookahead(const RunSettings& settings, const CharacterTable& 
     DecimalSeparator();
     for (int t = 0; t < threads; ++t) threads_.emplace_back(&PageLookahead::Work, this);
     if (!AllFirstForTesting()) return;
-    for (int r = 0; r <= lastRow_; ++r) {
-        slots_[static_cast<std::size_t>(r)].verdict.wait(kPending, std::memory_order_acquire);
-    }
+    for (int r = 0; r <= lastRow_; ++r) WaitFor(slots_[static_cast<std::size_t>(r)]);
 }
 
 PageLookahead::~PageLookahead() {
@@ -111,7 +109,10 @@ bool PageLookahead::LookAhead(std::string& bytes, std::string& line) {
         }
     }
     slot.verdict.store(holds ? kHolds : kDiffers, std::memory_order_release);
-    slot.verdict.notify_all();
+    // Through a lock: a thread that found the row pending and is about to wait sees the verdict
+    // or is woken.
+    { const std::lock_guard<std::mutex> lock(looked_); }
+    lookedAt_.notify_all();
     return true;
 }
 
@@ -123,6 +124,12 @@ void PageLookahead::Work() {
     std::string line;
     while (!stop_.load(std::memory_order_relaxed) && LookAhead(bytes, line)) {
     }
+}
+
+std::uint8_t PageLookahead::WaitFor(const Slot& slot) {
+    std::unique_lock<std::mutex> lock(looked_);
+    lookedAt_.wait(lock, [&] { return slot.verdict.load(std::memory_order_acquire) != kPending; });
+    return slot.verdict.load(std::memory_order_acquire);
 }
 
 bool PageLookahead::SameTemplate(const LineList& characterTemplate) const {
@@ -157,10 +164,7 @@ bool PageLookahead::Holds(int row, const LineList& characterTemplate, std::strin
     while (verdict == kPending && LookAhead(bytes, line)) {
         verdict = slot.verdict.load(std::memory_order_acquire);
     }
-    while (verdict == kPending) {
-        slot.verdict.wait(kPending, std::memory_order_acquire);
-        verdict = slot.verdict.load(std::memory_order_acquire);
-    }
+    if (verdict == kPending) verdict = WaitFor(slot);
     return verdict == kHolds && slot.writesBefore == writes_.load(std::memory_order_acquire);
 }
 

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -81,6 +83,8 @@ class PageLookahead {
     void Work();
     // Looks at the next row no thread has taken, if any is left.
     bool LookAhead(std::string& bytes, std::string& line);
+    // Waits until a thread has looked at the row of slot; its verdict.
+    std::uint8_t WaitFor(const Slot& slot);
     bool SameTemplate(const LineList& characterTemplate) const;
 
     const RunSettings& settings_;
@@ -97,6 +101,8 @@ class PageLookahead {
     std::atomic<int> next_{0};
     std::atomic<std::uint64_t> writes_{0};
     std::atomic<bool> stop_{false};
+    std::mutex looked_;
+    std::condition_variable lookedAt_;
     std::vector<std::thread> threads_;
 
     LineList runTemplate_;
