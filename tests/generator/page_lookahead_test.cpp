@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -189,8 +190,18 @@ std::vector<AheadCase> Cases() {
     cased[12] = "ANN";
     cased[25] = "ann";
     cases.push_back({"names that differ only in letter case", cased, [](Files&) {}});
-    cases.push_back({"names that differ only in letter case, one page changed", cased,
-                     [](Files& files) { files[Page("ANN")][40] ^= 1; }});
+    cases.push_back(
+        {"names that differ only in letter case, one page changed", cased, [](Files& files) {
+             // Where the names are one file, the folder lists it in one of its cases.
+             auto page = files.find(Page("ANN"));
+             for (auto entry = files.begin(); page == files.end() && entry != files.end();
+                  ++entry) {
+                 std::string upper = entry->first;
+                 for (char& c : upper) c = static_cast<char>(std::toupper(c));
+                 if (upper == "ANN.HTML") page = entry;
+             }
+             if (page != files.end()) page->second[40] ^= 1;
+         }});
     cases.push_back({"a page that cannot be written in the middle", Crowd(40), [](Files& files) {
                          files[Page("Player101")][30] ^= 1;
                          files[Page("Player120")] = kFolder;
