@@ -411,6 +411,17 @@ LRESULT TextArea::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_SIZE:
             ShowState();
             return 0;
+        case WM_SETFONT:
+            // The window's font at another DPI: the metrics follow it.
+            font_ = reinterpret_cast<HFONT>(wParam);
+            TakeMetrics();
+            if (focused_)
+                CreateCaret(Handle(), nullptr, 1, static_cast<int>(editor_.Metrics().lineHeight));
+            ShowState();
+            if (focused_) ShowCaret(Handle());
+            return 0;
+        case WM_GETFONT:
+            return reinterpret_cast<LRESULT>(font_);
         case WM_SETFOCUS:
             focused_ = true;
             CreateCaret(Handle(), nullptr, 1, static_cast<int>(editor_.Metrics().lineHeight));
