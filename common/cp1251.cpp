@@ -134,7 +134,8 @@ char* Utf16ToCp1251Into(std::u16string_view text, char* out) {
         const __m128i wide = _mm_and_si128(_mm_or_si128(low, high), notAscii);
         if (_mm_movemask_epi8(_mm_cmpeq_epi16(wide, _mm_setzero_si128())) != 0xFFFF) {
             // A pair at the block's end takes the next block's first unit with it.
-            for (const char16_t* const blockEnd = in + 16; in < blockEnd;) encodeOne();
+            const char16_t* const blockEnd = in + 16;
+            while (in < blockEnd) encodeOne();
             continue;
         }
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(low, high));

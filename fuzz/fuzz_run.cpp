@@ -24,11 +24,13 @@
 // - a second run gives the same outcome, pages and warnings: a run leaves no state behind, and a
 //   scan split in two parts read at once gives what one scan gives (the first run's).
 #include <map>
+#include <optional>
 #include <string>
 
 #include "common/settings_files.h"
 #include "fuzz/support.h"
 #include "generator/form.h"
+#include "generator/page_list.h"
 
 namespace {
 
@@ -100,17 +102,36 @@ RunOutcome Run(tally::GeneratorForm& form, RecordingReporter& reporter,
     }
     if (!outcome.completed) outcome.error = reporter.errors.back();
 
+    const std::string listName = outputDir + std::string(tally::kPageListName);
+    const std::string lockName = outputDir + std::string(tally::kPageLockName);
+    std::optional<std::string> list;
     for (const auto& [name, bytes] : ScratchFolder::Instance().Entries()) {
         const auto input = inputs.find(name);
         if (input != inputs.end()) {
             Require(input->second == bytes, "a run changes no input file", name);
             continue;
         }
-        Require(IsPage(name, outputDir), "a run leaves no file but its pages", name);
+        if (name == listName) {
+            list = bytes;
+            continue;
+        }
+        if (name == lockName) continue;
+        Require(IsPage(name, outputDir), "a run leaves no file but its pages and their list", name);
         outcome.pages[name] = bytes;
     }
     ScratchFolder::Instance().RequireNothingOutside();
     if (outcome.completed) {
+        // The folder starts empty, so after a completed run the list names exactly the character
+        // pages it holds, in byte order.
+        std::string expected;
+        for (const auto& [name, bytes] : outcome.pages) {
+            if (name == outputDir + std::string(tally::kMainPageName)) continue;
+            expected += name.substr(outputDir.size()) + "\r\n";
+        }
+        if (!expected.empty() || list) {
+            Require(list == std::string(tally::kPageListHeading) + "\r\n" + expected,
+                    "the page list names the pages of the completed run", list.value_or("(none)"));
+        }
         const auto top = outcome.pages.find(outputDir + "TOP.html");
         Require(top != outcome.pages.end(), "a completed run writes TOP.html");
         Require(top->second == form.Memo(tally::Area::Memo4).Bytes(),
