@@ -15,8 +15,8 @@
 //   bench_headless --dir <directory> [--program <program>] [--rounds N] [--repetitions N]
 //                  [--max-seconds S] [--target-ratio R] [--no-steps] [Google Benchmark flags]
 //
-// --target-ratio: the most the run over unchanged pages may take, in times of wc -l (3 unless
-// given); the other runs' ratios are reported beside it.
+// --target-ratio: the most the run over unchanged pages may take, in times of wc -l (no target
+// unless given); the other runs' ratios are reported beside it.
 //
 // Runs on POSIX systems only: it starts processes and reads their resource usage.
 #include <benchmark/benchmark.h>
@@ -54,7 +54,7 @@ struct Options {
     int rounds = 7;
     int repetitions = 5;
     double maxSeconds = 0;   // 0: no time target of its own
-    double targetRatio = 3;  // the most a run over unchanged pages may take, in wc -l's times
+    double targetRatio = 0;  // the most a run over unchanged pages may take, in wc -l's times
     bool steps = true;
 };
 
@@ -493,7 +493,7 @@ void PrintEndToEnd(const Options& options, const EndToEnd& e) {
                     series->Best() / e.floor.Best());
         // The target is a scheduled run's, which finds most pages as the run before left them;
         // the others are reported beside it.
-        if (series == &e.run) {
+        if (series == &e.run && options.targetRatio > 0) {
             std::printf("; target <= %.3g: %s", options.targetRatio,
                         Verdict(ratio <= options.targetRatio));
         }

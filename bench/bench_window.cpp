@@ -46,8 +46,8 @@
 
 #include "bench/bench_support.h"
 #include "common/text_file.h"
+#include "common/widgets/text_area.h"
 #include "generator/form.h"
-#include "generator/gui/line_list_view.h"
 #include "generator/gui/main_window.h"
 
 namespace {
@@ -114,8 +114,8 @@ class PaintWatcher : public QObject {
     }
 };
 
-tally::LineListView* Memo3Of(tally::TForm1& window) {
-    auto* memo = window.findChild<tally::LineListView*>(QStringLiteral("Memo3"));
+tally::TextArea* Memo3Of(tally::TForm1& window) {
+    auto* memo = window.findChild<tally::TextArea*>(QStringLiteral("Memo3"));
     if (!memo) throw std::runtime_error("the window has no Memo3");
     return memo;
 }
@@ -123,7 +123,7 @@ tally::LineListView* Memo3Of(tally::TForm1& window) {
 // Shows the window and processes events until Memo3 has been painted and none are pending.
 void ShowUntilUsable(tally::TForm1& window) {
     PaintWatcher watcher;
-    tally::LineListView* memo3 = Memo3Of(window);
+    tally::TextArea* memo3 = Memo3Of(window);
     memo3->viewport()->installEventFilter(&watcher);
     window.show();
     QElapsedTimer limit;
@@ -270,7 +270,7 @@ double IdleLoad(double seconds) {
     return (ProcessorSeconds() - start) / seconds;
 }
 
-void MeasureClipboard(tally::LineListView* memo3, double saveMebibytes) {
+void MeasureClipboard(tally::TextArea* memo3, double saveMebibytes) {
     QWidget* viewport = memo3->viewport();
     std::printf("\nThe whole of Memo3 (%zu lines) through the clipboard\n",
                 memo3->ShownLineCount());
@@ -321,7 +321,7 @@ void MeasureLongLine(const QFont& font, QSize size) {
     PrintingReporter reporter;
     tally::GeneratorForm form(reporter);
     form.Memo(tally::Area::Memo3) = tally::LineList::FromBytes(TextWithALongLine());
-    tally::LineListView memo(form, tally::Area::Memo3);
+    tally::TextArea memo(form.Memo(tally::Area::Memo3), nullptr);
     memo.setFont(font);
     memo.resize(size);
     memo.show();
@@ -385,7 +385,7 @@ int Run(const fs::path& saveFolder, int rounds, int keys, int argc, char** argv)
     PrintingReporter reporter;
     tally::TForm1 window(&reporter);
     ShowUntilUsable(window);
-    tally::LineListView* memo3 = Memo3Of(window);
+    tally::TextArea* memo3 = Memo3Of(window);
     QWidget* viewport = memo3->viewport();
     memo3->setFocus();
     QCoreApplication::processEvents();

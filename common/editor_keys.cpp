@@ -1,5 +1,7 @@
 #include "common/editor_keys.h"
 
+#include "common/cp1251.h"
+
 namespace tally {
 
 namespace {
@@ -82,19 +84,44 @@ bool Move(TextEditor& editor, EditorKey key, KeyModifiers modifiers) {
 
 }  // namespace
 
+std::size_t SelectionUtf16Size(const TextEditor& editor, std::string_view lineBreak) {
+    // One unit a byte.
+    return editor.SelectionSize(lineBreak.size());
+}
+
+char16_t* WriteSelectionUtf16(const TextEditor& editor, std::string_view lineBreak, char16_t* out) {
+    editor.VisitSelection(lineBreak,
+                          [&](std::string_view piece) { out = Cp1251ToUtf16Into(piece, out); });
+    return out;
+}
+
+std::optional<LineList> LinesFromUtf16(std::u16string_view text) {
+    if (text.empty()) return std::nullopt;
+    // Each piece is split while it is still in the processor's cache.
+    constexpr std::size_t kPiece = 64 * 1024;
+    LineListReader reader(text.size());
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t end = Utf16PieceEnd(text, at + kPiece);
+        const std::u16string_view piece = text.substr(at, end - at);
+        char* const room = reader.Room(piece.size());
+        reader.Commit(static_cast<std::size_t>(Utf16ToCp1251Into(piece, room) - room));
+        at = end;
+    }
+    return reader.Finish();
+}
+
 bool RunEditCommand(TextEditor& editor, EditCommand command, EditorClipboard& clipboard) {
     switch (command) {
         case EditCommand::Undo:
             return editor.Undo();
         case EditCommand::Cut:
-            if (editor.ReadOnly() || !editor.HasSelection()) return false;
+            if (!editor.HasSelection()) return false;
             clipboard.Put(editor);
             return editor.DeleteSelection();
         case EditCommand::Copy:
             if (editor.HasSelection()) clipboard.Put(editor);
             return false;
         case EditCommand::Paste: {
-            if (editor.ReadOnly()) return false;
             std::optional<LineList> text = clipboard.Take();
             return text && editor.Paste(std::move(*text));
         }

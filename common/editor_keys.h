@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
+#include <string_view>
 
 #include "common/line_list.h"
 #include "common/text_editor.h"
@@ -48,6 +50,16 @@ class EditorClipboard {
     // The clipboard's text as lines, or nothing when it holds no text.
     virtual std::optional<LineList> Take() = 0;
 };
+
+// The clipboard's text as both window systems hold it, UTF-16, made and taken here once. The
+// selection with its line breaks written as lineBreak, written straight into room of
+// SelectionUtf16Size units that the clipboard holds (a copy of a whole large text is made once);
+// returns the end of what it wrote.
+std::size_t SelectionUtf16Size(const TextEditor& editor, std::string_view lineBreak);
+char16_t* WriteSelectionUtf16(const TextEditor& editor, std::string_view lineBreak, char16_t* out);
+// The clipboard's text as the lines a paste puts in: encoded straight into the bytes a new list
+// splits, a piece at a time, as a file is loaded. Nothing for an empty text.
+std::optional<LineList> LinesFromUtf16(std::u16string_view text);
 
 // Runs a command of the context menu or of its keys. Returns whether the text changed.
 bool RunEditCommand(TextEditor& editor, EditCommand command, EditorClipboard& clipboard);

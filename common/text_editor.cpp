@@ -1,6 +1,7 @@
 #include "common/text_editor.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <string>
 
@@ -141,13 +142,11 @@ void TextEditor::MoveRight(bool word, bool extend) {
 
 void TextEditor::MoveLines(std::ptrdiff_t lines, bool extend) {
     Clamp();
-    const double x = preferredX_ >= 0 ? preferredX_ : XOf(caret_);
-    const auto last = static_cast<std::ptrdiff_t>(ShownLineCount() - 1);
+    const double x = preferredX_ >= 0 ? preferredX_ : XInRow(caret_);
+    const auto last = static_cast<std::ptrdiff_t>(RowCount() - 1);
     const auto target = static_cast<std::size_t>(
-        std::clamp(static_cast<std::ptrdiff_t>(caret_.line) + lines, std::ptrdiff_t{0}, last));
-    const std::string_view text = text_.Line(target);
-    const auto [column, columnX] = ColumnBefore(target, text, x);
-    MoveCaret({target, ColumnAt(text, column, columnX, x)}, extend);
+        std::clamp(static_cast<std::ptrdiff_t>(RowOf(caret_)) + lines, std::ptrdiff_t{0}, last));
+    MoveCaret(PlaceInRow(target, x), extend);
     preferredX_ = x;
 }
 
@@ -186,7 +185,6 @@ void TextEditor::MoveToTextEnd(bool extend) {
 void TextEditor::SelectAll() { Select(Place{}, EndOfText()); }
 
 bool TextEditor::Type(std::string_view bytes) {
-    if (readOnly_) return false;
     Clamp();
     if (bytes.empty() && !HasSelection()) return false;
     Edit(SelectionStart(), SelectionEnd(), LineList::FromBytes(std::string(bytes)),
@@ -197,7 +195,6 @@ bool TextEditor::Type(std::string_view bytes) {
 }
 
 bool TextEditor::DeleteBackward(bool word) {
-    if (readOnly_) return false;
     Clamp();
     if (HasSelection()) return DeleteSelection();
     const Place from = word ? WordBefore(caret_) : Before(caret_);
@@ -207,7 +204,6 @@ bool TextEditor::DeleteBackward(bool word) {
 }
 
 bool TextEditor::DeleteForward(bool word) {
-    if (readOnly_) return false;
     Clamp();
     if (HasSelection()) return DeleteSelection();
     const Place to = word ? WordAfter(caret_) : After(caret_);
@@ -217,7 +213,6 @@ bool TextEditor::DeleteForward(bool word) {
 }
 
 bool TextEditor::DeleteSelection() {
-    if (readOnly_) return false;
     Clamp();
     if (!HasSelection()) return false;
     Edit(SelectionStart(), SelectionEnd(), LineList(), StepKind::Other);
@@ -225,7 +220,6 @@ bool TextEditor::DeleteSelection() {
 }
 
 bool TextEditor::Paste(LineList text) {
-    if (readOnly_) return false;
     Clamp();
     if (text.Empty() && !HasSelection()) return false;
     Edit(SelectionStart(), SelectionEnd(), std::move(text), StepKind::Other);
@@ -267,7 +261,7 @@ void TextEditor::Edit(Place from, Place to, LineList text, StepKind kind) {
 void TextEditor::Changed() { ++version_; }
 
 bool TextEditor::Swap(std::deque<Step>& from, std::deque<Step>& to) {
-    if (readOnly_ || from.empty()) return false;
+    if (from.empty()) return false;
     Clamp();
     Step step = std::move(from.back());
     from.pop_back();
@@ -305,20 +299,19 @@ std::size_t TextEditor::SelectionSize(std::size_t lineBreakSize) const {
 }
 
 std::vector<EditMenuItem> EditMenu(const EditMenuState& state) {
-    const bool editable = !state.readOnly;
     return {
-        {EditCommand::Undo, kUndoCaption, state.canUndo && editable, false},
-        {EditCommand::Cut, kCutCaption, state.hasSelection && editable, true},
+        {EditCommand::Undo, kUndoCaption, state.canUndo, false},
+        {EditCommand::Cut, kCutCaption, state.hasSelection, true},
         {EditCommand::Copy, kCopyCaption, state.hasSelection, false},
-        {EditCommand::Paste, kPasteCaption, state.clipboardHasText && editable, false},
-        {EditCommand::Delete, kDeleteCaption, state.hasSelection && editable, false},
+        {EditCommand::Paste, kPasteCaption, state.clipboardHasText, false},
+        {EditCommand::Delete, kDeleteCaption, state.hasSelection, false},
         {EditCommand::SelectAll, kSelectAllCaption, !state.everythingSelected, true},
     };
 }
 
 std::vector<EditMenuItem> TextEditor::ContextMenu(bool clipboardHasText) const {
     return EditMenu({CanUndo(), HasSelection(),
-                     SelectionStart() == Place{} && SelectionEnd() == EndOfText(), readOnly_,
+                     SelectionStart() == Place{} && SelectionEnd() == EndOfText(),
                      clipboardHasText});
 }
 
@@ -327,10 +320,19 @@ void TextEditor::SetMetrics(const TextMetrics& metrics) {
     metrics_.lineHeight = std::max(1.0, metrics_.lineHeight);
     metrics_.averageCharWidth = std::max(1.0, metrics_.averageCharWidth);
     for (Checkpoints& entry : checkpoints_) entry = Checkpoints{};
+    rowsMade_ = false;
+    firstLine_ = std::min(firstLine_, MaxFirstLine());
+}
+
+void TextEditor::SetWrapping(bool wrapping) {
+    wrapping_ = wrapping;
+    rowsMade_ = false;
+    scrollX_ = 0;
     firstLine_ = std::min(firstLine_, MaxFirstLine());
 }
 
 void TextEditor::SetViewSize(double width, double height) {
+    if (width != viewWidth_) rowsMade_ = false;
     viewWidth_ = width;
     viewHeight_ = height;
     firstLine_ = std::min(firstLine_, MaxFirstLine());
@@ -347,12 +349,13 @@ std::size_t TextEditor::RowsInView() const {
 }
 
 std::size_t TextEditor::MaxFirstLine() const {
-    const std::size_t count = ShownLineCount();
+    const std::size_t count = RowCount();
     const std::size_t visible = VisibleLineCount();
     return count > visible ? count - visible : 0;
 }
 
 double TextEditor::MaxScrollX() const {
+    if (wrapping_) return 0;
     const double content = metrics_.leftMargin +
                            static_cast<double>(text_.LongestLine() + 2) * metrics_.averageCharWidth;
     return std::max({0.0, content - viewWidth_, scrollX_});
@@ -365,12 +368,13 @@ void TextEditor::ScrollTo(std::size_t firstLine, double scrollX) {
 
 void TextEditor::EnsureCaretVisible() {
     const std::size_t visible = VisibleLineCount();
-    if (caret_.line < firstLine_) {
-        firstLine_ = caret_.line;
-    } else if (caret_.line >= firstLine_ + visible) {
-        firstLine_ = caret_.line - visible + 1;
+    const std::size_t row = RowOf(caret_);
+    if (row < firstLine_) {
+        firstLine_ = row;
+    } else if (row >= firstLine_ + visible) {
+        firstLine_ = row - visible + 1;
     }
-    if (viewWidth_ <= 0) return;
+    if (viewWidth_ <= 0 || wrapping_) return;
     // Like an edit control, jump a quarter of the width when the caret leaves the sides.
     const double x = metrics_.leftMargin + XOf(caret_);
     const double width = std::max(1.0, viewWidth_ - metrics_.leftMargin);
@@ -381,12 +385,121 @@ void TextEditor::EnsureCaretVisible() {
     }
 }
 
-double TextEditor::LineTop(std::size_t line) const {
+double TextEditor::RowTop(std::size_t row) const {
     return metrics_.topMargin +
-           (static_cast<double>(line) - static_cast<double>(firstLine_)) * metrics_.lineHeight;
+           (static_cast<double>(row) - static_cast<double>(firstLine_)) * metrics_.lineHeight;
 }
 
-double TextEditor::CaretX() const { return metrics_.leftMargin + XOf(caret_) - scrollX_; }
+double TextEditor::LineTop(std::size_t line) const { return RowTop(RowOf({line, 0})); }
+
+TextEditor::Point TextEditor::PointOf(Place place) const {
+    return {metrics_.leftMargin + XInRow(place) - scrollX_, RowTop(RowOf(place))};
+}
+
+double TextEditor::CaretX() const { return PointOf(caret_).x; }
+
+std::optional<TextEditor::Box> TextEditor::CaretBox() const {
+    const Point caret = PointOf(caret_);
+    if (caret.y + metrics_.lineHeight <= 0 || caret.y >= viewHeight_) return std::nullopt;
+    return Box{std::floor(caret.x), caret.y, 1, metrics_.lineHeight};
+}
+
+TextEditor::Point TextEditor::CaretMenuPoint() const {
+    const Point caret = PointOf(caret_);
+    return {caret.x, caret.y + metrics_.lineHeight};
+}
+
+std::size_t TextEditor::RowCount() const {
+    return wrapping_ ? WrappedRows().size() : ShownLineCount();
+}
+
+TextEditor::Row TextEditor::RowAt(std::size_t row) const {
+    if (wrapping_) return WrappedRows()[row];
+    return {row, 0, LineLength(row)};
+}
+
+std::size_t TextEditor::RowOf(Place place) const {
+    if (!wrapping_) return place.line;
+    // The last row that starts at or before the place: a place where a row is broken stands at
+    // the start of the next.
+    const std::vector<Row>& rows = WrappedRows();
+    const auto after =
+        std::upper_bound(rows.begin(), rows.end(), place, [](Place at, const Row& r) {
+            return at < Place{r.line, r.from};
+        });
+    return after == rows.begin() ? 0 : static_cast<std::size_t>(after - rows.begin()) - 1;
+}
+
+double TextEditor::XInRow(Place place) const {
+    if (!wrapping_) return XOf(place);
+    const Row row = RowAt(RowOf(place));
+    const std::string_view text = text_.Line(row.line);
+    return Advance(text, row.from, 0, std::clamp(place.column, row.from, row.to));
+}
+
+TextEditor::Place TextEditor::PlaceInRow(std::size_t row, double x) const {
+    if (!wrapping_) {
+        const std::string_view text = text_.Line(row);
+        const auto [column, columnX] = ColumnBefore(row, text, x);
+        return {row, ColumnAt(text, column, columnX, x)};
+    }
+    const Row piece = RowAt(row);
+    const std::string_view text = text_.Line(piece.line);
+    // Within the row; the place where it is broken belongs to the next row.
+    const std::size_t last = piece.to == text.size() ? piece.to : piece.to - 1;
+    const std::size_t column = ColumnAt(text.substr(0, last), piece.from, 0, x);
+    return {piece.line, std::min(column, last)};
+}
+
+const std::vector<TextEditor::Row>& TextEditor::WrappedRows() const {
+    if (rowsMade_ && rowsVersion_ == version_) return rows_;
+    rows_.clear();
+    const double width = std::max(1.0, viewWidth_ - 2 * metrics_.leftMargin);
+    const std::size_t count = ShownLineCount();
+    for (std::size_t line = 0; line < count; ++line) {
+        const std::string_view text = text_.Line(line);
+        std::size_t from = 0;
+        do {
+            std::size_t to = from;
+            double x = 0;
+            std::size_t afterBlank = 0;  // the column after the last blank that fits, if one does
+            while (to < text.size()) {
+                const double next = Advance(text, to, x, to + 1);
+                if (next > width && to > from) break;
+                x = next;
+                ++to;
+                if (text[to - 1] == ' ') afterBlank = to;
+            }
+            if (to < text.size() && afterBlank > from) to = afterBlank;
+            rows_.push_back({line, from, to});
+            from = to;
+        } while (from < text.size());
+    }
+    rowsMade_ = true;
+    rowsVersion_ = version_;
+    return rows_;
+}
+
+namespace {
+
+// A scroll position as the whole number a scroll bar holds; a text of billions of pixels stops at
+// the largest.
+int ClampToInt(double value) {
+    return value >= INT_MAX ? INT_MAX : static_cast<int>(std::lround(std::max(0.0, value)));
+}
+
+}  // namespace
+
+TextEditor::ScrollBar TextEditor::VerticalBar() const {
+    return {ClampToInt(static_cast<double>(MaxFirstLine())),
+            ClampToInt(static_cast<double>(VisibleLineCount())),
+            ClampToInt(static_cast<double>(firstLine_)), 1};
+}
+
+TextEditor::ScrollBar TextEditor::HorizontalBar() const {
+    return {ClampToInt(std::ceil(MaxScrollX())), std::max(1, ClampToInt(viewWidth_)),
+            ClampToInt(scrollX_), ClampToInt(metrics_.averageCharWidth)};
+}
 
 double TextEditor::Advance(std::string_view line, std::size_t fromColumn, double x,
                            std::size_t toColumn) const {
@@ -467,13 +580,10 @@ std::pair<std::size_t, double> TextEditor::ColumnBefore(std::size_t line, std::s
 }
 
 TextEditor::Place TextEditor::PlaceAt(double x, double y) const {
-    const double row = std::floor((y - metrics_.topMargin) / metrics_.lineHeight);
-    const std::size_t line =
-        std::min(firstLine_ + (row > 0 ? static_cast<std::size_t>(row) : 0), ShownLineCount() - 1);
-    const std::string_view text = text_.Line(line);
-    const double target = x - metrics_.leftMargin + scrollX_;
-    const auto [column, columnX] = ColumnBefore(line, text, target);
-    return {line, ColumnAt(text, column, columnX, target)};
+    const double below = std::floor((y - metrics_.topMargin) / metrics_.lineHeight);
+    const std::size_t row =
+        std::min(firstLine_ + (below > 0 ? static_cast<std::size_t>(below) : 0), RowCount() - 1);
+    return PlaceInRow(row, x - metrics_.leftMargin + scrollX_);
 }
 
 void TextEditor::PressAt(double x, double y, bool extend) {

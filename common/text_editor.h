@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <optional>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -39,12 +40,11 @@ struct EditMenuState {
     bool canUndo;
     bool hasSelection;
     bool everythingSelected;
-    bool readOnly;
     bool clipboardHasText;
 };
 
 // The context menu of a multi-line text area as the memo shows it on a Russian system, each item
-// enabled where it applies: a read-only area offers Copy and Select All at most.
+// enabled where it applies.
 std::vector<EditMenuItem> EditMenu(const EditMenuState& state);
 
 // The editor of one multi-line text area, without widgets: the caret and the selection, moving
@@ -57,6 +57,12 @@ std::vector<EditMenuItem> EditMenu(const EditMenuState& state);
 // The text is a line list held elsewhere (the form's working storage), edited in place. The area
 // shows its lines and, after a final break or for an empty text, one empty line on which the caret
 // can stand (LineList::ShownCount). A place is a shown line and a byte within it.
+//
+// The area shows one line of text a row, scrolled sideways, unless it wraps (SetWrapping): then a
+// line longer than the area is wide goes on in the rows below, broken after the last blank that
+// fits (or, in a word longer than the row, after the last character that fits), and nothing
+// scrolls sideways. The wrapping is the area's only: the text keeps its lines. Rows count where
+// lines would: the first row in sight, the rows in sight, the moves up and down.
 //
 // Undo: every edit is one step, except that typed characters, and single characters deleted in one
 // direction, run together until the caret is moved otherwise, and a run of typing ends with the
@@ -77,6 +83,17 @@ class TextEditor {
         bool tab;
     };
 
+    struct Point {
+        double x;
+        double y;
+    };
+    struct Box {
+        double x;
+        double top;
+        double width;
+        double height;
+    };
+
     // Time between two steps of the scroll while a drag holds the pointer beyond an edge.
     static constexpr int kDragScrollIntervalMs = 50;
     // Undo keeps at most this many steps; the oldest go first.
@@ -93,9 +110,6 @@ class TextEditor {
     // A text loaded from a file: TextReplaced, and the area shows it from its top with the caret
     // before the first character, as an edit control shows a file it loads.
     void TextLoaded();
-
-    bool ReadOnly() const { return readOnly_; }
-    void SetReadOnly(bool readOnly) { readOnly_ = readOnly; }
 
     // Caret and selection: the selection lies between the anchor and the caret.
     Place Caret() const { return caret_; }
@@ -119,15 +133,15 @@ class TextEditor {
     void MoveToTextEnd(bool extend);
     void SelectAll();
 
-    // Edits. Each returns whether it changed the text: a read-only area takes none.
+    // Edits. Each returns whether it changed the text.
     bool Type(std::string_view bytes);  // typed text, in place of the selection
     bool NewLine() { return Type("\r\n"); }
     bool DeleteBackward(bool word);  // Backspace and Ctrl+Backspace
     bool DeleteForward(bool word);   // Delete and Ctrl+Delete
     bool DeleteSelection();          // the menu's Delete, and a cut once its text is copied
     bool Paste(LineList text);       // in place of the selection
-    bool CanUndo() const { return !readOnly_ && !undo_.empty(); }
-    bool CanRedo() const { return !readOnly_ && !redo_.empty(); }
+    bool CanUndo() const { return !undo_.empty(); }
+    bool CanRedo() const { return !redo_.empty(); }
     bool Undo();
     bool Redo();
 
@@ -141,15 +155,18 @@ class TextEditor {
     // The area's context menu (EditMenu); the window system says whether the clipboard holds text.
     std::vector<EditMenuItem> ContextMenu(bool clipboardHasText) const;
 
-    // The area's font and size.
+    // The area's font and size, and whether it wraps long lines.
     void SetMetrics(const TextMetrics& metrics);
+    void SetWrapping(bool wrapping);
+    bool Wrapping() const { return wrapping_; }
     const TextMetrics& Metrics() const { return metrics_; }
     void SetViewSize(double width, double height);
 
-    // Scrolling: the first line in sight and how far the lines are scrolled to the left. The
+    // Scrolling: the first row in sight and how far the rows are scrolled to the left. The
     // caret's moves and the edits scroll to keep it in sight; ScrollTo (the scroll bars, the
     // wheel) does not move it.
     std::size_t FirstVisibleLine() const { return firstLine_; }
+    std::size_t RowCount() const;  // the shown lines, or with wrapping the rows they take
     double ScrollX() const { return scrollX_; }
     std::size_t VisibleLineCount() const;  // lines wholly in sight, at least one
     std::size_t RowsInView() const;        // lines at least partly in sight
@@ -157,11 +174,32 @@ class TextEditor {
     double MaxScrollX() const;  // follows the longest line, and the caret
     void ScrollTo(std::size_t firstLine, double scrollX);
 
+    // What a scroll bar shows, in whole steps a window system takes as they are: positions 0 to
+    // maximum, of which page are in sight at once, at position, moved by step a click. In lines
+    // for the vertical bar, in pixels for the horizontal one.
+    struct ScrollBar {
+        int maximum;
+        int page;
+        int position;
+        int step;
+    };
+    ScrollBar VerticalBar() const;
+    ScrollBar HorizontalBar() const;
+
     // What the area shows of a line: its visible runs, and the caret's place.
     template <typename Visit>
     void VisitVisibleRuns(std::size_t line, Visit&& visit) const;
-    double LineTop(std::size_t line) const;  // may lie outside the area
-    double CaretX() const;                   // from the area's left edge
+    // Every run in sight, line by line from the top: visit(double top, const Run&).
+    template <typename Visit>
+    void VisitRunsInView(Visit&& visit) const;
+    double LineTop(std::size_t line) const;  // of the line's first row; may lie outside the area
+    // Where the area draws a place: the left edge of the gap, the top of its row.
+    Point PointOf(Place place) const;
+    double CaretX() const;  // from the area's left edge
+    // The caret's bar, one pixel wide, while its row is at least partly in sight.
+    std::optional<Box> CaretBox() const;
+    // Where the context menu opened from the keyboard shows: below the caret.
+    Point CaretMenuPoint() const;
     // Where a place lies in the line, from the line's start: the sum of the advances before it.
     double XOf(Place place) const;
     // The place between characters nearest to a point of the area.
@@ -189,6 +227,24 @@ class TextEditor {
         StepKind kind;
     };
 
+    // A row of the area: columns from..to of a line, the whole line where nothing wraps.
+    struct Row {
+        std::size_t line;
+        std::size_t from;
+        std::size_t to;
+    };
+    Row RowAt(std::size_t row) const;
+    std::size_t RowOf(Place place) const;
+    double RowTop(std::size_t row) const;
+    // Where a place lies in its row, from the row's start (the line's, where nothing wraps).
+    double XInRow(Place place) const;
+    // The place between characters of a row nearest to x, from the row's start.
+    Place PlaceInRow(std::size_t row, double x) const;
+    const std::vector<Row>& WrappedRows() const;
+    template <typename Visit>
+    void VisitRuns(std::size_t line, std::size_t column, double x, std::size_t end,
+                   Visit&& visit) const;
+
     std::size_t LineLength(std::size_t line) const { return text_.LineLength(line); }
     Place EndOfText() const { return text_.End(); }
     Place Clamped(Place place) const;
@@ -201,7 +257,6 @@ class TextEditor {
     void MoveCaret(Place to, bool extend);
     void MoveLines(std::ptrdiff_t lines, bool extend);
     void EnsureCaretVisible();
-    void ClampScroll();
 
     // The one edit: from..to becomes text, recorded as a step of kind (run together with the last
     // step where the kinds allow).
@@ -230,7 +285,6 @@ class TextEditor {
     void DragTowards(double x, double y);
 
     LineList& text_;
-    bool readOnly_ = false;
     Place caret_;
     Place anchor_;
     double preferredX_ = -1;  // kept across vertical moves, as edit controls do
@@ -250,6 +304,12 @@ class TextEditor {
     double pointerY_ = 0;
 
     std::uint64_t version_ = 1;  // changes with every change of the text
+
+    bool wrapping_ = false;
+    // The rows of a wrapping area, made again when the text, the font or the width changed.
+    mutable std::vector<Row> rows_;
+    mutable bool rowsMade_ = false;
+    mutable std::uint64_t rowsVersion_ = 0;
     mutable std::array<Checkpoints, 8> checkpoints_;
     mutable std::size_t nextCheckpoints_ = 0;
 };
@@ -270,7 +330,32 @@ void TextEditor::VisitSelection(std::string_view lineBreak, Visit&& visit) const
 }
 
 template <typename Visit>
+void TextEditor::VisitRunsInView(Visit&& visit) const {
+    const std::size_t count = RowCount();
+    const std::size_t end = firstLine_ + RowsInView();
+    for (std::size_t row = firstLine_; row < count && row < end; ++row) {
+        const double top = RowTop(row);
+        const auto withTop = [&](const Run& run) { visit(top, run); };
+        if (!wrapping_) {
+            VisitVisibleRuns(row, withTop);
+            continue;
+        }
+        const Row piece = RowAt(row);
+        VisitRuns(piece.line, piece.from, 0, piece.to, withTop);
+    }
+}
+
+template <typename Visit>
 void TextEditor::VisitVisibleRuns(std::size_t line, Visit&& visit) const {
+    const std::string_view text = text_.Line(line);
+    const auto [column, x] = ColumnBefore(line, text, scrollX_ - metrics_.leftMargin);
+    VisitRuns(line, column, x, text.size(), visit);
+}
+
+// The runs of columns column..end of a line, the first at x from the start of its row.
+template <typename Visit>
+void TextEditor::VisitRuns(std::size_t line, std::size_t column, double x, std::size_t end,
+                           Visit&& visit) const {
     const std::string_view text = text_.Line(line);
     // The selected columns of the line; one past its end stands for its line break.
     std::size_t selectedFrom = 1;
@@ -279,14 +364,11 @@ void TextEditor::VisitVisibleRuns(std::size_t line, Visit&& visit) const {
         selectedFrom = line == SelectionStart().line ? SelectionStart().column : 0;
         selectedTo = line == SelectionEnd().line ? SelectionEnd().column : text.size() + 1;
     }
-    const auto selected = [&](std::size_t column) {
-        return column >= selectedFrom && column < selectedTo;
-    };
-    // From the line's start: the area shows left..right of it.
+    const auto selected = [&](std::size_t at) { return at >= selectedFrom && at < selectedTo; };
+    // From the row's start: the area shows left..right of it.
     const double left = scrollX_ - metrics_.leftMargin;
     const double right = left + viewWidth_;
-    auto [column, x] = ColumnBefore(line, text, left);
-    while (column < text.size() && x < right) {
+    while (column < end && x < right) {
         const bool runSelected = selected(column);
         const std::size_t from = column;
         const double fromX = x;
@@ -294,7 +376,7 @@ void TextEditor::VisitVisibleRuns(std::size_t line, Visit&& visit) const {
             x = Advance(text, column, x, column + 1);
             ++column;
         } else {
-            while (column < text.size() && text[column] != '\t' && x < right &&
+            while (column < end && text[column] != '\t' && x < right &&
                    selected(column) == runSelected) {
                 x += metrics_.advance[static_cast<unsigned char>(text[column])];
                 ++column;

@@ -23,11 +23,14 @@
 // - every warning is one of the generator's (a character without a page, characters left out);
 // - a second run gives the same outcome, pages and warnings: a run leaves no state behind, and a
 //   scan split in two parts read at once gives what one scan gives (the first run's).
+#include <algorithm>
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "common/settings_files.h"
+#include "common/system.h"
 #include "fuzz/support.h"
 #include "generator/form.h"
 #include "generator/page_list.h"
@@ -122,15 +125,30 @@ RunOutcome Run(tally::GeneratorForm& form, RecordingReporter& reporter,
     ScratchFolder::Instance().RequireNothingOutside();
     if (outcome.completed) {
         // The folder starts empty, so after a completed run the list names exactly the character
-        // pages it holds, in byte order.
-        std::string expected;
-        for (const auto& [name, bytes] : outcome.pages) {
-            if (name == outputDir + std::string(tally::kMainPageName)) continue;
-            expected += name.substr(outputDir.size()) + "\r\n";
-        }
-        if (!expected.empty() || list) {
-            Require(list == std::string(tally::kPageListHeading) + "\r\n" + expected,
-                    "the page list names the pages of the completed run", list.value_or("(none)"));
+        // pages it holds, each once, in byte order. Its names are the characters' bytes, which
+        // the system layer turns into names on disk (UTF-8 on Linux).
+        const std::size_t characterPages =
+            outcome.pages.size() - outcome.pages.count(outputDir + "TOP.html");
+        if (characterPages != 0 || list) {
+            const std::string heading = std::string(tally::kPageListHeading) + "\r\n";
+            Require(list && list->starts_with(heading), "a completed run lists its pages",
+                    list.value_or("(none)"));
+            std::vector<std::string> entries;
+            for (std::size_t at = heading.size(); at < list->size();) {
+                const std::size_t end = list->find("\r\n", at);
+                Require(end != std::string::npos, "each entry of the list ends its line", *list);
+                entries.push_back(list->substr(at, end - at));
+                at = end + 2;
+            }
+            Require(std::is_sorted(entries.begin(), entries.end()) &&
+                        std::adjacent_find(entries.begin(), entries.end()) == entries.end(),
+                    "the list is in byte order, each page once", *list);
+            Require(entries.size() == characterPages, "the list names every page of the run",
+                    *list);
+            for (const std::string& entry : entries) {
+                Require(tally::system::StampOf(outputDir + entry).has_value(),
+                        "each listed page is in the folder", entry);
+            }
         }
         const auto top = outcome.pages.find(outputDir + "TOP.html");
         Require(top != outcome.pages.end(), "a completed run writes TOP.html");

@@ -6,6 +6,9 @@
 #include <utility>
 
 #include "common/byte_scan.h"
+#ifdef TALLY_HAVE_SSE2
+#include <immintrin.h>
+#endif
 #include "common/failure.h"
 
 namespace tally {
@@ -17,59 +20,77 @@ constexpr std::size_t kHeadLast = kHeadSize - 1;
 
 bool IsBreak(char c) { return c == '\n' || c == '\r'; }
 
-// The first place in data[from, end) where a line starts with "[" and, where the bytes reach
-// that far, holds the last byte of kAcceptedHeaderHead at its place; end when there is none.
-// before is the byte before data[0]. Of the hundreds of thousands of section lines of a save
-// file, the test of that one byte leaves only the characters' and a few others.
+// Whether a line opens at data[at] with "[" and, where the bytes reach that far, holds the last
+// byte of kAcceptedHeaderHead at its place. before is the byte before data[0].
+bool OpensAt(const char* data, std::size_t at, std::size_t end, char before) {
+    return data[at] == '[' && IsBreak(at == 0 ? before : data[at - 1]) &&
+           (at + kHeadLast >= end || data[at + kHeadLast] == kAcceptedHeaderHead[kHeadLast]);
+}
+
+#if defined(TALLY_HAVE_SSE2) && (defined(__GNUC__) || defined(__clang__))
+#define TALLY_HAVE_AVX2_SEARCH 1
+// The search below, thirty-two bytes a step, for the processors that have AVX2.
+// The place found, or none, with i where the steps stopped.
+__attribute__((target("avx2"))) std::optional<std::size_t> NextLineOpeningAvx2(const char* data,
+                                                                               std::size_t& i,
+                                                                               std::size_t end) {
+    const __m256i bracket = _mm256_set1_epi8('[');
+    const __m256i last = _mm256_set1_epi8(kAcceptedHeaderHead[kHeadLast]);
+    for (; i + 32 + kHeadLast <= end; i += 32) {
+        const __m256i here = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + i));
+        const __m256i ahead =
+            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + i + kHeadLast));
+        auto mask = static_cast<unsigned>(_mm256_movemask_epi8(
+            _mm256_and_si256(_mm256_cmpeq_epi8(here, bracket), _mm256_cmpeq_epi8(ahead, last))));
+        while (mask != 0) {
+            const std::size_t at = i + static_cast<std::size_t>(LowestSetBit(mask));
+            if (IsBreak(data[at - 1])) return at;
+            mask &= mask - 1;
+        }
+    }
+    return std::nullopt;
+}
+
+bool HaveAvx2() {
+    static const bool have = __builtin_cpu_supports("avx2");
+    return have;
+}
+#endif
+
+// The first place in data[from, end) where a line opens as OpensAt says; end when there is
+// none. Of the hundreds of thousands of section lines of a save file, the test of that one byte
+// leaves only the characters' and a few others. Each step compares a block with the one seven
+// bytes on, which the step loaded already but for seven bytes: every byte comes from memory
+// once, and only a "[" with that byte seven on is looked at one by one.
 std::size_t NextLineOpening(const char* data, std::size_t from, std::size_t end, char before) {
-    const auto opens = [&](std::size_t at) {
-        return data[at] == '[' && IsBreak(at == 0 ? before : data[at - 1]) &&
-               (at + kHeadLast >= end || data[at + kHeadLast] == kAcceptedHeaderHead[kHeadLast]);
-    };
     std::size_t i = from;
+    if (i == 0 && i < end) {
+        if (OpensAt(data, 0, end, before)) return 0;
+        i = 1;
+    }
+#ifdef TALLY_HAVE_AVX2_SEARCH
+    if (HaveAvx2()) {
+        if (const std::optional<std::size_t> at = NextLineOpeningAvx2(data, i, end)) return *at;
+    }
+#endif
 #ifdef TALLY_HAVE_SSE2
-    // Sixteen bytes a step, each byte loaded once: a step's masks of "[", of line breaks and of
-    // the head's last byte, with the first two of the step before, say at once where a line
-    // opens with "[" and holds that byte seven on (bit j: an opening at p + j - 7).
-    constexpr std::size_t kStep = 16;
-    if (end - from >= 2 * kStep) {
-        // Openings the first step cannot see whole are looked at one by one.
-        for (; i < from + kStep - kHeadLast; ++i) {
-            if (opens(i)) return i;
+    const __m128i bracket = _mm_set1_epi8('[');
+    const __m128i last = _mm_set1_epi8(kAcceptedHeaderHead[kHeadLast]);
+    for (; i + 16 + kHeadLast <= end; i += 16) {
+        const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+        const __m128i ahead =
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i + kHeadLast));
+        unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(
+            _mm_and_si128(_mm_cmpeq_epi8(here, bracket), _mm_cmpeq_epi8(ahead, last))));
+        while (mask != 0) {
+            const std::size_t at = i + static_cast<std::size_t>(LowestSetBit(mask));
+            if (IsBreak(data[at - 1])) return at;
+            mask &= mask - 1;
         }
-        const __m128i bracket = _mm_set1_epi8('[');
-        const __m128i lf = _mm_set1_epi8('\n');
-        const __m128i cr = _mm_set1_epi8('\r');
-        const __m128i last = _mm_set1_epi8(kAcceptedHeaderHead[kHeadLast]);
-        const auto masks = [&](std::size_t at, unsigned& brackets, unsigned& breaks,
-                               unsigned& lasts) {
-            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at));
-            brackets = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, bracket)));
-            breaks = static_cast<unsigned>(_mm_movemask_epi8(
-                _mm_or_si128(_mm_cmpeq_epi8(bytes, lf), _mm_cmpeq_epi8(bytes, cr))));
-            lasts = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, last)));
-        };
-        unsigned brackets = 0;
-        unsigned breaks = 0;
-        unsigned lasts = 0;
-        masks(from, brackets, breaks, lasts);
-        std::size_t p = from + kStep;
-        for (; p + kStep <= end; p += kStep) {
-            const unsigned bracketsBefore = brackets;
-            const unsigned breaksBefore = breaks;
-            masks(p, brackets, breaks, lasts);
-            // Bit 16 + k of a pair is byte p + k; the opening of bit j stands at p + j - 7.
-            const unsigned pairBrackets = (brackets << kStep) | bracketsBefore;
-            const unsigned pairBreaks = (breaks << kStep) | breaksBefore;
-            const unsigned found = lasts & (pairBrackets >> (kStep - kHeadLast)) &
-                                   (pairBreaks >> (kStep - kHeadLast - 1));
-            if (found != 0) return p + static_cast<std::size_t>(LowestSetBit(found)) - kHeadLast;
-        }
-        i = p - kHeadLast;
     }
 #endif
     for (; i < end; ++i) {
-        if (opens(i)) return i;
+        if (OpensAt(data, i, end, before)) return i;
     }
     return end;
 }

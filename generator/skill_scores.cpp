@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <array>
 #include <string_view>
-#include <vector>
 
 #include "common/numbers.h"
 #include "common/settings_files.h"
@@ -19,6 +18,16 @@ namespace {
 constexpr std::size_t kSkillWindow = 81;
 static_assert(kSkillWindow == kWindowReach + 1);
 constexpr double kGmLevel = 1000;
+
+// No skill's key starts another's, so a line is the key line of one skill at most.
+static_assert([] {
+    for (const std::string_view a : kSkillList) {
+        for (const std::string_view b : kSkillList) {
+            if (a != b && b.starts_with(a)) return false;
+        }
+    }
+    return true;
+}());
 
 // The most characters a skill's key line may carry after its key text, by skill number.
 constexpr std::size_t LongestSkillTail(int skill) {
@@ -49,13 +58,14 @@ void ReadSkills(const std::array<std::string, kSkillCount>& skillSwitches,
         grouped[groupStart[first] + filled[first]++] = k;
     }
 
-    // Every key line of the window, found line by line...
+    // Every key line of the window, found line by line, each the key line of one skill at most,
+    // kept on the stack: nothing is allocated per row...
     struct KeyLine {
         int skill;
         std::string_view value;
     };
-    std::vector<KeyLine> found;
-    found.reserve(kSkillCount);
+    std::array<KeyLine, kSkillWindow> found;
+    std::size_t count = 0;
     for (std::size_t d = 0; d < kSkillWindow; ++d) {
         const std::string_view line = window[d];
         if (line.empty()) continue;
@@ -64,16 +74,22 @@ void ReadSkills(const std::array<std::string, kSkillCount>& skillSwitches,
             const int k = grouped[g];
             if (const auto value = KeyLineValue(line, kSkillList[static_cast<std::size_t>(k)],
                                                 LongestSkillTail(k))) {
-                found.push_back({k, *value});
+                found[count++] = {k, *value};
+                break;
             }
         }
     }
-    // ...then taken skill by skill, each in the order of its lines: the last line of a skill
-    // gives its value, and the first value that is no number stops the run, as reading every
-    // skill's window in turn would.
-    std::stable_sort(found.begin(), found.end(),
-                     [](const KeyLine& a, const KeyLine& b) { return a.skill < b.skill; });
-    for (const KeyLine& line : found) {
+    // ...then taken skill by skill, each in the order of its lines (a stable insertion sort of a
+    // few dozen): the last line of a skill gives its value, and the first value that is no
+    // number stops the run, as reading every skill's window in turn would.
+    for (std::size_t i = 1; i < count; ++i) {
+        const KeyLine line = found[i];
+        std::size_t j = i;
+        for (; j > 0 && found[j - 1].skill > line.skill; --j) found[j] = found[j - 1];
+        found[j] = line;
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+        const KeyLine& line = found[i];
         const double number = StrToInt(line.value);
         row.Skills[static_cast<std::size_t>(line.skill)] = number;
         if (number == kGmLevel) row.GmCount += 1;

@@ -18,11 +18,10 @@ namespace tally::win32 {
 namespace {
 
 constexpr UINT_PTR kDragScrollTimer = 1;
-constexpr std::size_t kClipboardLineBreak = 2;  // CR LF, as Windows' text has it
 
-int ClampToInt(double value) {
-    return value >= INT_MAX ? INT_MAX : static_cast<int>(std::lround(std::max(0.0, value)));
-}
+// The clipboard's wide text as the units of the codec (common/cp1251.h): one wchar_t is one
+// UTF-16 unit on Windows.
+char16_t* Utf16Units(wchar_t* text) { return reinterpret_cast<char16_t*>(text); }
 
 bool Down(int key) { return (GetKeyState(key) & 0x8000) != 0; }
 
@@ -113,7 +112,7 @@ class Clipboard : public EditorClipboard {
     bool HasText() const override { return IsClipboardFormatAvailable(CF_UNICODETEXT) != 0; }
 
     void Put(const TextEditor& editor) override {
-        const std::size_t size = editor.SelectionSize(kClipboardLineBreak);
+        const std::size_t size = SelectionUtf16Size(editor, "\r\n");
         const OpenClipboardScope clipboard(owner_);
         if (!clipboard.IsOpen()) return;
         // Lets go of the former text before the new one is made, so that two copies of a large
@@ -124,10 +123,7 @@ class Clipboard : public EditorClipboard {
         if (!memory) return;
         {
             const GlobalLockScope locked(memory.get());
-            wchar_t* out = locked.Text();
-            editor.VisitSelection(
-                "\r\n", [&](std::string_view piece) { out = WideFromCp1251Into(piece, out); });
-            *out = L'\0';
+            *WriteSelectionUtf16(editor, "\r\n", Utf16Units(locked.Text())) = u'\0';
         }
         if (SetClipboardData(CF_UNICODETEXT, memory.get())) memory.release();
     }
@@ -140,12 +136,7 @@ class Clipboard : public EditorClipboard {
         const GlobalLockScope locked(data);
         if (locked.Text() == nullptr) return std::nullopt;
         const std::wstring_view text(locked.Text());
-        if (text.empty()) return std::nullopt;
-        // Mapped straight into the bytes a new list splits, as a file is loaded.
-        LineListReader reader(text.size());
-        char* const room = reader.Room(text.size());
-        reader.Commit(static_cast<std::size_t>(Cp1251FromWideInto(text, room) - room));
-        return reader.Finish();
+        return LinesFromUtf16({Utf16Units(locked.Text()), text.size()});
     }
 
   private:
@@ -154,8 +145,8 @@ class Clipboard : public EditorClipboard {
 
 }  // namespace
 
-TextArea::TextArea(HWND parent, layout::Rect place, int id, HFONT font, LineList& text,
-                   std::function<void()> edited)
+TextArea::TextArea(LineList& text, std::function<void()> edited, HWND parent, layout::Rect place,
+                   int id, HFONT font)
     : font_(font), editor_(text), edited_(std::move(edited)) {
     Create(L"TallyTextArea", WS_EX_CLIENTEDGE, L"",
            WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | WS_HSCROLL, ToRect(place), parent,
@@ -167,6 +158,12 @@ TextArea::TextArea(HWND parent, layout::Rect place, int id, HFONT font, LineList
 void TextArea::TextChanged() {
     if (editing_) return;  // our own edit already set the caret and the ranges
     editor_.TextReplaced();
+    ShowState();
+}
+
+void TextArea::SetWrapping(bool wrapping) {
+    editor_.SetWrapping(wrapping);
+    ShowScrollBar(Handle(), SB_HORZ, !wrapping);
     ShowState();
 }
 
@@ -197,24 +194,18 @@ void TextArea::ShowState() {
     RECT inside;
     GetClientRect(Handle(), &inside);
     editor_.SetViewSize(inside.right, inside.bottom);
-
-    SCROLLINFO vertical{};
-    vertical.cbSize = sizeof(vertical);
-    vertical.fMask = SIF_ALL | SIF_DISABLENOSCROLL;
-    const int page = ClampToInt(static_cast<double>(editor_.VisibleLineCount()));
-    vertical.nPage = static_cast<UINT>(page);
-    vertical.nMax = ClampToInt(static_cast<double>(editor_.MaxFirstLine()) + page - 1);
-    vertical.nPos = ClampToInt(static_cast<double>(editor_.FirstVisibleLine()));
-    SetScrollInfo(Handle(), SB_VERT, &vertical, TRUE);
-
-    SCROLLINFO horizontal{};
-    horizontal.cbSize = sizeof(horizontal);
-    horizontal.fMask = SIF_ALL | SIF_DISABLENOSCROLL;
-    horizontal.nPage = static_cast<UINT>(std::max<LONG>(1, inside.right));
-    horizontal.nMax = ClampToInt(std::ceil(editor_.MaxScrollX()) + inside.right - 1);
-    horizontal.nPos = ClampToInt(editor_.ScrollX());
-    SetScrollInfo(Handle(), SB_HORZ, &horizontal, TRUE);
-
+    // The system's bar counts the page within its range, the core's does not.
+    const auto show = [this](int bar, const TextEditor::ScrollBar& state) {
+        SCROLLINFO info{};
+        info.cbSize = sizeof(info);
+        info.fMask = SIF_ALL | SIF_DISABLENOSCROLL;
+        info.nPage = static_cast<UINT>(state.page);
+        info.nMax = state.maximum > INT_MAX - state.page ? INT_MAX : state.maximum + state.page - 1;
+        info.nPos = state.position;
+        SetScrollInfo(Handle(), bar, &info, TRUE);
+    };
+    show(SB_VERT, editor_.VerticalBar());
+    if (!editor_.Wrapping()) show(SB_HORZ, editor_.HorizontalBar());
     PlaceCaret();
     InvalidateRect(Handle(), nullptr, FALSE);
 }
@@ -230,14 +221,9 @@ void TextArea::Done(bool edited) {
 
 void TextArea::PlaceCaret() {
     if (!focused_) return;
-    const double top = editor_.LineTop(editor_.Caret().line);
-    RECT inside;
-    GetClientRect(Handle(), &inside);
-    const double height = editor_.Metrics().lineHeight;
-    const bool inSight = top + height > 0 && top < inside.bottom;
-    // Off sight, the caret is put out of the area rather than hidden: hiding counts.
-    SetCaretPos(inSight ? static_cast<int>(std::floor(editor_.CaretX())) : -1000,
-                inSight ? static_cast<int>(top) : -1000);
+    // Out of sight, the caret is put out of the area rather than hidden: hiding counts.
+    const std::optional<TextEditor::Box> box = editor_.CaretBox();
+    SetCaretPos(box ? static_cast<int>(box->x) : -1000, box ? static_cast<int>(box->top) : -1000);
 }
 
 void TextArea::Paint() {
@@ -257,39 +243,33 @@ void TextArea::Paint() {
         const double lineHeight = editor_.Metrics().lineHeight;
         const TextMetrics& metrics = editor_.Metrics();
         // Like an edit control, the selection shows while the area has the focus.
-        const std::size_t count = editor_.ShownLineCount();
-        const std::size_t first = editor_.FirstVisibleLine();
-        const std::size_t rows = editor_.RowsInView();
         std::wstring text;
         std::vector<INT> advances;
-        for (std::size_t line = first; line < count && line < first + rows; ++line) {
-            const double top = editor_.LineTop(line);
-            editor_.VisitVisibleRuns(line, [&](const TextEditor::Run& run) {
-                const bool selected = run.selected && focused_;
-                if (selected) {
-                    const RECT band{static_cast<LONG>(std::floor(run.x)), static_cast<LONG>(top),
-                                    static_cast<LONG>(std::ceil(run.x + run.width)),
-                                    static_cast<LONG>(top + lineHeight)};
-                    FillRect(dc, &band, GetSysColorBrush(COLOR_HIGHLIGHT));
-                }
-                if (run.tab || run.bytes.empty()) return;
-                SetTextColor(dc, GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
-                text.assign(run.bytes.size(), L'\0');
-                WideFromCp1251Into(run.bytes, text.data());
-                // Each character where the core places it, rounded without drifting.
-                advances.resize(run.bytes.size());
-                double x = run.x;
-                int drawnX = static_cast<int>(std::lround(run.x));
-                for (std::size_t i = 0; i < run.bytes.size(); ++i) {
-                    x += metrics.advance[static_cast<unsigned char>(run.bytes[i])];
-                    const int next = static_cast<int>(std::lround(x));
-                    advances[i] = next - drawnX;
-                    drawnX = next;
-                }
-                ExtTextOutW(dc, static_cast<int>(std::lround(run.x)), static_cast<int>(top), 0,
-                            nullptr, text.data(), static_cast<UINT>(text.size()), advances.data());
-            });
-        }
+        editor_.VisitRunsInView([&](double top, const TextEditor::Run& run) {
+            const bool selected = run.selected && focused_;
+            if (selected) {
+                const RECT band{static_cast<LONG>(std::floor(run.x)), static_cast<LONG>(top),
+                                static_cast<LONG>(std::ceil(run.x + run.width)),
+                                static_cast<LONG>(top + lineHeight)};
+                FillRect(dc, &band, GetSysColorBrush(COLOR_HIGHLIGHT));
+            }
+            if (run.tab || run.bytes.empty()) return;
+            SetTextColor(dc, GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
+            text.assign(run.bytes.size(), L'\0');
+            WideFromCp1251Into(run.bytes, text.data());
+            // Each character where the core places it, rounded without drifting.
+            advances.resize(run.bytes.size());
+            double x = run.x;
+            int drawnX = static_cast<int>(std::lround(run.x));
+            for (std::size_t i = 0; i < run.bytes.size(); ++i) {
+                x += metrics.advance[static_cast<unsigned char>(run.bytes[i])];
+                const int next = static_cast<int>(std::lround(x));
+                advances[i] = next - drawnX;
+                drawnX = next;
+            }
+            ExtTextOutW(dc, static_cast<int>(std::lround(run.x)), static_cast<int>(top), 0, nullptr,
+                        text.data(), static_cast<UINT>(text.size()), advances.data());
+        });
         BitBlt(screen, 0, 0, inside.right, inside.bottom, dc, 0, 0, SRCCOPY);
     }
     DeleteDC(dc);
@@ -365,10 +345,9 @@ void TextArea::ContextMenu(LPARAM at) {
     SetFocus(Handle());
     Clipboard clipboard(Handle());
     POINT point{GET_X_LPARAM(at), GET_Y_LPARAM(at)};
-    if (at == -1) {  // from the keyboard: at the caret
-        point = {static_cast<LONG>(editor_.CaretX()),
-                 static_cast<LONG>(editor_.LineTop(editor_.Caret().line) +
-                                   editor_.Metrics().lineHeight)};
+    if (at == -1) {  // from the keyboard
+        const TextEditor::Point caret = editor_.CaretMenuPoint();
+        point = {static_cast<LONG>(caret.x), static_cast<LONG>(caret.y)};
         ClientToScreen(Handle(), &point);
     }
     const std::optional<EditCommand> chosen =
@@ -397,11 +376,91 @@ LRESULT TextArea::GetText(WPARAM room, wchar_t* out) const {
     return static_cast<LRESULT>(written);
 }
 
+void TextArea::Focus(bool gained) {
+    focused_ = gained;
+    if (gained) {
+        CreateCaret(Handle(), nullptr, 1, static_cast<int>(editor_.Metrics().lineHeight));
+        PlaceCaret();
+        ShowCaret(Handle());
+    } else {
+        DestroyCaret();
+    }
+    InvalidateRect(Handle(), nullptr, FALSE);
+}
+
+void TextArea::TypeUnit(wchar_t unit) {
+    // A character beyond the first plane comes as two messages, one a surrogate: typed once the
+    // pair is whole, so that it becomes one "?" as a pasted one does.
+    if (unit >= 0xD800 && unit <= 0xDBFF) {
+        highSurrogate_ = unit;
+        return;
+    }
+    const wchar_t pair[] = {highSurrogate_, unit};
+    const bool paired = highSurrogate_ != 0 && unit >= 0xDC00 && unit <= 0xDFFF;
+    highSurrogate_ = 0;
+    if (!TypesText(unit, Modifiers())) return;
+    Done(editor_.Type(
+        Cp1251FromWide(paired ? std::wstring_view(pair, 2) : std::wstring_view(&unit, 1))));
+}
+
+void TextArea::Press(LPARAM at, bool extend) {
+    SetFocus(Handle());
+    SetCapture(Handle());
+    editor_.PressAt(GET_X_LPARAM(at), GET_Y_LPARAM(at), extend);
+    Done(false);
+}
+
+void TextArea::DoubleClick(LPARAM at) {
+    editor_.DoubleClickAt(GET_X_LPARAM(at), GET_Y_LPARAM(at));
+    Done(false);
+}
+
+void TextArea::DragScrolling(bool on) {
+    if (on && !dragTimer_)
+        SetTimer(Handle(), kDragScrollTimer, TextEditor::kDragScrollIntervalMs, nullptr);
+    if (!on && dragTimer_) KillTimer(Handle(), kDragScrollTimer);
+    dragTimer_ = on;
+}
+
+bool TextArea::Drag(WPARAM buttons, LPARAM at) {
+    if ((buttons & MK_LBUTTON) == 0 || GetCapture() != Handle()) return false;
+    DragScrolling(editor_.DragTo(GET_X_LPARAM(at), GET_Y_LPARAM(at)));
+    ShowState();
+    return true;
+}
+
+void TextArea::DragScrollStep() {
+    DragScrolling(editor_.DragScrollStep());
+    ShowState();
+}
+
+void TextArea::Release(bool buttonUp) {
+    editor_.Release();
+    DragScrolling(false);
+    if (buttonUp && GetCapture() == Handle()) ReleaseCapture();
+}
+
+void TextArea::Wheel(WPARAM wParam) {
+    UINT lines = 3;
+    SystemParametersInfoW(SPI_GETWHEELSCROLLLINES, 0, &lines, 0);
+    const int notches = GET_WHEEL_DELTA_WPARAM(wParam) / WHEEL_DELTA;
+    const double first =
+        static_cast<double>(editor_.FirstVisibleLine()) - static_cast<double>(notches) * lines;
+    editor_.ScrollTo(static_cast<std::size_t>(std::max(0.0, first)), editor_.ScrollX());
+    ShowState();
+}
+
+LRESULT TextArea::TextLength() const {
+    std::size_t length = 0;
+    editor_.Text().ForEachLine([&](std::string_view line) { length += line.size() + 2; });
+    if (!editor_.Text().EndsWithBreak() && length >= 2) length -= 2;
+    return static_cast<LRESULT>(length);
+}
+
 LRESULT TextArea::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         case WM_PAINT:
-            Paint();
-            return 0;
+            return Paint(), 0;
         case WM_ERASEBKGND:
             return 1;
         case WM_SETCURSOR:
@@ -409,31 +468,19 @@ LRESULT TextArea::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             SetCursor(LoadCursorW(nullptr, MAKEINTRESOURCEW(32513)));  // IDC_IBEAM
             return TRUE;
         case WM_SIZE:
-            ShowState();
-            return 0;
+            return ShowState(), 0;
         case WM_SETFONT:
-            // The window's font at another DPI: the metrics follow it.
+            // The window's font at another DPI: the metrics follow it, and the caret.
             font_ = reinterpret_cast<HFONT>(wParam);
             TakeMetrics();
-            if (focused_)
-                CreateCaret(Handle(), nullptr, 1, static_cast<int>(editor_.Metrics().lineHeight));
             ShowState();
-            if (focused_) ShowCaret(Handle());
+            if (focused_) Focus(true);
             return 0;
         case WM_GETFONT:
             return reinterpret_cast<LRESULT>(font_);
         case WM_SETFOCUS:
-            focused_ = true;
-            CreateCaret(Handle(), nullptr, 1, static_cast<int>(editor_.Metrics().lineHeight));
-            PlaceCaret();
-            ShowCaret(Handle());
-            InvalidateRect(Handle(), nullptr, FALSE);
-            return 0;
         case WM_KILLFOCUS:
-            focused_ = false;
-            DestroyCaret();
-            InvalidateRect(Handle(), nullptr, FALSE);
-            return 0;
+            return Focus(message == WM_SETFOCUS), 0;
         case WM_KEYDOWN:
             if (KeyDown(wParam)) return 0;
             break;
@@ -441,92 +488,35 @@ LRESULT TextArea::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             // Alt+Backspace undoes; other Alt keys are the menu's.
             if (wParam == VK_BACK && KeyDown(wParam)) return 0;
             break;
-        case WM_CHAR: {
-            const auto unit = static_cast<wchar_t>(wParam);
-            // A character beyond the first plane comes as two messages, one a surrogate: typed
-            // once the pair is whole, so that it becomes one "?" as a pasted one does.
-            if (unit >= 0xD800 && unit <= 0xDBFF) {
-                highSurrogate_ = unit;
-                return 0;
-            }
-            const wchar_t pair[] = {highSurrogate_, unit};
-            const std::wstring_view character =
-                highSurrogate_ != 0 && unit >= 0xDC00 && unit <= 0xDFFF
-                    ? std::wstring_view(pair, 2)
-                    : std::wstring_view(&unit, 1);
-            highSurrogate_ = 0;
-            if (!TypesText(unit, Modifiers())) return 0;
-            Done(editor_.Type(Cp1251FromWide(character)));
-            return 0;
-        }
+        case WM_CHAR:
+            return TypeUnit(static_cast<wchar_t>(wParam)), 0;
         case WM_SYSCHAR:
             if (wParam == VK_BACK) return 0;  // the undo above; no beep
             break;
         case WM_LBUTTONDOWN:
-            SetFocus(Handle());
-            SetCapture(Handle());
-            editor_.PressAt(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam), (wParam & MK_SHIFT) != 0);
-            Done(false);
-            return 0;
+            return Press(lParam, (wParam & MK_SHIFT) != 0), 0;
         case WM_LBUTTONDBLCLK:
-            editor_.DoubleClickAt(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
-            Done(false);
-            return 0;
+            return DoubleClick(lParam), 0;
         case WM_MOUSEMOVE:
-            if ((wParam & MK_LBUTTON) == 0 || GetCapture() != Handle()) break;
-            if (editor_.DragTo(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam))) {
-                if (!dragTimer_)
-                    SetTimer(Handle(), kDragScrollTimer, TextEditor::kDragScrollIntervalMs,
-                             nullptr);
-                dragTimer_ = true;
-            } else if (dragTimer_) {
-                KillTimer(Handle(), kDragScrollTimer);
-                dragTimer_ = false;
-            }
-            ShowState();
-            return 0;
+            if (Drag(wParam, lParam)) return 0;
+            break;
         case WM_TIMER:
             if (wParam != kDragScrollTimer) break;
-            if (!editor_.DragScrollStep()) {
-                KillTimer(Handle(), kDragScrollTimer);
-                dragTimer_ = false;
-            }
-            ShowState();
-            return 0;
+            return DragScrollStep(), 0;
         case WM_LBUTTONUP:
         case WM_CAPTURECHANGED:
-            editor_.Release();
-            if (dragTimer_) KillTimer(Handle(), kDragScrollTimer);
-            dragTimer_ = false;
-            if (message == WM_LBUTTONUP && GetCapture() == Handle()) ReleaseCapture();
-            return 0;
-        case WM_MOUSEWHEEL: {
-            UINT lines = 3;
-            SystemParametersInfoW(SPI_GETWHEELSCROLLLINES, 0, &lines, 0);
-            const int notches = GET_WHEEL_DELTA_WPARAM(wParam) / WHEEL_DELTA;
-            const double first = static_cast<double>(editor_.FirstVisibleLine()) -
-                                 static_cast<double>(notches) * lines;
-            editor_.ScrollTo(static_cast<std::size_t>(std::max(0.0, first)), editor_.ScrollX());
-            ShowState();
-            return 0;
-        }
+            return Release(message == WM_LBUTTONUP), 0;
+        case WM_MOUSEWHEEL:
+            return Wheel(wParam), 0;
         case WM_VSCROLL:
-            Scroll(SB_VERT, LOWORD(wParam));
-            return 0;
         case WM_HSCROLL:
-            Scroll(SB_HORZ, LOWORD(wParam));
-            return 0;
+            return Scroll(message == WM_VSCROLL ? SB_VERT : SB_HORZ, LOWORD(wParam)), 0;
         case WM_CONTEXTMENU:
-            ContextMenu(lParam);
-            return 0;
+            return ContextMenu(lParam), 0;
         case WM_GETDLGCODE:
             return DLGC_WANTARROWS | DLGC_WANTCHARS;
-        case WM_GETTEXTLENGTH: {
-            std::size_t length = 0;
-            editor_.Text().ForEachLine([&](std::string_view line) { length += line.size() + 2; });
-            if (!editor_.Text().EndsWithBreak() && length >= 2) length -= 2;
-            return static_cast<LRESULT>(length);
-        }
+        case WM_GETTEXTLENGTH:
+            return TextLength();
         case WM_GETTEXT:
             return GetText(wParam, reinterpret_cast<wchar_t*>(lParam));
         case EM_GETFIRSTVISIBLELINE:

@@ -8,9 +8,9 @@
 
 #include "common/widgets/gauge_bar.h"
 #include "common/widgets/message_box.h"
+#include "common/widgets/text_area.h"
 #include "common/widgets/text_codec.h"
 #include "common/widgets/window_style.h"
-#include "generator/gui/line_list_view.h"
 #include "generator/window_layout.h"
 
 namespace tally {
@@ -47,7 +47,7 @@ TForm1::TForm1(ErrorReporter* reporter, QWidget* parent)
     move(shape::kOpenAt.left, shape::kOpenAt.top);
 
     form_.FormCreate();
-    for (LineListView* memo : memos_) {
+    for (TextArea* memo : memos_) {
         if (memo) memo->Refresh();
     }
 
@@ -101,7 +101,9 @@ void TForm1::BuildControls() {
             ShowLabel(number);
             continue;
         }
-        auto* memo = new LineListView(form_, static_cast<Area>(number), client);
+        const auto area = static_cast<Area>(number);
+        auto* memo = new TextArea(
+            form_.Memo(area), [this, area] { form_.AreaEdited(area); }, client);
         memo->setObjectName(QStringLiteral("Memo%1").arg(number));
         memo->setFont(memoFont);
         memo->setGeometry(ToQRect(control.place.rect));
@@ -141,7 +143,7 @@ void TForm1::RunHandler(bool (GeneratorForm::*handler)()) {
 }
 
 void TForm1::ShowArea(Area area, bool loaded) {
-    LineListView* memo = memos_[static_cast<std::size_t>(area)];
+    TextArea* memo = memos_[static_cast<std::size_t>(area)];
     if (loaded) memo->ShowFromTop();
     memo->TextChanged();
 }

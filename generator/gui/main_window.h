@@ -12,7 +12,7 @@ class QLabel;
 
 namespace tally {
 
-class LineListView;
+class TextArea;
 class MessageBoxReporter;
 class GaugeBar;
 
@@ -47,8 +47,8 @@ class TForm1 : public QMainWindow, private FormView {
 
     std::unique_ptr<MessageBoxReporter> errorBox_;
     GeneratorForm form_;
-    std::array<QLabel*, 8> labels_{};       // Label1 to Label7; slot 0 unused
-    std::array<LineListView*, 6> memos_{};  // Memo1 to Memo5; slot 0 unused
+    std::array<QLabel*, 8> labels_{};   // Label1 to Label7; slot 0 unused
+    std::array<TextArea*, 6> memos_{};  // Memo1 to Memo5; slot 0 unused
     GaugeBar* gauge1_ = nullptr;
     QTimer* timer1_ = nullptr;
     WindowBinding binding_;

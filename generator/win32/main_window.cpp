@@ -92,8 +92,8 @@ void TForm1::BuildControls() {
         }
         const auto area = static_cast<Area>(number);
         auto memo = std::make_unique<TextArea>(
-            Handle(), control.place.rect, generator_ids::Memo(number), memoFont_.get(),
-            form_.Memo(area), [this, area] { form_.AreaEdited(area); });
+            form_.Memo(area), [this, area] { form_.AreaEdited(area); }, Handle(),
+            control.place.rect, generator_ids::Memo(number), memoFont_.get());
         stacked.push_back(memo->Handle());
         memos_[static_cast<std::size_t>(number)] = std::move(memo);
     }

@@ -10,7 +10,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QStyle>
@@ -23,7 +22,7 @@
 #include "common/widgets/edit_menu.h"
 #include "common/widgets/gauge_bar.h"
 #include "common/widgets/message_box.h"
-#include "common/widgets/plain_text.h"
+#include "common/widgets/text_area.h"
 #include "common/widgets/text_codec.h"
 #include "common/widgets/window_style.h"
 #include "setup/window_layout.h"
@@ -227,17 +226,15 @@ void SettingsWindow::BuildSkillsPanel() {
 void SettingsWindow::BuildIgnoreListAndPaths() {
     const QFont controlFont = ControlFont();
 
-    memo3_ = new QPlainTextEdit(this);
+    // Long lines wrap on screen only; the keys, the Russian context menu and the undo are those of
+    // every text area.
+    memo3_ = new TextArea(
+        memo3Text_, [this] { memo3Edited_ = true; }, this);
     memo3_->setObjectName(QStringLiteral("Memo3"));
     memo3_->setGeometry(ToQRect(shape::kMemo3));
-    memo3_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-    memo3_->setTabChangesFocus(true);
+    memo3_->SetWrapping(true);
     memo3_->installEventFilter(this);
     memo3_->hide();
-    // The memo's own menu, in Russian, rather than the toolkit's.
-    memo3_->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(memo3_, &QPlainTextEdit::customContextMenuRequested, this,
-            [this](QPoint at) { ShowIgnoreListMenu(memo3_->viewport()->mapToGlobal(at)); });
 
     panel2_ = MakeFrame(this, QStringLiteral("Panel2"), QFrame::Panel | QFrame::Raised,
                         ToQRect(shape::kPanel2));
@@ -334,37 +331,8 @@ void SettingsWindow::Connect() {
 
 void SettingsWindow::TakeIgnoreListEdit() {
     // An unedited list stays the list that was loaded, byte for byte.
-    if (!editor_.Memo3Visible() || !memo3_->document()->isModified()) return;
-    // The raw text keeps no-break spaces, which the plain text would turn into blanks.
-    editor_.SetMemo3(LinesFromPlainText(memo3_->document()->toRawText()));
-}
-
-void SettingsWindow::ShowIgnoreListMenu(QPoint at) {
-    const QTextCursor cursor = memo3_->textCursor();
-    const QMimeData* clipboard = QGuiApplication::clipboard()->mimeData();
-    const EditMenuState state{memo3_->document()->isUndoAvailable(), cursor.hasSelection(),
-                              cursor.selectionStart() == 0 &&
-                                  cursor.selectionEnd() == memo3_->document()->characterCount() - 1,
-                              memo3_->isReadOnly(), clipboard && clipboard->hasText()};
-    ExecEditMenu(memo3_, at, EditMenu(state), [this](EditCommand command) {
-        switch (command) {
-            case EditCommand::Undo:
-                return memo3_->undo();
-            case EditCommand::Cut:
-                return memo3_->cut();
-            case EditCommand::Copy:
-                return memo3_->copy();
-            case EditCommand::Paste:
-                return memo3_->paste();
-            case EditCommand::SelectAll:
-                return memo3_->selectAll();
-            case EditCommand::Delete: {
-                QTextCursor selection = memo3_->textCursor();
-                selection.removeSelectedText();
-                return memo3_->setTextCursor(selection);
-            }
-        }
-    });
+    if (!editor_.Memo3Visible() || !memo3Edited_) return;
+    editor_.SetMemo3(memo3Text_);
 }
 
 void SettingsWindow::ShowEditorState() {
@@ -391,8 +359,9 @@ void SettingsWindow::ShowEditorState() {
     gauge1_->SetPercent(editor_.Gauge1Percent());
 
     if (memo3Replaced_) {
-        memo3_->setPlainText(PlainTextFromLines(editor_.Memo3()));
-        memo3_->document()->setModified(false);
+        memo3Text_ = editor_.Memo3();
+        memo3_->ShowFromTop();
+        memo3Edited_ = false;
         memo3Replaced_ = false;
     }
     memo3_->setVisible(editor_.Memo3Visible());

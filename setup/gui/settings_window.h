@@ -12,12 +12,12 @@ class QComboBox;
 class QFrame;
 class QLabel;
 class QLineEdit;
-class QPlainTextEdit;
 class QPushButton;
 
 namespace tally {
 
 class GaugeBar;
+class TextArea;
 
 // The settings editor's window: shows the state of a SettingsEditor, hands the operator's changes
 // and events to its handlers, and shows its messages. Every control carries its name as object
@@ -61,7 +61,6 @@ class SettingsWindow : public QWidget, private MessageReporter, private EditorOb
     void ShowEditorState();
     // Hands the ignore-list text to the editor when the operator changed it.
     void TakeIgnoreListEdit();
-    void ShowIgnoreListMenu(QPoint at);
 
     std::unique_ptr<MessageReporter> messageBoxes_;
     MessageReporter& reporter_;
@@ -73,7 +72,10 @@ class SettingsWindow : public QWidget, private MessageReporter, private EditorOb
     std::array<QPushButton*, 6> bitBtns_{};  // BitBtn1 to BitBtn5; slot 0 unused
     QFrame* panel1_ = nullptr;
     GaugeBar* gauge1_ = nullptr;
-    QPlainTextEdit* memo3_ = nullptr;
+    // The ignore list: the text area of the windows over a copy of the editor's list, wrapping.
+    TextArea* memo3_ = nullptr;
+    LineList memo3Text_;
+    bool memo3Edited_ = false;
     QFrame* panel2_ = nullptr;
     std::array<QLineEdit*, kEditCount + 1> edits_{};  // Edit1 to Edit6; slot 0 unused
     // The editor replaced these texts since they were last shown.

@@ -1,12 +1,10 @@
 #include "setup/win32/settings_window.h"
 
 #include <commctrl.h>
-#include <windowsx.h>
 
 #include <algorithm>
 
 #include "common/vocabulary.h"
-#include "common/win32/text_area.h"
 #include "common/win32/wide_text.h"
 #include "setup/win32/control_ids.h"
 #include "setup/win32/stock_glyphs.h"
@@ -222,13 +220,14 @@ void SettingsWindow::BuildSkillsPanel() {
 }
 
 void SettingsWindow::BuildIgnoreListAndPaths() {
-    // Long lines wrap on screen only.
-    memo3_ = MakeControl(
-        Handle(), L"EDIT", L"",
-        WS_CLIPSIBLINGS | WS_TABSTOP | WS_VSCROLL | ES_MULTILINE | ES_WANTRETURN | ES_AUTOVSCROLL,
-        shape::kMemo3, setup_ids::kMemo3, windowFont_.get(), WS_EX_CLIENTEDGE);
-    SetWindowSubclass(memo3_, &SettingsWindow::IgnoreListProcedure, 0,
-                      reinterpret_cast<DWORD_PTR>(this));
+    // Long lines wrap on screen only; the keys, the Russian context menu and the undo are those of
+    // every text area.
+    memo3Area_ = std::make_unique<TextArea>(
+        memo3Text_, [this] { memo3Edited_ = true; }, Handle(), shape::kMemo3, setup_ids::kMemo3,
+        windowFont_.get());
+    memo3Area_->SetWrapping(true);
+    memo3_ = memo3Area_->Handle();
+    ShowWindow(memo3_, SW_HIDE);
     panel2_ = std::make_unique<Panel>(Handle(), shape::kPanel2, setup_ids::Panel(2));
     ShowWindow(panel2_->Handle(), SW_HIDE);
     for (int number = 1; number <= kEditCount; ++number) {
@@ -379,66 +378,8 @@ void SettingsWindow::Command(int id, int code, HWND control) {
 
 void SettingsWindow::TakeIgnoreListEdit() {
     // An unedited list stays the list that was loaded, byte for byte.
-    if (!editor_.Memo3Visible() || !SendMessageW(memo3_, EM_GETMODIFY, 0, 0)) return;
-    editor_.SetMemo3(LineList::FromBytes(Cp1251FromWide(WindowText(memo3_))));
-}
-
-LRESULT CALLBACK SettingsWindow::IgnoreListProcedure(HWND window, UINT message, WPARAM wParam,
-                                                     LPARAM lParam, UINT_PTR, DWORD_PTR self) {
-    if (message == WM_CONTEXTMENU) {
-        reinterpret_cast<SettingsWindow*>(self)->ShowIgnoreListMenu(lParam);
-        return 0;
-    }
-    if (message == WM_NCDESTROY) {
-        RemoveWindowSubclass(window, &SettingsWindow::IgnoreListProcedure, 0);
-    }
-    return DefSubclassProc(window, message, wParam, lParam);
-}
-
-void SettingsWindow::ShowIgnoreListMenu(LPARAM at) {
-    SetFocus(memo3_);
-    DWORD start = 0;
-    DWORD end = 0;
-    SendMessageW(memo3_, EM_GETSEL, reinterpret_cast<WPARAM>(&start),
-                 reinterpret_cast<LPARAM>(&end));
-    const auto length = static_cast<DWORD>(GetWindowTextLengthW(memo3_));
-    const EditMenuState state{SendMessageW(memo3_, EM_CANUNDO, 0, 0) != 0, start != end,
-                              start == 0 && end == length, false,
-                              IsClipboardFormatAvailable(CF_UNICODETEXT) != 0};
-    POINT point{GET_X_LPARAM(at), GET_Y_LPARAM(at)};
-    if (at == -1) {  // from the keyboard: below the caret
-        GetCaretPos(&point);
-        TEXTMETRICW metrics{};
-        {
-            const WindowContext context(memo3_);
-            const Selected chosen(context.Dc(), windowFont_.get());
-            GetTextMetricsW(context.Dc(), &metrics);
-        }
-        point.y += metrics.tmHeight;
-        ClientToScreen(memo3_, &point);
-    }
-    const std::optional<EditCommand> chosen = TrackEditMenu(memo3_, point, EditMenu(state));
-    if (!chosen) return;
-    switch (*chosen) {
-        case EditCommand::Undo:
-            SendMessageW(memo3_, WM_UNDO, 0, 0);
-            break;
-        case EditCommand::Cut:
-            SendMessageW(memo3_, WM_CUT, 0, 0);
-            break;
-        case EditCommand::Copy:
-            SendMessageW(memo3_, WM_COPY, 0, 0);
-            break;
-        case EditCommand::Paste:
-            SendMessageW(memo3_, WM_PASTE, 0, 0);
-            break;
-        case EditCommand::Delete:
-            SendMessageW(memo3_, WM_CLEAR, 0, 0);
-            break;
-        case EditCommand::SelectAll:
-            SendMessageW(memo3_, EM_SETSEL, 0, -1);
-            break;
-    }
+    if (!editor_.Memo3Visible() || !memo3Edited_) return;
+    editor_.SetMemo3(memo3Text_);
 }
 
 void SettingsWindow::ShowEditorState() {
@@ -478,8 +419,9 @@ void SettingsWindow::ShowEditorState() {
     gauge1_->SetPercent(editor_.Gauge1Percent());
 
     if (memo3Replaced_) {
-        SetWindowTextW(memo3_, WideFromCp1251(editor_.Memo3().Bytes()).c_str());
-        SendMessageW(memo3_, EM_SETMODIFY, FALSE, 0);
+        memo3Text_ = editor_.Memo3();
+        memo3Area_->ShowFromTop();
+        memo3Edited_ = false;
         memo3Replaced_ = false;
     }
     ShowWindow(memo3_, editor_.Memo3Visible() ? SW_SHOWNA : SW_HIDE);

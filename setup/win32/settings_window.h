@@ -8,6 +8,7 @@
 
 #include "common/win32/dpi.h"
 #include "common/win32/handles.h"
+#include "common/win32/text_area.h"
 #include "common/win32/window_kit.h"
 #include "setup/settings_editor.h"
 #include "setup/window_layout.h"
@@ -52,10 +53,6 @@ class SettingsWindow : public Window, private MessageReporter, private EditorObs
     void Press(int button);
     void ShowEditorState();
     void TakeIgnoreListEdit();
-    // The ignore list's context menu: the text areas' Russian one, not the system's.
-    void ShowIgnoreListMenu(LPARAM at);
-    static LRESULT CALLBACK IgnoreListProcedure(HWND window, UINT message, WPARAM wParam,
-                                                LPARAM lParam, UINT_PTR id, DWORD_PTR self);
     void DrawButton(const DRAWITEMSTRUCT& item) const;
     // The closed drop-down list as high as the layout says, whatever its font.
     void FitComboBox();
@@ -74,6 +71,10 @@ class SettingsWindow : public Window, private MessageReporter, private EditorObs
     std::array<HWND, kLastColumnBox + 1> checkBoxes_{};  // by control number
     std::array<HWND, 6> bitBtns_{};                      // BitBtn1 to BitBtn5; slot 0 unused
     HWND comboBox1_ = nullptr;
+    // The ignore list: the text area of the windows over a copy of the editor's list, wrapping.
+    LineList memo3Text_;
+    bool memo3Edited_ = false;
+    std::unique_ptr<TextArea> memo3Area_;
     HWND memo3_ = nullptr;
     std::array<HWND, kEditCount + 1> edits_{};  // Edit1 to Edit6; slot 0 unused
     std::unique_ptr<Panel> panel1_;

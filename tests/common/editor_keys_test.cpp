@@ -99,20 +99,6 @@ TEST(EditorKeyTest, SelectAllThenCopyTakesTheWholeText) {
     EXPECT_EQ(clipboard.text, "one\r\ntwo\r\n");
 }
 
-TEST(EditorKeyTest, ReadOnlyAreaCopiesButNeitherCutsNorPastes) {
-    LineList text = LineList::FromBytes("ab");
-    TextEditor editor(text);
-    editor.SetReadOnly(true);
-    editor.SelectAll();
-    FakeClipboard clipboard;
-    EXPECT_FALSE(RunEditCommand(editor, EditCommand::Cut, clipboard));
-    EXPECT_FALSE(clipboard.text.has_value());
-    EXPECT_FALSE(RunEditCommand(editor, EditCommand::Copy, clipboard));
-    EXPECT_EQ(clipboard.text, "ab");
-    EXPECT_FALSE(RunEditCommand(editor, EditCommand::Paste, clipboard));
-    EXPECT_EQ(text.Bytes(), "ab");
-}
-
 TEST(EditorKeyTest, ControlCharactersAndShortcutsAreNotTyped) {
     struct Case {
         char32_t character;

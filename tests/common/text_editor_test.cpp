@@ -333,26 +333,6 @@ TEST(TextEditorUndo, TextReplacedOrLoadedStartsANewHistory) {
     EXPECT_EQ(editor.FirstVisibleLine(), 0u);
 }
 
-TEST(TextEditorUndo, AReadOnlyAreaTakesNoEdit) {
-    LineList text = LineList::FromBytes("abc");
-    TextEditor editor(text);
-    editor.SelectAll();
-    editor.SetReadOnly(true);
-    EXPECT_FALSE(editor.Type("x"));
-    EXPECT_FALSE(editor.NewLine());
-    EXPECT_FALSE(editor.DeleteBackward(false));
-    EXPECT_FALSE(editor.DeleteForward(true));
-    EXPECT_FALSE(editor.DeleteSelection());
-    EXPECT_FALSE(editor.Paste(LineList::FromBytes("y")));
-    EXPECT_EQ(text.Bytes(), "abc");
-    editor.SetReadOnly(false);
-    editor.Type("x");
-    editor.SetReadOnly(true);
-    EXPECT_FALSE(editor.CanUndo());
-    EXPECT_FALSE(editor.Undo());
-    EXPECT_EQ(text.Bytes(), "x");
-}
-
 // Word moves and word deletions over one line of Russian, punctuation, digits and blanks.
 const std::string kWords =
     "\xCF\xF0\xE8\xE2\xE5\xF2, \xEC\xE8\xF0! foo_bar 42 \xB8\xA8--x";  // Привет, мир! ... ёЁ--x
@@ -515,6 +495,57 @@ TEST(TextEditorGeometry, EndOfALongLineScrollsItIntoSightAndHomeBack) {
     EXPECT_EQ(editor.CaretX(), 2);
 }
 
+// A wrapping area (the settings editor's ignore list) 6 characters of 10 pixels wide: rows broken
+// after the last blank that fits, or in a long word after its last character that fits.
+TEST(TextEditorWrapping, LongLinesGoOnInTheRowsBelowAndTheTextKeepsItsLines) {
+    LineList text = LineList::FromBytes("abc def ghi\r\nabcdefghij\r\n\r\nend");
+    TextEditor editor(text);
+    editor.SetMetrics(TenPixelMetrics());
+    editor.SetWrapping(true);
+    editor.SetViewSize(64, 200);
+    std::vector<std::string> rows;
+    std::vector<double> tops;
+    editor.VisitRunsInView([&](double top, const TextEditor::Run& run) {
+        if (tops.empty() || tops.back() != top) {
+            tops.push_back(top);
+            rows.emplace_back();
+        }
+        rows.back() += run.bytes;
+    });
+    EXPECT_EQ(rows, (std::vector<std::string>{"abc ", "def ", "ghi", "abcdef", "ghij", "end"}));
+    EXPECT_EQ(editor.RowCount(), 7u);  // the empty line shows no run
+    EXPECT_EQ(editor.MaxScrollX(), 0);
+    EXPECT_EQ(editor.HorizontalBar().maximum, 0);
+
+    // Places, the mouse and the moves up and down go by rows.
+    EXPECT_EQ(editor.PointOf({0, 5}).x, 2 + 10);
+    EXPECT_EQ(editor.PointOf({0, 5}).y, 1 + 20);
+    EXPECT_EQ(editor.PlaceAt(2 + 10, 1 + 20 + 3), (Place{0, 5}));
+    EXPECT_EQ(editor.PlaceAt(60, 1 + 20 + 3), (Place{0, 7}));  // past a broken row: before its end
+    editor.Select({0, 1}, {0, 1});
+    editor.MoveDown(false);
+    EXPECT_EQ(editor.Caret(), (Place{0, 5}));
+    editor.MoveDown(false);
+    EXPECT_EQ(editor.Caret(), (Place{0, 9}));
+    editor.MoveDown(false);
+    EXPECT_EQ(editor.Caret(), (Place{1, 1}));
+    editor.MoveUp(false);
+    EXPECT_EQ(editor.Caret(), (Place{0, 9}));
+
+    // An edit wraps anew; the text itself never holds the wrapping.
+    editor.Select({3, 0}, {3, 0});
+    editor.Type("x y z w v");
+    EXPECT_EQ(text.Bytes(), "abc def ghi\r\nabcdefghij\r\n\r\nx y z w vend");
+    EXPECT_EQ(editor.RowCount(), 8u);
+    EXPECT_EQ(editor.Caret(), (Place{3, 9}));
+    EXPECT_EQ(editor.PointOf(editor.Caret()).y, 1 + 7 * 20);
+
+    // A narrow area scrolls to keep the caret's row in sight.
+    editor.SetViewSize(64, 40);
+    editor.MoveToTextEnd(false);
+    EXPECT_EQ(editor.FirstVisibleLine(), editor.RowCount() - editor.VisibleLineCount());
+}
+
 TEST(TextEditorGeometry, TheHorizontalRangeFollowsTheLongestLine) {
     LineList text = LineList::FromBytes("short\r\n" + std::string(200, 'x') + "\r\nend");
     TextEditor editor(text);
@@ -552,7 +583,6 @@ struct MenuCase {
     Place anchor;
     Place caret;
     bool edited;
-    bool readOnly;
     bool clipboardHasText;
     std::vector<bool> enabled;  // Undo, Cut, Copy, Paste, Delete, Select All
 };
@@ -570,7 +600,6 @@ TEST_P(TextEditorMenu, OffersWhatApplies) {
         editor.DeleteBackward(false);  // the same text, with steps to undo
     }
     editor.Select(c.anchor, c.caret);
-    editor.SetReadOnly(c.readOnly);
     std::vector<bool> enabled;
     std::vector<EditCommand> commands;
     for (const EditMenuItem& item : editor.ContextMenu(c.clipboardHasText)) {
@@ -590,13 +619,11 @@ INSTANTIATE_TEST_SUITE_P(Cases, TextEditorMenu,
                                                     {0, 1},
                                                     false,
                                                     false,
-                                                    false,
                                                     {false, false, false, false, false, true}},
                                            MenuCase{"a selection and text to paste",
                                                     "abc",
                                                     {0, 1},
                                                     {0, 2},
-                                                    false,
                                                     false,
                                                     true,
                                                     {false, true, true, true, true, true}},
@@ -606,21 +633,11 @@ INSTANTIATE_TEST_SUITE_P(Cases, TextEditorMenu,
                                                     {0, 3},
                                                     true,
                                                     false,
-                                                    false,
                                                     {true, true, true, false, true, false}},
-                                           MenuCase{"read-only: copy and select all only",
-                                                    "abc",
-                                                    {0, 1},
-                                                    {0, 2},
-                                                    true,
-                                                    true,
-                                                    true,
-                                                    {false, false, true, false, false, true}},
                                            MenuCase{"an empty text",
                                                     "",
                                                     {0, 0},
                                                     {0, 0},
-                                                    false,
                                                     false,
                                                     true,
                                                     {false, false, false, true, false, false}}));

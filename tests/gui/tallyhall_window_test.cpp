@@ -16,9 +16,9 @@
 #include <string>
 #include <vector>
 
+#include "common/widgets/text_area.h"
 #include "common/widgets/text_codec.h"
 #include "generator/form.h"
-#include "generator/gui/line_list_view.h"
 #include "generator/gui/main_window.h"
 #include "tests/support/context_menu.h"
 #include "tests/support/recording_reporter.h"
@@ -63,9 +63,7 @@ QString LabelText(QWidget& window, const char* name) {
     return window.findChild<QLabel*>(name)->text();
 }
 
-LineListView* Memo(QWidget& window, const char* name) {
-    return window.findChild<LineListView*>(name);
-}
+TextArea* Memo(QWidget& window, const char* name) { return window.findChild<TextArea*>(name); }
 
 void Trigger(QWidget& window, const char* item) { window.findChild<QAction*>(item)->trigger(); }
 
@@ -77,18 +75,19 @@ void GoToLine(QWidget* memo, int line) {
 
 // A text area of its own over a form's Memo2, shown.
 struct ShownArea {
-    explicit ShownArea(RecordingReporter& reporter, const QByteArray& bytes) : form(reporter) {
-        form.Memo(Area::Memo2) = LineList::FromBytes(bytes.toStdString());
-        view = std::make_unique<LineListView>(form, Area::Memo2);
+    explicit ShownArea(RecordingReporter&, const QByteArray& bytes)
+        : text(LineList::FromBytes(bytes.toStdString())) {
+        view = std::make_unique<TextArea>(text, [this] { ++edits; });
         view->resize(300, 100);
         view->show();
         view->activateWindow();
         view->setFocus();
     }
-    QByteArray Bytes() const { return QByteArray::fromStdString(form.Memo(Area::Memo2).Bytes()); }
+    QByteArray Bytes() const { return QByteArray::fromStdString(text.Bytes()); }
 
-    GeneratorForm form;
-    std::unique_ptr<LineListView> view;
+    LineList text;
+    int edits = 0;
+    std::unique_ptr<TextArea> view;
 };
 
 // A press or a move of the mouse with the left button held.
@@ -125,7 +124,6 @@ class TallyhallWindowTest : public QObject {
     void aRunReadsUndoneEditsAsTheTextWasBefore();
     void copiedTextIsTheSelectionInUnicode();
     void contextMenuOffersTheMemosCommands();
-    void readOnlyAreaOffersCopyAndSelectAllOnly();
     void dragBeyondAnEdgeScrollsWhileThePointerIsHeld();
 
   private:
@@ -141,14 +139,14 @@ void TallyhallWindowTest::reloadedAreasStartAtTheirTopLine() {
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     const char* reloaded[] = {"Memo1", "Memo2", "Memo3"};
     for (const char* name : reloaded) {
-        LineListView* memo = Memo(window, name);
+        TextArea* memo = Memo(window, name);
         memo->setFocus();
         QTest::keyClick(memo, Qt::Key_End, Qt::ControlModifier);
         QVERIFY2(memo->FirstVisibleLine() > 0, name);  // the text is longer than the area
     }
     Trigger(window, "reload1");
     for (const char* name : reloaded) {
-        LineListView* memo = Memo(window, name);
+        TextArea* memo = Memo(window, name);
         QCOMPARE(memo->FirstVisibleLine(), 0u);
         QCOMPARE(memo->CaretLine(), 0u);
         QCOMPARE(memo->CaretColumn(), 0u);
@@ -179,8 +177,8 @@ void TallyhallWindowTest::charactersWithoutAPageAreListedInABoxThatWaitsForNobod
 // to bring back, while the areas nothing replaced keep theirs.
 void TallyhallWindowTest::loadsAndRunsStartANewHistoryOfTheAreasTheyReplace() {
     TForm1 window(&reporter_);
-    LineListView* memo1 = Memo(window, "Memo1");
-    LineListView* memo5 = Memo(window, "Memo5");
+    TextArea* memo1 = Memo(window, "Memo1");
+    TextArea* memo5 = Memo(window, "Memo5");
     GoToLine(memo1, 6);
     QTest::keyClicks(memo1, "x");
     GoToLine(memo5, 0);
@@ -209,7 +207,7 @@ void TallyhallWindowTest::aRunReadsUndoneEditsAsTheTextWasBefore() {
     Trigger(window, "configure1");
     const QByteArray ranked = ReadFile("out/TOP.html");
     QVERIFY(ranked.contains("Beta"));
-    LineListView* memo3 = Memo(window, "Memo3");
+    TextArea* memo3 = Memo(window, "Memo3");
     memo3->setFocus();
     GoToLine(memo3, 86);  // Beta's header
     QTest::keyClick(memo3, Qt::Key_Down, Qt::ShiftModifier);
@@ -242,7 +240,7 @@ void TallyhallWindowTest::copiedTextIsTheSelectionInUnicode() {
 void TallyhallWindowTest::contextMenuOffersTheMemosCommands() {
     ShownArea area(reporter_, "alpha beta\r\n");
     QVERIFY(QTest::qWaitForWindowExposed(area.view.get()));
-    LineListView& view = *area.view;
+    TextArea& view = *area.view;
     QGuiApplication::clipboard()->setText(QStringLiteral("pasted"));
     QTest::keyClick(&view, Qt::Key_End);
     QTest::keyClick(&view, Qt::Key_Left, Qt::ControlModifier | Qt::ShiftModifier);  // "beta"
@@ -267,23 +265,6 @@ void TallyhallWindowTest::contextMenuOffersTheMemosCommands() {
     QCOMPARE(area.Bytes(), QByteArray());
 }
 
-void TallyhallWindowTest::readOnlyAreaOffersCopyAndSelectAllOnly() {
-    ShownArea area(reporter_, "alpha beta\r\n");
-    QVERIFY(QTest::qWaitForWindowExposed(area.view.get()));
-    LineListView& view = *area.view;
-    QTest::keyClicks(&view, "x");
-    view.Editor().SetReadOnly(true);
-    QTest::keyClick(&view, Qt::Key_Right, Qt::ShiftModifier);
-    QGuiApplication::clipboard()->setText(QStringLiteral("pasted"));
-    const MenuSeen seen = RightClickAndChoose(view.viewport(), QPoint(10, 8));
-    QCOMPARE(seen.enabled, (QList<bool>{false, false, true, false, false, true}));
-    QTest::keyClicks(&view, "y");
-    QTest::keyClick(&view, Qt::Key_Delete);
-    QTest::keyClick(&view, Qt::Key_Z, Qt::ControlModifier);
-    QTest::keyClick(&view, Qt::Key_V, Qt::ControlModifier);
-    QCOMPARE(area.Bytes(), QByteArray("xalpha beta\r\n"));
-}
-
 // The selection goes on growing, line by line, while the pointer is held below the area and
 // nothing moves; above it, it shrinks back; once released, nothing scrolls.
 void TallyhallWindowTest::dragBeyondAnEdgeScrollsWhileThePointerIsHeld() {
@@ -291,7 +272,7 @@ void TallyhallWindowTest::dragBeyondAnEdgeScrollsWhileThePointerIsHeld() {
     for (int i = 0; i < 200; ++i) lines += "line " + QByteArray::number(i) + "\r\n";
     ShownArea area(reporter_, lines);
     QVERIFY(QTest::qWaitForWindowExposed(area.view.get()));
-    LineListView& view = *area.view;
+    TextArea& view = *area.view;
     QWidget* viewport = view.viewport();
     SendMouse(viewport, QEvent::MouseButtonPress, QPoint(3, 5));
     const LineList::Place anchor = view.Editor().Anchor();
@@ -351,7 +332,7 @@ void TallyhallWindowTest::startUpShowsSettingsAndFiles() {
     QCOMPARE(LabelText(window, "Label6"), QStringLiteral("htmlpl.txt"));
     QCOMPARE(LabelText(window, "Label7"), QStringLiteral("free text"));
 
-    LineListView* memo3 = Memo(window, "Memo3");
+    TextArea* memo3 = Memo(window, "Memo3");
     QCOMPARE(memo3->FirstVisibleLine(), 0u);
     QCOMPARE(memo3->ShownLine(0), QStringLiteral("[WORLDCHAR c_man]"));
     QCOMPARE(memo3->ShownLine(89), QStringLiteral("NAME=Beta"));
@@ -397,7 +378,7 @@ void TallyhallWindowTest::windowKeepsItsFixedPlaces() {
 
 void TallyhallWindowTest::menuItemsRunTheirHandlers() {
     TForm1 window(&reporter_);
-    LineListView* memo5 = Memo(window, "Memo5");
+    TextArea* memo5 = Memo(window, "Memo5");
     GoToLine(memo5, 0);
     QTest::keyClicks(memo5, "<!-- x -->");
     Trigger(window, "save3");
@@ -418,7 +399,7 @@ void TallyhallWindowTest::typedOutputDirectoryRedirectsTheNextRun() {
     TForm1 window(&reporter_);
     window.show();
     QVERIFY(QDir().mkdir("elsewhere"));
-    LineListView* memo1 = Memo(window, "Memo1");
+    TextArea* memo1 = Memo(window, "Memo1");
     GoToLine(memo1, 4);
     QTest::keyClick(memo1, Qt::Key_End, Qt::ShiftModifier);
     QTest::keyClicks(memo1, "elsewhere/");
@@ -608,13 +589,12 @@ void TallyhallWindowTest::editingKeepsShownTextAndBytesEqual() {
     QFETCH(QByteArray, before);
     QFETCH(QTestEventList, keys);
     QFETCH(QByteArray, after);
-    GeneratorForm form(reporter_);
-    form.Memo(Area::Memo2) = LineList::FromBytes(before.toStdString());
-    LineListView view(form, Area::Memo2);
+    LineList text = LineList::FromBytes(before.toStdString());
+    TextArea view(text, nullptr);
     view.resize(300, 100);
     keys.simulate(&view);
 
-    const std::string bytes = form.Memo(Area::Memo2).Bytes();
+    const std::string bytes = text.Bytes();
     QCOMPARE(QByteArray::fromStdString(bytes), after);
     QStringList shown;
     for (std::size_t i = 0; i < view.ShownLineCount(); ++i) shown << view.ShownLine(i);
@@ -624,7 +604,7 @@ void TallyhallWindowTest::editingKeepsShownTextAndBytesEqual() {
 void TallyhallWindowTest::typedCyrillicIsStoredAsItsByte() {
     WriteFile("setup.txt", SetupText("1") + "\xC6\xE8\xE7\xED\xFC\r\n");  // "Жизнь"
     TForm1 window(&reporter_);
-    LineListView* memo1 = Memo(window, "Memo1");
+    TextArea* memo1 = Memo(window, "Memo1");
     QCOMPARE(memo1->ShownLine(7), QStringLiteral("Жизнь"));
     GoToLine(memo1, 7);
     QTest::keyClick(memo1, Qt::Key_End);

@@ -9,15 +9,15 @@
 #include <QImage>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTextCursor>
 #include <memory>
 
 #include "common/vocabulary.h"
 #include "common/widgets/gauge_bar.h"
+#include "common/widgets/text_area.h"
 #include "tests/support/context_menu.h"
 #include "tests/support/recording_reporter.h"
 
@@ -249,9 +249,9 @@ class SettingsWindowTest : public QObject {
 
     void enterInTheIgnoreListStartsALine() {
         Control<QPushButton>("BitBtn4")->click();
-        auto* memo = Control<QPlainTextEdit>("Memo3");
+        auto* memo = Control<tally::TextArea>("Memo3");
         FocusByTab(memo);
-        memo->moveCursor(QTextCursor::End);
+        QTest::keyClick(memo, Qt::Key_End, Qt::ControlModifier);
         Put("top.cfg", "");
         QTest::keyClick(memo, Qt::Key_Return);
         TypeText(memo, QStringLiteral("Ник"));
@@ -316,7 +316,7 @@ class SettingsWindowTest : public QObject {
 
     void panelsLieOverTheSkillsPanel() {
         QWidget* panel1 = Control<QFrame>("Panel1");
-        auto* memo = Control<QPlainTextEdit>("Memo3");
+        auto* memo = Control<tally::TextArea>("Memo3");
         QWidget* panel2 = Control<QFrame>("Panel2");
         QVERIFY(!memo->isVisible());
         QVERIFY(!panel2->isVisible());
@@ -384,7 +384,7 @@ class SettingsWindowTest : public QObject {
     void ignoreListHasTheMemosContextMenu() {
         QGuiApplication::clipboard()->clear();
         Control<QPushButton>("BitBtn4")->click();
-        auto* memo = Control<QPlainTextEdit>("Memo3");
+        auto* memo = Control<tally::TextArea>("Memo3");
         FocusByTab(memo);
         const QPoint inText(10, 8);
         auto seen = tally::testing::RightClickAndChoose(memo->viewport(), inText,
@@ -394,22 +394,41 @@ class SettingsWindowTest : public QObject {
         seen =
             tally::testing::RightClickAndChoose(memo->viewport(), inText, QStringLiteral("delete"));
         QCOMPARE(seen.enabled, (QList<bool>{false, true, true, false, true, false}));
-        QCOMPARE(memo->toPlainText(), QString());
+        QCOMPARE(memo->Editor().Text().Bytes(), std::string());
         tally::testing::RightClickAndChoose(memo->viewport(), inText, QStringLiteral("undo"));
         Control<QPushButton>("BitBtn4")->click();
         QCOMPARE(Get("ignore.txt"), kIgnore);
+    }
+    // A name longer than the box is wide goes on in the rows below, and is written back whole.
+    void ignoreListWrapsLongLinesOnScreenOnly() {
+        const QByteArray longName = QByteArray(60, 'x') + " " + QByteArray(60, 'y');
+        Put("ignore.txt", "Juna\r\n" + longName + "\r\n");
+        Control<QPushButton>("BitBtn4")->click();
+        auto* memo = Control<tally::TextArea>("Memo3");
+        QVERIFY(memo->isVisible());
+        QCOMPARE(memo->horizontalScrollBar()->isVisible(), false);
+        QVERIFY(memo->Editor().RowCount() >= 4);  // Juna, two rows or more, the empty last line
+        FocusByTab(memo);
+        QTest::keyClick(memo, Qt::Key_Down);
+        QTest::keyClick(memo, Qt::Key_Down);
+        QCOMPARE(memo->Editor().Caret().line, 1u);  // the second row of the long name
+        QVERIFY(memo->Editor().Caret().column > 0);
+        QTest::keyClick(memo, Qt::Key_Delete);
+        Control<QPushButton>("BitBtn4")->click();
+        QByteArray shorter = longName;
+        shorter.remove(static_cast<qsizetype>(memo->Editor().Caret().column), 1);
+        QCOMPARE(Get("ignore.txt"), "Juna\r\n" + shorter + "\r\n");
     }
     void editedIgnoreListKeepsTheBytesItWasEditedBackTo() {
         QFETCH(QByteArray, bytes);
         Put("ignore.txt", bytes);
         Control<QPushButton>("BitBtn4")->click();
-        auto* memo = Control<QPlainTextEdit>("Memo3");
+        auto* memo = Control<tally::TextArea>("Memo3");
         FocusByTab(memo);
-        memo->moveCursor(QTextCursor::End);
+        QTest::keyClick(memo, Qt::Key_End, Qt::ControlModifier);
         // An edit undone by hand still counts as an edit: the text is taken from the box.
         QTest::keyClick(memo, Qt::Key_X);
         QTest::keyClick(memo, Qt::Key_Backspace);
-        QVERIFY(memo->document()->isModified());
         Control<QPushButton>("BitBtn4")->click();
         QVERIFY(!memo->isVisible());
         QCOMPARE(Get("ignore.txt"), bytes);

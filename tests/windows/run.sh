@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Tallyhall.exe and Tallyset.exe under Wine on an Xvfb screen, each started in a copy of
 # examples/: their places and title bars, the menu run and the automatic mode writing the pages
-# tallyhall-run writes, undo in a text area, the error and notice boxes, the first start where no
-# setup.txt is, real key presses in Tallyset writing the four settings files as the Linux Tallyset
-# does for the same keys, and both windows at 96, 120, 144 and 192 DPI.
+# tallyhall-run writes, the text area under the table of key and mouse cases, undo in a text area,
+# the error and notice boxes, the first start where no setup.txt is, real key presses in Tallyset
+# writing the four settings files as the Linux Tallyset does for the same keys, and both windows at
+# 96, 120, 144 and 192 DPI.
 #
 # Usage: run.sh WINDOWS_BUILD_DIR LINUX_BIN_DIR
 # Runs inside scripts/test-windows.sh, which sets up Wine (WINEPREFIX, the Russian locale).
@@ -81,6 +82,13 @@ expect_equal() {
 # The pages tallyhall-run writes for a copy of examples/, to compare with.
 working_copy reference 1
 LC_ALL=ru_RU.UTF-8 "$linux_bin/tallyhall-run" -C "$work/reference"
+
+## The Windows text area: the table of key and mouse cases the Qt area meets too.
+if wine "$build/bin/text_area_test.exe" < /dev/null > "$work/text_area_test.log" 2>&1; then
+  pass "the Windows text area does what the table of key and mouse cases says"
+else
+  fail "the Windows text area: $(tr -d '\r' < "$work/text_area_test.log" | grep -E -A5 'Failure|FAILED' | head -30)"
+fi
 
 ## Tallyhall: places, title bar, the menu run.
 working_copy menu 1

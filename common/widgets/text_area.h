@@ -5,28 +5,33 @@
 #include <QTimer>
 #include <array>
 #include <cstddef>
+#include <functional>
 
+#include "common/line_list.h"
 #include "common/text_editor.h"
-#include "generator/form.h"
 
 namespace tally {
 
-// A text area of the window: paints what the editor core (common/text_editor.h) says of the core's
-// line list and turns keys, the mouse and the context menu into its calls. A save file of millions
+// The text area of the Qt windows, twin of the Windows one (common/win32/text_area.h), with the
+// same constructor: paints what the editor core (common/text_editor.h) says of a line list held
+// elsewhere and turns keys, the mouse and the context menu into its calls. A save file of millions
 // of lines is never copied into the widget: only the characters in sight are drawn, each where the
-// core places it, and an edit changes the lines it touches in the core's list.
+// core places it, and an edit changes the lines it touches in the list.
 //
 // The area shows the text the list would save: its lines, plus an empty last line after a final
 // line break (or for an empty text), on which the caret can stand.
-class LineListView : public QAbstractScrollArea {
+class TextArea : public QAbstractScrollArea {
     Q_OBJECT
   public:
-    LineListView(GeneratorForm& form, Area area, QWidget* parent = nullptr);
+    // edited is called after every change the operator makes to the text.
+    TextArea(LineList& text, std::function<void()> edited, QWidget* parent = nullptr);
 
     TextEditor& Editor() { return editor_; }
+    // Long lines go on in the rows below instead of scrolling sideways (common/text_editor.h).
+    void SetWrapping(bool wrapping);
 
-    // The core changed the text: the area's history starts anew. Called for every line a run
-    // adds, so it only schedules the repaint and the scroll ranges.
+    // Whoever holds the text changed it: the area's history starts anew. Called for every line a
+    // run adds, so it only schedules the repaint and the scroll ranges.
     void TextChanged();
     // Brings the scroll ranges and the caret in line with the text now.
     void Refresh();
@@ -60,17 +65,17 @@ class LineListView : public QAbstractScrollArea {
 
   private:
     void Run(EditCommand command);
-    // After a call of the core: tells the form when the text changed, then shows the core's state.
+    // After a call of the core: tells whoever holds the text when it changed, then shows the
+    // core's state.
     void Done(bool edited);
     void ShowState();
     void TakeMetrics();
-    QRectF CaretRect() const;
+    QRectF CaretRect() const;  // empty when out of sight
     void RestartCaretBlink();
     void DrawRun(QPainter& painter, const TextEditor::Run& run, double top) const;
 
-    GeneratorForm& form_;
-    const Area area_;
     TextEditor editor_;
+    std::function<void()> edited_;
     QRawFont rawFont_;
     std::array<quint32, 256> glyphs_{};
     double ascent_ = 0;

@@ -1,4 +1,4 @@
-#include "generator/gui/line_list_view.h"
+#include "common/widgets/text_area.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -15,7 +15,6 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <algorithm>
-#include <climits>
 #include <cmath>
 #include <optional>
 
@@ -31,13 +30,8 @@ namespace {
 // Above this, the clipboard lets go of its former text before the new one is made, so that two
 // copies of a large text are never held at once.
 constexpr std::size_t kLargeCopy = std::size_t{1} << 20;
-constexpr std::size_t kPastePiece = 64 * 1024;
 // The characters around the caret an input method is told of.
 constexpr std::size_t kSurroundingText = 256;
-
-int ClampToInt(double value) {
-    return value >= INT_MAX ? INT_MAX : static_cast<int>(std::lround(std::max(0.0, value)));
-}
 
 EditorKey KeyOf(const QKeyEvent* event) {
     switch (event->key()) {
@@ -105,39 +99,23 @@ class Clipboard : public EditorClipboard {
     }
 
     void Put(const TextEditor& editor) override {
-        const std::size_t size = editor.SelectionSize(1);
+        const std::size_t size = SelectionUtf16Size(editor, "\n");
         QClipboard* clipboard = QGuiApplication::clipboard();
         if (size > kLargeCopy) clipboard->clear();
-        // Made in one pass from the lines as they are held, straight into the clipboard's text.
         QString text(static_cast<qsizetype>(size), Qt::Uninitialized);
-        char16_t* out = Utf16Units(text);
-        editor.VisitSelection("\n",
-                              [&](std::string_view piece) { out = Cp1251ToUtf16Into(piece, out); });
+        WriteSelectionUtf16(editor, "\n", Utf16Units(text));
         clipboard->setText(text);
     }
 
     std::optional<LineList> Take() override {
-        const QString text = QGuiApplication::clipboard()->text();
-        if (text.isEmpty()) return std::nullopt;
-        // Encoded straight into the bytes a new list splits, as a file is loaded: a piece at a
-        // time, split while it is still in the processor's cache.
-        const std::u16string_view units = Utf16View(text);
-        LineListReader reader(units.size());
-        for (std::size_t at = 0; at < units.size();) {
-            const std::size_t end = Utf16PieceEnd(units, at + kPastePiece);
-            const std::u16string_view piece = units.substr(at, end - at);
-            char* const room = reader.Room(piece.size());
-            reader.Commit(static_cast<std::size_t>(Utf16ToCp1251Into(piece, room) - room));
-            at = end;
-        }
-        return reader.Finish();
+        return LinesFromUtf16(Utf16View(QGuiApplication::clipboard()->text()));
     }
 };
 
 }  // namespace
 
-LineListView::LineListView(GeneratorForm& form, Area area, QWidget* parent)
-    : QAbstractScrollArea(parent), form_(form), area_(area), editor_(form.Memo(area)) {
+TextArea::TextArea(LineList& text, std::function<void()> edited, QWidget* parent)
+    : QAbstractScrollArea(parent), editor_(text), edited_(std::move(edited)) {
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setFocusPolicy(Qt::StrongFocus);
@@ -156,11 +134,11 @@ LineListView::LineListView(GeneratorForm& form, Area area, QWidget* parent)
     Refresh();
 }
 
-QString LineListView::ShownLine(std::size_t line) const {
+QString TextArea::ShownLine(std::size_t line) const {
     return DecodeCp1251(editor_.Text().Line(line));
 }
 
-void LineListView::TextChanged() {
+void TextArea::TextChanged() {
     if (editing_) return;  // our own edit already set the caret and the ranges
     editor_.TextReplaced();
     viewport()->update();
@@ -175,17 +153,23 @@ void LineListView::TextChanged() {
         Qt::QueuedConnection);
 }
 
-void LineListView::Refresh() {
+void TextArea::Refresh() {
     editor_.SetViewSize(viewport()->width(), viewport()->height());
     ShowState();
 }
 
-void LineListView::ShowFromTop() {
+void TextArea::SetWrapping(bool wrapping) {
+    editor_.SetWrapping(wrapping);
+    setHorizontalScrollBarPolicy(wrapping ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAlwaysOn);
+    Refresh();
+}
+
+void TextArea::ShowFromTop() {
     editor_.TextLoaded();
     ShowState();
 }
 
-void LineListView::TakeMetrics() {
+void TextArea::TakeMetrics() {
     // Glyphs are placed one by one where the core puts each character, so the font's own
     // kerning and ligatures, which would move them, are not used.
     QFont shown = font();
@@ -222,41 +206,37 @@ void LineListView::TakeMetrics() {
     editor_.SetMetrics(taken);
 }
 
-void LineListView::ShowState() {
+void TextArea::ShowState() {
     editor_.SetViewSize(viewport()->width(), viewport()->height());
     showingState_ = true;
-    QScrollBar* vertical = verticalScrollBar();
-    vertical->setRange(0, ClampToInt(static_cast<double>(editor_.MaxFirstLine())));
-    vertical->setPageStep(ClampToInt(static_cast<double>(editor_.VisibleLineCount())));
-    vertical->setSingleStep(1);
-    vertical->setValue(ClampToInt(static_cast<double>(editor_.FirstVisibleLine())));
-    QScrollBar* horizontal = horizontalScrollBar();
-    horizontal->setRange(0, ClampToInt(std::ceil(editor_.MaxScrollX())));
-    horizontal->setPageStep(viewport()->width());
-    horizontal->setSingleStep(ClampToInt(editor_.Metrics().averageCharWidth));
-    horizontal->setValue(ClampToInt(editor_.ScrollX()));
+    const auto show = [](QScrollBar* bar, const TextEditor::ScrollBar& state) {
+        bar->setRange(0, state.maximum);
+        bar->setPageStep(state.page);
+        bar->setSingleStep(state.step);
+        bar->setValue(state.position);
+    };
+    show(verticalScrollBar(), editor_.VerticalBar());
+    show(horizontalScrollBar(), editor_.HorizontalBar());
     showingState_ = false;
     viewport()->update();
 }
 
-void LineListView::Done(bool edited) {
-    if (edited) {
+void TextArea::Done(bool edited) {
+    if (edited && edited_) {
         editing_ = true;
-        form_.AreaEdited(area_);
+        edited_();
         editing_ = false;
     }
     RestartCaretBlink();
     ShowState();
 }
 
-QRectF LineListView::CaretRect() const {
-    const double top = editor_.LineTop(editor_.Caret().line);
-    const double height = editor_.Metrics().lineHeight;
-    if (top + height <= 0 || top >= viewport()->height()) return {};
-    return QRectF(std::floor(editor_.CaretX()), top, 1, height);
+QRectF TextArea::CaretRect() const {
+    const std::optional<TextEditor::Box> box = editor_.CaretBox();
+    return box ? QRectF(box->x, box->top, box->width, box->height) : QRectF();
 }
 
-void LineListView::RestartCaretBlink() {
+void TextArea::RestartCaretBlink() {
     caretShown_ = true;
     const int flashTime = QApplication::cursorFlashTime();
     if (hasFocus() && flashTime > 0) {
@@ -266,7 +246,7 @@ void LineListView::RestartCaretBlink() {
     }
 }
 
-bool LineListView::event(QEvent* event) {
+bool TextArea::event(QEvent* event) {
     // Keys the area uses itself must not be taken by a window shortcut first.
     if (event->type() == QEvent::ShortcutOverride) {
         auto* key = static_cast<QKeyEvent*>(event);
@@ -282,7 +262,7 @@ bool LineListView::event(QEvent* event) {
     return QAbstractScrollArea::event(event);
 }
 
-void LineListView::DrawRun(QPainter& painter, const TextEditor::Run& run, double top) const {
+void TextArea::DrawRun(QPainter& painter, const TextEditor::Run& run, double top) const {
     if (run.tab || run.bytes.empty()) return;
     const double baseline = top + ascent_;
     if (!rawFont_.isValid()) {
@@ -308,42 +288,36 @@ void LineListView::DrawRun(QPainter& painter, const TextEditor::Run& run, double
     painter.drawGlyphRun(QPointF(0, 0), glyphRun);
 }
 
-void LineListView::paintEvent(QPaintEvent* event) {
+void TextArea::paintEvent(QPaintEvent* event) {
     QPainter painter(viewport());
     const QPalette& colors = palette();
     const QRectF area = event->rect();
     const double lineHeight = editor_.Metrics().lineHeight;
     // Like an edit control, the selection shows while the area has the focus.
     const bool focused = hasFocus();
-    const std::size_t count = editor_.ShownLineCount();
-    const std::size_t first = editor_.FirstVisibleLine();
-    const std::size_t rows = editor_.RowsInView();
-    for (std::size_t line = first; line < count && line < first + rows; ++line) {
-        const double top = editor_.LineTop(line);
-        if (top + lineHeight <= area.top() || top > area.bottom() + 1) continue;
-        editor_.VisitVisibleRuns(line, [&](const TextEditor::Run& run) {
-            if (run.x > area.right() + 1 || run.x + run.width < area.left()) return;
-            const bool selected = run.selected && focused;
-            if (selected) {
-                painter.fillRect(QRectF(run.x, top, run.width, lineHeight),
-                                 colors.brush(QPalette::Highlight));
-            }
-            painter.setPen(colors.color(selected ? QPalette::HighlightedText : QPalette::Text));
-            DrawRun(painter, run, top);
-        });
-    }
+    editor_.VisitRunsInView([&](double top, const TextEditor::Run& run) {
+        if (top + lineHeight <= area.top() || top > area.bottom() + 1) return;
+        if (run.x > area.right() + 1 || run.x + run.width < area.left()) return;
+        const bool selected = run.selected && focused;
+        if (selected) {
+            painter.fillRect(QRectF(run.x, top, run.width, lineHeight),
+                             colors.brush(QPalette::Highlight));
+        }
+        painter.setPen(colors.color(selected ? QPalette::HighlightedText : QPalette::Text));
+        DrawRun(painter, run, top);
+    });
     if (focused && caretShown_) {
         const QRectF caret = CaretRect();
         if (!caret.isEmpty()) painter.fillRect(caret, colors.color(QPalette::Text));
     }
 }
 
-void LineListView::resizeEvent(QResizeEvent* event) {
+void TextArea::resizeEvent(QResizeEvent* event) {
     QAbstractScrollArea::resizeEvent(event);
     ShowState();
 }
 
-void LineListView::scrollContentsBy(int, int) {
+void TextArea::scrollContentsBy(int, int) {
     if (!showingState_) {
         editor_.ScrollTo(static_cast<std::size_t>(verticalScrollBar()->value()),
                          horizontalScrollBar()->value());
@@ -351,7 +325,7 @@ void LineListView::scrollContentsBy(int, int) {
     viewport()->update();
 }
 
-void LineListView::keyPressEvent(QKeyEvent* event) {
+void TextArea::keyPressEvent(QKeyEvent* event) {
     Clipboard clipboard;
     const KeyResult result = PressKey(editor_, KeyOf(event), ModifiersOf(event), clipboard);
     if (result.taken) return Done(result.edited);
@@ -359,19 +333,19 @@ void LineListView::keyPressEvent(QKeyEvent* event) {
     QAbstractScrollArea::keyPressEvent(event);
 }
 
-void LineListView::Run(EditCommand command) {
+void TextArea::Run(EditCommand command) {
     Clipboard clipboard;
     Done(RunEditCommand(editor_, command, clipboard));
 }
 
-void LineListView::mousePressEvent(QMouseEvent* event) {
+void TextArea::mousePressEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) return QAbstractScrollArea::mousePressEvent(event);
     const QPointF at = event->position();
     editor_.PressAt(at.x(), at.y(), event->modifiers() & Qt::ShiftModifier);
     Done(false);
 }
 
-void LineListView::mouseMoveEvent(QMouseEvent* event) {
+void TextArea::mouseMoveEvent(QMouseEvent* event) {
     if (!(event->buttons() & Qt::LeftButton)) return QAbstractScrollArea::mouseMoveEvent(event);
     const QPointF at = event->position();
     if (editor_.DragTo(at.x(), at.y())) {
@@ -382,47 +356,48 @@ void LineListView::mouseMoveEvent(QMouseEvent* event) {
     ShowState();
 }
 
-void LineListView::mouseReleaseEvent(QMouseEvent* event) {
+void TextArea::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) return QAbstractScrollArea::mouseReleaseEvent(event);
     editor_.Release();
     dragScroll_.stop();
 }
 
-void LineListView::mouseDoubleClickEvent(QMouseEvent* event) {
+void TextArea::mouseDoubleClickEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) return QAbstractScrollArea::mouseDoubleClickEvent(event);
     const QPointF at = event->position();
     editor_.DoubleClickAt(at.x(), at.y());
     Done(false);
 }
 
-void LineListView::contextMenuEvent(QContextMenuEvent* event) {
+void TextArea::contextMenuEvent(QContextMenuEvent* event) {
     setFocus(Qt::PopupFocusReason);
     const Clipboard clipboard;
+    const TextEditor::Point caret = editor_.CaretMenuPoint();
     const QPoint at = event->reason() == QContextMenuEvent::Mouse
                           ? event->globalPos()
-                          : viewport()->mapToGlobal(CaretRect().bottomLeft().toPoint());
+                          : viewport()->mapToGlobal(QPointF(caret.x, caret.y).toPoint());
     ExecEditMenu(this, at, editor_.ContextMenu(clipboard.HasText()),
                  [this](EditCommand command) { Run(command); });
 }
 
-void LineListView::focusInEvent(QFocusEvent* event) {
+void TextArea::focusInEvent(QFocusEvent* event) {
     QAbstractScrollArea::focusInEvent(event);
     RestartCaretBlink();
     viewport()->update();
 }
 
-void LineListView::focusOutEvent(QFocusEvent* event) {
+void TextArea::focusOutEvent(QFocusEvent* event) {
     QAbstractScrollArea::focusOutEvent(event);
     caretBlink_.stop();
     viewport()->update();
 }
 
-void LineListView::inputMethodEvent(QInputMethodEvent* event) {
+void TextArea::inputMethodEvent(QInputMethodEvent* event) {
     if (!event->commitString().isEmpty()) Done(editor_.Type(EncodeCp1251(event->commitString())));
     event->accept();
 }
 
-QVariant LineListView::inputMethodQuery(Qt::InputMethodQuery query) const {
+QVariant TextArea::inputMethodQuery(Qt::InputMethodQuery query) const {
     // Only the characters around the caret: its line may hold millions.
     const std::size_t column = editor_.Caret().column;
     const std::size_t from = column > kSurroundingText ? column - kSurroundingText : 0;
