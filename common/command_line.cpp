@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "common/system.h"
+
 #ifndef TALLY_VERSION
 #define TALLY_VERSION "0.0.0"
 #endif
@@ -15,8 +17,9 @@ namespace tally {
 namespace {
 
 CommandLine Refuse(const ProgramDescription& program, const std::string& complaint) {
-    std::fprintf(stderr, "%s: %s; usage: %s %s\n", program.name, complaint.c_str(), program.name,
-                 program.usage);
+    // The complaint quotes what was given, which may hold anything a terminal would obey.
+    system::WriteArgumentsErrorLine(std::string(program.name) + ": " + complaint +
+                                    "; usage: " + program.name + " " + program.usage);
     return CommandLine{2, {}};
 }
 

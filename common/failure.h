@@ -3,6 +3,7 @@
 #include <new>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tally {
@@ -10,15 +11,25 @@ namespace tally {
 // The one failure type of both programs. An operation that cannot go on throws it with the
 // operator's message (8-bit text); the handler that started the operation catches it once and
 // hands the message to the program's error reporter.
+//
+// The message is what the operator's box shows, worded as it always was, so that scripts reading
+// it see no change. The reason says why, where one is known: the system's own words for what it
+// refused ("No such file or directory", a full disk), or where in the save file a bad value
+// stands. Only the console and the headless run show it, on a line of its own after the message.
 class Failure : public std::runtime_error {
   public:
-    explicit Failure(const std::string& message) : std::runtime_error(message), message_(message) {}
+    explicit Failure(const std::string& message, std::string reason = {})
+        : std::runtime_error(message), message_(message), reason_(std::move(reason)) {}
     // The whole message: a value text from a save file may hold a NUL byte, at which what() would
     // cut the message short.
     const std::string& Message() const { return message_; }
+    const std::string& Reason() const { return reason_; }
+    // For whoever knows better where the failure stands than the operation that raised it.
+    void SetReason(std::string reason) { reason_ = std::move(reason); }
 
   private:
     std::string message_;
+    std::string reason_;
 };
 
 // The text the error box shows: the message with a closing full stop, unless it is empty or its
@@ -37,6 +48,11 @@ class ErrorReporter {
   public:
     virtual ~ErrorReporter() = default;
     virtual void ShowError(const std::string& text) = 0;
+    // A failure that ended a handler, with its reason (empty when none is known). A box shows the
+    // text alone, as the operator has always seen it; standard error adds the reason.
+    virtual void ShowFailure(const std::string& text, const std::string& /*reason*/) {
+        ShowError(text);
+    }
     // Something the operator should learn that stops nothing, such as a character that got no
     // page: one line, never a box that waits for the operator in the middle of a run. The text
     // carries its closing full stop like an error's.
@@ -62,7 +78,7 @@ bool RunHandler(ErrorReporter& reporter, Body&& body) {
         body();
         return true;
     } catch (const Failure& failure) {
-        reporter.ShowError(ErrorText(failure.Message()));
+        reporter.ShowFailure(ErrorText(failure.Message()), failure.Reason());
         return false;
     } catch (const std::bad_alloc&) {
         // What was being built is gone with the stack; what is on disk was written whole.

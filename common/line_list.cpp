@@ -434,123 +434,145 @@ LineList::Place LineList::ReplaceRange(Place from, Place to, std::string_view te
     return ReplaceRange(from, to, FromBytes(std::string(text)), nullptr);
 }
 
-LineList::Place LineList::ReplaceRange(Place from, Place to, LineList text, LineList* removed) {
-    const bool nothingToInsert =
-        text.count_ == 0 || (text.count_ == 1 && !text.endsWithBreak_ && text.LineLength(0) == 0);
-    if (from == to && nothingToInsert) {
-        if (removed) *removed = LineList();
-        return from;
-    }
-    // Both texts as the lines an editor shows, the empty last one made a real line for the edit;
-    // the last step below turns an empty last line back into a final break.
+bool LineList::InsertsNothing() const {
+    return count_ == 0 || (count_ == 1 && !endsWithBreak_ && LineLength(0) == 0);
+}
+
+void LineList::MakeLastShownLineReal() {
     if (count_ == 0 || endsWithBreak_) Add("");
     endsWithBreak_ = false;
-    if (text.count_ == 0 || text.endsWithBreak_) text.Add("");
-    text.endsWithBreak_ = false;
-    to.line = std::min(to.line, count_ - 1);
-    const std::string_view fromLine = Line(from.line);
-    const std::string_view toLine = Line(to.line);
-    from.column = std::min(from.column, fromLine.size());
-    to.column = std::min(to.column, toLine.size());
-    const std::string_view head = fromLine.substr(0, from.column);
-    const std::string_view tail = toLine.substr(to.column);
-    const std::size_t last = text.count_ - 1;
-    const Place end{from.line + last, (last == 0 ? from.column : 0) + text.LineLength(last)};
-    const bool sameLine = from.line == to.line;
+}
 
-    // Lines a..b are replaced by the lines of text, joined to what stays at the edit's ends. A
-    // line the edit leaves as it was stays, and a line of text joined to nothing moves in as it is
-    // held: an edit of whole lines, and its undoing, copy no line.
-    std::size_t a = from.line;
-    std::size_t b = to.line + 1;
-    const bool textStartsEmpty = text.LineLength(0) == 0;
-    const bool textEndsEmpty = text.LineLength(last) == 0;
-    if (last == 0) {
-        if (textStartsEmpty && tail.empty() && from.column == fromLine.size()) {
-            a = from.line + 1;
-            text.Remove(0);
-        } else if (textStartsEmpty && head.empty() && to.column == 0) {
-            b = to.line;
-            text.Remove(0);
-        } else if (!head.empty() || !tail.empty()) {
-            text.Replace(0, std::string(head) + std::string(text.Line(0)) + std::string(tail));
-        }
-    } else {
-        if (textEndsEmpty && to.column == 0) {
-            b = to.line;
-            text.Remove(last);
-        } else if (!tail.empty()) {
-            text.Replace(last, std::string(text.Line(last)) + std::string(tail));
-        }
-        if (textStartsEmpty && from.column == fromLine.size() && (!sameLine || b > to.line)) {
-            a = from.line + 1;
-            text.Remove(0);
-        } else if (!head.empty()) {
-            text.Replace(0, std::string(head) + std::string(text.Line(0)));
-        }
-    }
-
-    // What the edit takes out, where it cuts a line: copied now, while the views are valid.
-    const bool fromTaken = a == from.line && b > from.line;
-    const bool toTaken = b == to.line + 1 && a <= to.line;
-    const bool firstWhole = fromTaken && from.column == 0 && (!sameLine || tail.empty());
-    const bool lastWhole = toTaken && tail.empty();
-    std::string removedFirst;
-    std::string removedLast;
-    if (removed) {
-        if (!firstWhole) {
-            removedFirst =
-                std::string(sameLine ? fromLine.substr(from.column, to.column - from.column)
-                                     : fromLine.substr(from.column));
-        }
-        if (!sameLine && !lastWhole) removedLast = std::string(toLine.substr(0, to.column));
-    }
-
-    ForgetLongestOf(a, b - a);
-    if (longestKnown_) {
-        if (text.longestKnown_ || text.count_ <= kBlockLines) {
-            longest_ = std::max(longest_, text.LongestLine());
-        } else {
-            longestKnown_ = false;
-        }
-    }
-    LineList taken;
-    Splice(a, b - a, std::move(text), removed ? &taken : nullptr);
-
-    if (removed) {
-        if (sameLine) {
-            if (!fromTaken) {
-                taken.Add(removedFirst);
-            } else if (!firstWhole) {
-                taken.Replace(0, removedFirst);
-            }
-        } else {
-            if (!fromTaken) {
-                taken.Insert(0, removedFirst);
-            } else if (!firstWhole) {
-                taken.Replace(0, removedFirst);
-            }
-            if (!toTaken) {
-                taken.Add(removedLast);
-            } else if (!lastWhole) {
-                taken.Replace(taken.count_ - 1, removedLast);
-            }
-        }
-        taken.endsWithBreak_ = false;
-        if (taken.count_ > 0 && taken.LineLength(taken.count_ - 1) == 0) {
-            taken.Remove(taken.count_ - 1);
-            taken.endsWithBreak_ = true;
-        }
-        if (taken.count_ == 0) taken.endsWithBreak_ = true;
-        *removed = std::move(taken);
-    }
-
+void LineList::EndWithBreakWhenLastLineEmpty() {
     if (count_ > 0 && LineLength(count_ - 1) == 0) {
         Remove(count_ - 1);
         endsWithBreak_ = true;
     }
     if (count_ == 0) endsWithBreak_ = true;
-    return end;
+}
+
+LineList::RangeEdit LineList::JoinEnds(Place from, Place to, LineList& text) const {
+    RangeEdit edit;
+    to.line = std::min(to.line, count_ - 1);
+    edit.fromLine = Line(from.line);
+    edit.toLine = Line(to.line);
+    from.column = std::min(from.column, edit.fromLine.size());
+    to.column = std::min(to.column, edit.toLine.size());
+    edit.from = from;
+    edit.to = to;
+    edit.sameLine = from.line == to.line;
+    const std::string_view head = edit.fromLine.substr(0, from.column);
+    edit.tailEmpty = to.column == edit.toLine.size();
+    const std::string_view tail = edit.toLine.substr(to.column);
+    const std::size_t last = text.count_ - 1;
+    edit.end = {from.line + last, (last == 0 ? from.column : 0) + text.LineLength(last)};
+
+    // Lines first..end are replaced by the lines of text, joined to what stays at the edit's
+    // ends. A line the edit leaves as it was stays, and a line of text joined to nothing moves in
+    // as it is held: an edit of whole lines, and its undoing, copy no line.
+    edit.first = from.line;
+    edit.afterLast = to.line + 1;
+    const bool textStartsEmpty = text.LineLength(0) == 0;
+    const bool textEndsEmpty = text.LineLength(last) == 0;
+    const bool fromAtLineEnd = from.column == edit.fromLine.size();
+    if (last == 0) {
+        if (textStartsEmpty && tail.empty() && fromAtLineEnd) {
+            edit.first = from.line + 1;
+            text.Remove(0);
+        } else if (textStartsEmpty && head.empty() && to.column == 0) {
+            edit.afterLast = to.line;
+            text.Remove(0);
+        } else if (!head.empty() || !tail.empty()) {
+            text.Replace(0, std::string(head) + std::string(text.Line(0)) + std::string(tail));
+        }
+        return edit;
+    }
+    if (textEndsEmpty && to.column == 0) {
+        edit.afterLast = to.line;
+        text.Remove(last);
+    } else if (!tail.empty()) {
+        text.Replace(last, std::string(text.Line(last)) + std::string(tail));
+    }
+    if (textStartsEmpty && fromAtLineEnd && (!edit.sameLine || edit.afterLast > to.line)) {
+        edit.first = from.line + 1;
+        text.Remove(0);
+    } else if (!head.empty()) {
+        text.Replace(0, std::string(head) + std::string(text.Line(0)));
+    }
+    return edit;
+}
+
+LineList::CutEnds LineList::CutEndsOf(const RangeEdit& edit, bool copy) {
+    CutEnds cut;
+    cut.fromTaken = edit.first == edit.from.line && edit.afterLast > edit.from.line;
+    cut.toTaken = edit.afterLast == edit.to.line + 1 && edit.first <= edit.to.line;
+    cut.firstWhole = cut.fromTaken && edit.from.column == 0 && (!edit.sameLine || edit.tailEmpty);
+    cut.lastWhole = cut.toTaken && edit.tailEmpty;
+    if (!copy) return cut;
+    if (!cut.firstWhole) {
+        cut.first =
+            std::string(edit.sameLine ? edit.fromLine.substr(edit.from.column,
+                                                             edit.to.column - edit.from.column)
+                                      : edit.fromLine.substr(edit.from.column));
+    }
+    if (!edit.sameLine && !cut.lastWhole) {
+        cut.last = std::string(edit.toLine.substr(0, edit.to.column));
+    }
+    return cut;
+}
+
+void LineList::NoteLongestOfEdit(const RangeEdit& edit, const LineList& text) {
+    ForgetLongestOf(edit.first, edit.afterLast - edit.first);
+    if (!longestKnown_) return;
+    if (text.longestKnown_ || text.count_ <= kBlockLines) {
+        longest_ = std::max(longest_, text.LongestLine());
+    } else {
+        longestKnown_ = false;
+    }
+}
+
+void LineList::PutBackCutEnds(LineList& taken, const RangeEdit& edit, const CutEnds& cut) {
+    if (!cut.fromTaken) {
+        if (edit.sameLine) {
+            taken.Add(cut.first);
+        } else {
+            taken.Insert(0, cut.first);
+        }
+    } else if (!cut.firstWhole) {
+        taken.Replace(0, cut.first);
+    }
+    if (!edit.sameLine) {
+        if (!cut.toTaken) {
+            taken.Add(cut.last);
+        } else if (!cut.lastWhole) {
+            taken.Replace(taken.count_ - 1, cut.last);
+        }
+    }
+    taken.endsWithBreak_ = false;
+    taken.EndWithBreakWhenLastLineEmpty();
+}
+
+LineList::Place LineList::ReplaceRange(Place from, Place to, LineList text, LineList* removed) {
+    if (from == to && text.InsertsNothing()) {
+        if (removed) *removed = LineList();
+        return from;
+    }
+    // Both texts as the lines an editor shows, the empty last one made a real line for the edit;
+    // the last step turns an empty last line back into a final break.
+    MakeLastShownLineReal();
+    text.MakeLastShownLineReal();
+    const RangeEdit edit = JoinEnds(from, to, text);
+    // What the edit takes out where it cuts a line is copied now, while the views are valid.
+    const CutEnds cut = CutEndsOf(edit, removed != nullptr);
+    NoteLongestOfEdit(edit, text);
+    LineList taken;
+    Splice(edit.first, edit.afterLast - edit.first, std::move(text), removed ? &taken : nullptr);
+    if (removed) {
+        PutBackCutEnds(taken, edit, cut);
+        *removed = std::move(taken);
+    }
+    EndWithBreakWhenLastLineEmpty();
+    return edit.end;
 }
 
 void LineList::AppendBytesTo(std::string& out) const {

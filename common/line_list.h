@@ -160,6 +160,42 @@ class LineList {
         std::size_t count;
     };
 
+    // The steps of ReplaceRange. An edit worked out before anything changes: the places clamped
+    // to the text, the lines it cuts (views, valid until the splice), and lines first..afterLast
+    // that the text's lines replace.
+    struct RangeEdit {
+        Place from;
+        Place to;
+        Place end;  // just after the inserted text
+        std::string_view fromLine;
+        std::string_view toLine;
+        bool sameLine = false;
+        bool tailEmpty = false;  // nothing of the last line stays after the edit
+        std::size_t first = 0;
+        std::size_t afterLast = 0;
+    };
+    // What the edit takes out of the lines at its two ends, and whether those lines go whole.
+    struct CutEnds {
+        bool fromTaken = false;
+        bool toTaken = false;
+        bool firstWhole = false;
+        bool lastWhole = false;
+        std::string first;
+        std::string last;
+    };
+    bool InsertsNothing() const;
+    // The empty line an editor shows after a final break (or for an empty text) made a real one,
+    // and back.
+    void MakeLastShownLineReal();
+    void EndWithBreakWhenLastLineEmpty();
+    // Joins what stays of the edit's first and last lines to the ends of text, or drops an empty
+    // end of text where the line it would join stays as it is.
+    RangeEdit JoinEnds(Place from, Place to, LineList& text) const;
+    static CutEnds CutEndsOf(const RangeEdit& edit, bool copy);
+    void NoteLongestOfEdit(const RangeEdit& edit, const LineList& text);
+    // Makes the lines the splice took out what the edit removed, by the reading rules.
+    static void PutBackCutEnds(LineList& taken, const RangeEdit& edit, const CutEnds& cut);
+
     std::string_view LoadedLine(const Source& source, std::size_t number) const;
     const SplitBlock& Split(const Source& source, std::size_t block) const;
     std::size_t RunOf(std::size_t i) const;  // the run that holds line i < Count()

@@ -58,6 +58,8 @@ class File {
     // Gives the file the permission bits of the file it is to replace (where the system has them);
     // false when the file does not have them.
     bool KeepPermissions(unsigned permissions);
+    // Its permission bits (0 where the system has none).
+    unsigned Permissions() const;
     // Gives a file made by CreateUnnamedBeside a name, which must be free; false when it is taken
     // (taken tells) or the system will not.
     bool LinkAs(const std::string& name, bool& taken);
@@ -75,6 +77,7 @@ class File {
     static constexpr std::intptr_t kNone = -1;
     std::intptr_t handle_ = kNone;
     std::uint64_t size_ = 0;
+    bool written_ = false;  // whether Write was called, so that Close may lose what was written
 };
 
 // The bytes of an open regular file seen in place, without a copy into the program's memory, as
@@ -152,9 +155,8 @@ bool SyncDirectoryOf(const std::string& name);
 // separator) that begin with prefix, without their directory; none when it cannot be listed. A
 // name code page 1251 cannot hold comes back with "?" for what it lacks.
 std::vector<std::string> ListDirectoryOf(const std::string& name, std::string_view prefix);
-// Whether name is itself a regular file, not a link to one, whose bytes last changed at least age
-// ago.
-bool IsRegularFileUnchangedFor(const std::string& name, std::chrono::seconds age);
+// Whether name is itself a regular file, not a link to one.
+bool IsRegularFileItself(const std::string& name);
 
 // The stamp of the regular file a name reaches (links followed), in one call; nothing when there
 // is none or the system gives no stamp (then every file must be read again).
@@ -206,8 +208,77 @@ bool ChangeDirectory(std::string_view program, const std::string& directory);
 // The value of an environment variable, nothing when it is unset.
 std::optional<std::string> EnvironmentValue(const char* name);
 
+// Why the call of this layer that failed last on this thread failed, in the system's own words
+// ("No such file or directory", "Permission denied", "No space left on device"), or what this
+// layer itself refused ("it is not a regular file"); empty before any failure.
+std::string LastFailureReason();
+
+// A seam for tests: a chosen call of this layer fails as the system would fail it, with the
+// system's own error for the fault, so that what a user meets on a full disk, a closed folder or a
+// failing disk can be tested on any machine. The fault is planted for the calls of one kind after
+// the first skip of them have gone through, and stays for times calls (kEveryCall: until
+// ClearPlantedFaults). CallsMade counts the calls of a kind from the first PlantFault or CountCalls
+// to ClearPlantedFaults.
+enum class Call {
+    kOpenForReading,  // OpenForReading
+    kCreate,          // CreateNew, CreateUnnamedBeside, OpenForRewriting
+    kRead,            // File::Read
+    kWrite,           // File::Write
+    kSync,            // File::Sync
+    kClose,           // File::Close of a file that was written
+    kLink,            // File::LinkAs
+    kReplace,         // Replace
+    kSyncDirectory,   // SyncDirectoryOf
+};
+enum class Fault { kDiskFull, kDenied, kMissing, kDiskError };
+inline constexpr int kEveryCall = -1;
+void PlantFault(Call call, Fault fault, int skip = 0, int times = kEveryCall);
+void ClearPlantedFaults();
+// Counts calls without planting a fault.
+void CountCalls();
+int CallsMade(Call call);
+// The words the system gives for a fault, as LastFailureReason gives them after it.
+std::string ReasonOf(Fault fault);
+
+// A seam for tests: the clock by which this layer and the files above it tell how old a file is
+// and wait for a writer, so that a test ages a file or lets a pause pass without sleeping. A test
+// clock stands ahead of the system's by the time it was advanced; a pause advances it instead of
+// waiting, and first calls duringPause, in which a test plays the writer that a pause waits for.
+// Nanoseconds since 1970.
+std::int64_t Now();
+void Pause(std::chrono::nanoseconds duration);
+void UseTestClock(void (*duringPause)());
+void AdvanceTestClock(std::chrono::nanoseconds by);
+void UseSystemClock();
+
 // A message for people on standard error: the 8-bit text in the console's encoding (UTF-8 on
 // POSIX), its control bytes escaped (EscapeControlBytes), followed by a line break.
 void WriteErrorLine(std::string_view text);
+// The same for a text that holds the program's arguments as ProgramArguments gives them (UTF-8 on
+// POSIX, 1251 on Windows): control characters, and bytes that are no UTF-8 on POSIX, as \xNN.
+void WriteArgumentsErrorLine(std::string_view text);
+
+// Holds the lock of a folder, which every writer of this program holds (shared) while a temporary
+// file of its stands there; whoever holds it alone may take every temporary file there for the
+// leftover of a program that was stopped. Released when it goes out of scope.
+class FolderLock {
+  public:
+    FolderLock() = default;
+    FolderLock(FolderLock&& other) noexcept;
+    FolderLock& operator=(FolderLock&& other) noexcept;
+    FolderLock(const FolderLock&) = delete;
+    FolderLock& operator=(const FolderLock&) = delete;
+    ~FolderLock();
+    explicit operator bool() const { return handle_ != kNone; }
+
+  private:
+    friend FolderLock LockFolderOf(const std::string& name, bool alone);
+    void Release();
+    static constexpr std::intptr_t kNone = -1;
+    std::intptr_t handle_ = kNone;
+};
+// The lock of the folder name lies in: alone, only when no other holds it (an empty lock when one
+// does); shared, waiting while one holds it alone. Empty when the folder cannot be locked.
+FolderLock LockFolderOf(const std::string& name, bool alone);
 
 }  // namespace tally::system

@@ -18,6 +18,7 @@
 #include <cstring>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "common/cp1251.h"
@@ -34,6 +35,36 @@ namespace {
 std::string Native(const std::string& name) { return Cp1251ToUtf8(name); }
 
 int FileDescriptor(std::intptr_t handle) { return static_cast<int>(handle); }
+
+// A failed call keeps the system's reason; returns what the call returns on failure.
+template <typename Result>
+Result Failed(Result result) {
+    internal::NoteFailure(std::strerror(errno));
+    return result;
+}
+
+int ErrorOf(Fault fault) {
+    switch (fault) {
+        case Fault::kDiskFull:
+            return ENOSPC;
+        case Fault::kDenied:
+            return EACCES;
+        case Fault::kMissing:
+            return ENOENT;
+        case Fault::kDiskError:
+            break;
+    }
+    return EIO;
+}
+
+// Whether a test planted a fault for this call; if so, the system's error for it is set.
+bool Planted(Call call) {
+    const std::optional<Fault> fault = internal::TakePlantedFault(call);
+    if (!fault) return false;
+    errno = ErrorOf(*fault);
+    internal::NoteFailure(std::strerror(errno));
+    return true;
+}
 
 // The folder a file name lies in, as the system names it.
 std::string NativeDirectoryOf(const std::string& name) {
@@ -65,16 +96,25 @@ bool Holds(int descriptor, std::uint64_t size, std::string_view bytes) {
 // Opens without waiting (a FIFO without a writer would block for ever) and keeps the descriptor
 // only when it names a regular file.
 int OpenRegular(const std::string& name, int flags, std::uint64_t& size) {
-    if (HasNul(name)) return -1;
+    if (HasNul(name)) {
+        internal::NoteFailure("its name holds a NUL byte");
+        return -1;
+    }
     int descriptor;
     do {
         descriptor = ::open(Native(name).c_str(), flags | O_CLOEXEC | O_NONBLOCK);
     } while (descriptor < 0 && errno == EINTR);
-    if (descriptor < 0) return -1;
+    if (descriptor < 0) return Failed(-1);
     struct stat status;
-    if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
+    if (::fstat(descriptor, &status) != 0) {
+        Failed(0);
         ::close(descriptor);
-        errno = EINVAL;
+        return -1;
+    }
+    if (!S_ISREG(status.st_mode)) {
+        ::close(descriptor);
+        internal::NoteFailure(S_ISDIR(status.st_mode) ? std::strerror(EISDIR)
+                                                      : "it is not a regular file");
         return -1;
     }
     size = static_cast<std::uint64_t>(status.st_size);
@@ -85,34 +125,45 @@ int OpenRegular(const std::string& name, int flags, std::uint64_t& size) {
 }  // namespace
 
 long long File::Read(char* where, std::size_t size) {
+    if (Planted(Call::kRead)) return -1;
     for (;;) {
         const ssize_t got = ::read(FileDescriptor(handle_), where, size);
         if (got >= 0) return got;
-        if (errno != EINTR) return -1;
+        if (errno != EINTR) return Failed(-1);
     }
 }
 
 bool File::Write(std::string_view bytes) {
+    written_ = true;
+    if (Planted(Call::kWrite)) return false;
     while (!bytes.empty()) {
         const ssize_t written = ::write(FileDescriptor(handle_), bytes.data(), bytes.size());
         if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) return false;
+        // A write that gives nothing and no error has met the end of the disk.
+        if (written == 0) errno = ENOSPC;
+        if (written <= 0) return Failed(false);
         bytes.remove_prefix(static_cast<std::size_t>(written));
     }
     return true;
 }
 
-bool File::Sync() { return ::fsync(FileDescriptor(handle_)) == 0; }
+bool File::Sync() {
+    if (Planted(Call::kSync)) return false;
+    return ::fsync(FileDescriptor(handle_)) == 0 || Failed(false);
+}
 
 bool File::Close() {
     if (handle_ == kNone) return true;
-    const bool closed = ::close(FileDescriptor(handle_)) == 0 || errno == EINTR;
+    const bool planted = written_ && Planted(Call::kClose);
+    const bool closed = ::close(FileDescriptor(handle_)) == 0 || errno == EINTR || Failed(false);
     handle_ = kNone;
-    return closed;
+    written_ = false;
+    return closed && !planted;
 }
 
 File OpenForReading(const std::string& name) {
     File file;
+    if (Planted(Call::kOpenForReading)) return file;
     const int descriptor = OpenRegular(name, O_RDONLY, file.size_);
     if (descriptor >= 0) file.handle_ = descriptor;
     return file;
@@ -121,12 +172,12 @@ File OpenForReading(const std::string& name) {
 File CreateNew(const std::string& name, bool& exists) {
     File file;
     exists = false;
-    if (HasNul(name)) return file;
+    if (HasNul(name) || Planted(Call::kCreate)) return file;
     const int descriptor =
         ::open(Native(name).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (descriptor < 0) {
         exists = errno == EEXIST;
-        return file;
+        return Failed(std::move(file));
     }
     file.handle_ = descriptor;
     return file;
@@ -134,11 +185,17 @@ File CreateNew(const std::string& name, bool& exists) {
 
 File OpenForRewriting(const std::string& name) {
     File file;
+    if (Planted(Call::kCreate)) return file;
     const int descriptor = OpenRegular(name, O_WRONLY, file.size_);
     if (descriptor < 0) return file;
     file.handle_ = descriptor;
     file.size_ = 0;
-    if (::ftruncate(descriptor, 0) != 0) file.Close();
+    if (::ftruncate(descriptor, 0) != 0) {
+        Failed(0);
+        const int error = errno;
+        file.Close();
+        errno = error;
+    }
     return file;
 }
 
@@ -159,10 +216,16 @@ WriteTarget ProbeWriteTarget(const std::string& name, std::optional<std::string_
     }
     if (descriptor < 0) {
         target.exists = target.refuses = HasNul(name) || errno != ENOENT;
+        if (HasNul(name)) {
+            internal::NoteFailure("its name holds a NUL byte");
+        } else if (target.refuses) {
+            Failed(0);
+        }
         return target;
     }
     struct stat status;
     const bool regular = ::fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode);
+    if (!regular) internal::NoteFailure("it is not a regular file");
     target.exists = true;
     target.refuses = !regular;
     target.permissions = regular ? status.st_mode & 07777 : 0;
@@ -203,25 +266,36 @@ File OpenLocked(const std::string& name) {
 }
 
 bool Replace(const std::string& source, const std::string& target, bool) {
-    return ::rename(Native(source).c_str(), Native(target).c_str()) == 0;
+    if (Planted(Call::kReplace)) return false;
+    return ::rename(Native(source).c_str(), Native(target).c_str()) == 0 || Failed(false);
 }
 
 bool File::KeepPermissions(unsigned permissions) {
     const int descriptor = FileDescriptor(handle_);
     if (::fchmod(descriptor, static_cast<mode_t>(permissions)) == 0) return true;
+    const int error = errno;
     // A file system without permissions of its own (FAT, say) gives every file the same ones,
     // which may be those asked for.
     struct stat status;
-    return ::fstat(descriptor, &status) == 0 && (status.st_mode & 07777) == permissions;
+    if (::fstat(descriptor, &status) == 0 && (status.st_mode & 07777) == permissions) return true;
+    errno = error;
+    return Failed(false);
+}
+
+unsigned File::Permissions() const {
+    struct stat status;
+    if (handle_ == kNone || ::fstat(FileDescriptor(handle_), &status) != 0) return 0;
+    return status.st_mode & 07777;
 }
 
 File CreateUnnamedBeside(const std::string& name) {
     File file;
 #ifdef O_TMPFILE
-    if (HasNul(name)) return file;
+    if (HasNul(name) || Planted(Call::kCreate)) return file;
     const int descriptor =
         ::open(NativeDirectoryOf(name).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
     if (descriptor >= 0) file.handle_ = descriptor;
+    if (descriptor < 0) Failed(0);
 #else
     (void)name;
 #endif
@@ -231,14 +305,14 @@ File CreateUnnamedBeside(const std::string& name) {
 bool File::LinkAs(const std::string& name, bool& taken) {
     taken = false;
 #ifdef O_TMPFILE
-    if (!*this || HasNul(name)) return false;
+    if (!*this || HasNul(name) || Planted(Call::kLink)) return false;
     // Linking the descriptor itself (AT_EMPTY_PATH) needs a privilege; its entry in /proc does not.
     const std::string path = "/proc/self/fd/" + std::to_string(FileDescriptor(handle_));
     if (::linkat(AT_FDCWD, path.c_str(), AT_FDCWD, Native(name).c_str(), AT_SYMLINK_FOLLOW) == 0) {
         return true;
     }
     taken = errno == EEXIST;
-    return false;
+    return Failed(false);
 #else
     (void)name;
     return false;
@@ -248,13 +322,39 @@ bool File::LinkAs(const std::string& name, bool& taken) {
 bool Remove(const std::string& name) { return ::unlink(Native(name).c_str()) == 0; }
 
 bool SyncDirectoryOf(const std::string& name) {
+    if (Planted(Call::kSyncDirectory)) return false;
     const int descriptor =
         ::open(NativeDirectoryOf(name).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (descriptor < 0) return false;
+    if (descriptor < 0) return Failed(false);
     // A file system that cannot sync a directory (EINVAL) keeps its entries by its own rules.
-    const bool synced = ::fsync(descriptor) == 0 || errno == EINVAL;
+    const bool synced = ::fsync(descriptor) == 0 || errno == EINVAL || Failed(false);
     ::close(descriptor);
     return synced;
+}
+
+FolderLock LockFolderOf(const std::string& name, bool alone) {
+    FolderLock lock;
+    if (HasNul(name)) return lock;
+    // The folder itself is locked: no file of the lock stands among the pages.
+    const int descriptor =
+        ::open(NativeDirectoryOf(name).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (descriptor < 0) return lock;
+    int locked;
+    do {
+        locked = ::flock(descriptor, alone ? LOCK_EX | LOCK_NB : LOCK_SH);
+    } while (locked != 0 && errno == EINTR);
+    if (locked != 0) {
+        ::close(descriptor);
+        return lock;
+    }
+    lock.handle_ = descriptor;
+    return lock;
+}
+
+void FolderLock::Release() {
+    if (handle_ == kNone) return;
+    ::close(FileDescriptor(handle_));
+    handle_ = kNone;
 }
 
 std::vector<std::string> ListDirectoryOf(const std::string& name, std::string_view prefix) {
@@ -275,17 +375,9 @@ std::vector<std::string> ListDirectoryOf(const std::string& name, std::string_vi
     return names;
 }
 
-bool IsRegularFileUnchangedFor(const std::string& name, std::chrono::seconds age) {
+bool IsRegularFileItself(const std::string& name) {
     struct stat status;
-    struct timespec now;
-    if (HasNul(name) || ::lstat(Native(name).c_str(), &status) != 0 || !S_ISREG(status.st_mode) ||
-        ::clock_gettime(CLOCK_REALTIME, &now) != 0) {
-        return false;
-    }
-    const auto nanoseconds = [](const struct timespec& time) {
-        return static_cast<std::int64_t>(time.tv_sec) * 1000000000 + time.tv_nsec;
-    };
-    return nanoseconds(now) - nanoseconds(status.st_mtim) >= std::chrono::nanoseconds(age).count();
+    return !HasNul(name) && ::lstat(Native(name).c_str(), &status) == 0 && S_ISREG(status.st_mode);
 }
 
 std::size_t LastSeparator(std::string_view name) { return name.rfind('/'); }
@@ -318,11 +410,67 @@ char UserDecimalSeparator() {
     return separator;
 }
 
-void WriteErrorLine(std::string_view text) {
-    std::string line = Cp1251ToUtf8(EscapeControlBytes(text));
+namespace {
+
+void WriteLine(std::string line) {
     line += '\n';
     std::fwrite(line.data(), 1, line.size(), stderr);
     std::fflush(stderr);
+}
+
+// The length of the UTF-8 character at the start of text that is no control character, or 0.
+std::size_t PrintableUtf8Length(std::string_view text) {
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+    const unsigned char lead = byte(0);
+    if (lead >= 0x20 && lead < 0x7F) return 1;
+    std::size_t length = 0;
+    char32_t code = 0;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+        code = lead & 0x1F;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        code = lead & 0x0F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        code = lead & 0x07;
+    } else {
+        return 0;
+    }
+    if (text.size() < length) return 0;
+    for (std::size_t i = 1; i < length; ++i) {
+        if ((byte(i) & 0xC0) != 0x80) return 0;
+        code = (code << 6) | (byte(i) & 0x3F);
+    }
+    // Overlong forms, surrogates and what lies past Unicode are no UTF-8; C1 controls are
+    // controls.
+    const char32_t shortest = length == 2 ? 0x80 : length == 3 ? 0x800 : 0x10000;
+    if (code < shortest || (code >= 0xD800 && code <= 0xDFFF) || code > 0x10FFFF) return 0;
+    if (code <= 0x9F) return 0;
+    return length;
+}
+
+}  // namespace
+
+void WriteErrorLine(std::string_view text) { WriteLine(Cp1251ToUtf8(EscapeControlBytes(text))); }
+
+void WriteArgumentsErrorLine(std::string_view text) {
+    static constexpr char kHexDigits[] = "0123456789ABCDEF";
+    std::string line;
+    while (!text.empty()) {
+        const std::size_t length = PrintableUtf8Length(text);
+        if (length > 0) {
+            line += text.substr(0, length);
+            text.remove_prefix(length);
+            continue;
+        }
+        const auto byte = static_cast<unsigned char>(text[0]);
+        line += "\\x";
+        line += kHexDigits[byte >> 4];
+        line += kHexDigits[byte & 0xF];
+        text.remove_prefix(1);
+    }
+    WriteLine(std::move(line));
 }
 
 namespace {
@@ -358,13 +506,23 @@ std::optional<FileStamp> StampOf(const std::string& name) {
 bool ChangedLongAgo(const FileStamp& stamp) {
     // File systems take their times from a coarse clock; two seconds is well past any tick.
     constexpr std::int64_t kMargin = std::int64_t{2} * 1000000000;
-    struct timespec now;
-    if (::clock_gettime(CLOCK_REALTIME, &now) != 0) return false;
-    const std::int64_t nowNanoseconds =
-        static_cast<std::int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
-    return stamp.changed < nowNanoseconds - kMargin && stamp.modified < nowNanoseconds - kMargin;
+    const std::int64_t now = Now();
+    return stamp.changed < now - kMargin && stamp.modified < now - kMargin;
 }
 
+namespace internal {
+
+std::int64_t SystemNow() {
+    struct timespec now;
+    if (::clock_gettime(CLOCK_REALTIME, &now) != 0) return 0;
+    return static_cast<std::int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
+void SystemPause(std::chrono::nanoseconds duration) { std::this_thread::sleep_for(duration); }
+
+}  // namespace internal
+
+std::string ReasonOf(Fault fault) { return std::strerror(ErrorOf(fault)); }
 namespace {
 
 // A reader of a mapped file that a writer shortened meanwhile touches pages past the file's new
@@ -502,9 +660,8 @@ std::vector<std::string> ProgramArguments(int argc, char** argv) {
 bool ChangeDirectory(std::string_view program, const std::string& directory) {
     if (::chdir(directory.c_str()) == 0) return true;
     // The name is the system's own, already in the terminal's encoding.
-    std::fprintf(stderr, "%.*s: cannot change to directory %s: %s\n",
-                 static_cast<int>(program.size()), program.data(), directory.c_str(),
-                 std::strerror(errno));
+    WriteArgumentsErrorLine(std::string(program) + ": cannot change to directory " + directory +
+                            ": " + std::strerror(errno));
     return false;
 }
 

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdio>
 #include <string>
+#include <thread>
 #include <vector>
 
 #ifndef _WIN32_WINNT
@@ -46,6 +47,52 @@ std::string Narrow(std::wstring_view wide) {
     return name;
 }
 
+// Why the system refused, in its own words (the language of its messages), as a 1251 text
+// without the closing full stop.
+std::string SystemReason(DWORD error) {
+    wchar_t* text = nullptr;
+    const DWORD length = FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+        nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+    std::string reason = length > 0 ? Narrow(std::wstring_view(text, length))
+                                    : "system error " + std::to_string(error);
+    LocalFree(text);
+    while (!reason.empty() && std::string_view(" \r\n.").find(reason.back()) != std::string::npos) {
+        reason.pop_back();
+    }
+    return reason;
+}
+
+// A failed call keeps the system's reason; returns what the call returns on failure.
+template <typename Result>
+Result Failed(Result result) {
+    internal::NoteFailure(SystemReason(GetLastError()));
+    return result;
+}
+
+DWORD ErrorOf(Fault fault) {
+    switch (fault) {
+        case Fault::kDiskFull:
+            return ERROR_DISK_FULL;
+        case Fault::kDenied:
+            return ERROR_ACCESS_DENIED;
+        case Fault::kMissing:
+            return ERROR_PATH_NOT_FOUND;
+        case Fault::kDiskError:
+            break;
+    }
+    return ERROR_WRITE_FAULT;
+}
+
+// Whether a test planted a fault for this call; if so, the system's error for it is set.
+bool Planted(Call call) {
+    const std::optional<Fault> fault = internal::TakePlantedFault(call);
+    if (!fault) return false;
+    SetLastError(ErrorOf(*fault));
+    internal::NoteFailure(SystemReason(ErrorOf(*fault)));
+    return true;
+}
+
 HANDLE HandleOf(std::intptr_t handle) { return reinterpret_cast<HANDLE>(handle); }
 std::intptr_t Keep(HANDLE handle) { return reinterpret_cast<std::intptr_t>(handle); }
 
@@ -62,57 +109,72 @@ bool IsRegularFile(HANDLE handle, std::uint64_t& size) {
 }  // namespace
 
 long long File::Read(char* where, std::size_t size) {
+    if (Planted(Call::kRead)) return -1;
     const DWORD want = static_cast<DWORD>(std::min<std::size_t>(size, DWORD{1} << 30));
     DWORD got = 0;
     if (!ReadFile(HandleOf(handle_), where, want, &got, nullptr)) {
-        return GetLastError() == ERROR_BROKEN_PIPE ? 0 : -1;
+        return GetLastError() == ERROR_BROKEN_PIPE ? 0 : Failed(-1);
     }
     return got;
 }
 
 bool File::Write(std::string_view bytes) {
+    written_ = true;
+    if (Planted(Call::kWrite)) return false;
     while (!bytes.empty()) {
         const DWORD want = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), DWORD{1} << 30));
         DWORD written = 0;
-        if (!WriteFile(HandleOf(handle_), bytes.data(), want, &written, nullptr) || written == 0) {
-            return false;
+        if (!WriteFile(HandleOf(handle_), bytes.data(), want, &written, nullptr)) {
+            return Failed(false);
+        }
+        if (written == 0) {
+            SetLastError(ERROR_DISK_FULL);
+            return Failed(false);
         }
         bytes.remove_prefix(written);
     }
     return true;
 }
 
-bool File::Sync() { return FlushFileBuffers(HandleOf(handle_)) != 0; }
+bool File::Sync() {
+    if (Planted(Call::kSync)) return false;
+    return FlushFileBuffers(HandleOf(handle_)) != 0 || Failed(false);
+}
 
 bool File::Close() {
     if (handle_ == kNone) return true;
-    const bool closed = CloseHandle(HandleOf(handle_)) != 0;
+    const bool planted = written_ && Planted(Call::kClose);
+    const bool closed = CloseHandle(HandleOf(handle_)) != 0 || Failed(false);
     handle_ = kNone;
-    return closed;
+    written_ = false;
+    return closed && !planted;
 }
 
 File OpenForReading(const std::string& name) {
     File file;
-    if (HasNul(name)) return file;
+    if (HasNul(name) || Planted(Call::kOpenForReading)) return file;
     // Other readers may share the file; a writer may not change it under the read.
     const HANDLE handle = CreateFileW(Wide(name).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) return file;
+    if (handle == INVALID_HANDLE_VALUE) return Failed(std::move(file));
     file.handle_ = Keep(handle);
-    if (!IsRegularFile(handle, file.size_)) file.Close();
+    if (!IsRegularFile(handle, file.size_)) {
+        file.Close();
+        internal::NoteFailure("it is not a regular file");
+    }
     return file;
 }
 
 File CreateNew(const std::string& name, bool& exists) {
     File file;
     exists = false;
-    if (HasNul(name)) return file;
+    if (HasNul(name) || Planted(Call::kCreate)) return file;
     const HANDLE handle = CreateFileW(Wide(name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                       FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
         const DWORD error = GetLastError();
         exists = error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS;
-        return file;
+        return Failed(std::move(file));
     }
     file.handle_ = Keep(handle);
     return file;
@@ -120,10 +182,10 @@ File CreateNew(const std::string& name, bool& exists) {
 
 File OpenForRewriting(const std::string& name) {
     File file;
-    if (HasNul(name)) return file;
+    if (HasNul(name) || Planted(Call::kCreate)) return file;
     const HANDLE handle = CreateFileW(Wide(name).c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
                                       FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) return file;
+    if (handle == INVALID_HANDLE_VALUE) return Failed(std::move(file));
     file.handle_ = Keep(handle);
     if (!IsRegularFile(handle, file.size_) || !SetEndOfFile(handle)) file.Close();
     file.size_ = 0;
@@ -162,11 +224,16 @@ WriteTarget ProbeWriteTarget(const std::string& name, std::optional<std::string_
     if (attributes == INVALID_FILE_ATTRIBUTES) return target;
     target.exists = true;
     target.refuses = (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) != 0;
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
+        internal::NoteFailure("it is a folder");
+    } else if (attributes & FILE_ATTRIBUTE_READONLY) {
+        internal::NoteFailure("the file is read-only");
+    }
     return target;
 }
 
 bool Replace(const std::string& source, const std::string& target, bool durable) {
-    if (HasNul(source) || HasNul(target)) return false;
+    if (HasNul(source) || HasNul(target) || Planted(Call::kReplace)) return false;
     DWORD flags = MOVEFILE_REPLACE_EXISTING;
     if (durable) flags |= MOVEFILE_WRITE_THROUGH;
     const std::wstring from = Wide(source);
@@ -182,7 +249,7 @@ bool Replace(const std::string& source, const std::string& target, bool durable)
         const DWORD error = GetLastError();
         const bool held = error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION ||
                           error == ERROR_ACCESS_DENIED;
-        if (!held || GetTickCount64() - start >= kPatience) return false;
+        if (!held || GetTickCount64() - start >= kPatience) return Failed(false);
         Sleep(kPause);
     }
 }
@@ -191,6 +258,8 @@ bool File::KeepPermissions(unsigned) {
     // A new file takes the folder's inherited rights; a read-only file is refused before.
     return true;
 }
+
+unsigned File::Permissions() const { return 0; }
 
 File CreateUnnamedBeside(const std::string&) { return {}; }
 
@@ -204,7 +273,48 @@ bool Remove(const std::string& name) {
 }
 
 bool SyncDirectoryOf(const std::string&) {
-    return true;  // a move made with MOVEFILE_WRITE_THROUGH is on the disk already
+    // A move made with MOVEFILE_WRITE_THROUGH is on the disk already.
+    return !Planted(Call::kSyncDirectory);
+}
+
+namespace {
+
+constexpr std::string_view kLockFileName = ".tallyhall.lock";
+
+}  // namespace
+
+FolderLock LockFolderOf(const std::string& name, bool alone) {
+    FolderLock lock;
+    if (HasNul(name)) return lock;
+    // A folder cannot be locked itself: its lock is a file that lasts as long as one holds it.
+    // Holders share it; one that holds it alone shares it with nobody.
+    const std::size_t separator = LastSeparator(name);
+    const std::string lockName =
+        (separator == std::string::npos ? std::string() : name.substr(0, separator + 1)) +
+        std::string(kLockFileName);
+    const DWORD share = alone ? 0 : FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+    for (int attempt = 0;; ++attempt) {
+        const HANDLE handle =
+            CreateFileW(Wide(lockName).c_str(), GENERIC_READ | DELETE, share, nullptr, OPEN_ALWAYS,
+                        FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+        if (handle != INVALID_HANDLE_VALUE) {
+            lock.handle_ = Keep(handle);
+            return lock;
+        }
+        const DWORD error = GetLastError();
+        // Held alone by another, or going away with its last holder: a shared holder waits.
+        if (alone || (error != ERROR_SHARING_VIOLATION && error != ERROR_ACCESS_DENIED) ||
+            attempt == 500) {
+            return lock;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
+void FolderLock::Release() {
+    if (handle_ == kNone) return;
+    CloseHandle(HandleOf(handle_));
+    handle_ = kNone;
 }
 
 std::vector<std::string> ListDirectoryOf(const std::string& name, std::string_view prefix) {
@@ -226,21 +336,11 @@ std::vector<std::string> ListDirectoryOf(const std::string& name, std::string_vi
     return names;
 }
 
-bool IsRegularFileUnchangedFor(const std::string& name, std::chrono::seconds age) {
+bool IsRegularFileItself(const std::string& name) {
     WIN32_FILE_ATTRIBUTE_DATA data;
-    if (HasNul(name) || !GetFileAttributesExW(Wide(name).c_str(), GetFileExInfoStandard, &data)) {
-        return false;
-    }
-    if (data.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) {
-        return false;
-    }
-    const auto ticks = [](const FILETIME& time) {  // 100 ns each
-        return static_cast<std::int64_t>((std::uint64_t{time.dwHighDateTime} << 32) |
-                                         time.dwLowDateTime);
-    };
-    FILETIME now;
-    GetSystemTimeAsFileTime(&now);
-    return ticks(now) - ticks(data.ftLastWriteTime) >= std::int64_t{age.count()} * 10000000;
+    return !HasNul(name) &&
+           GetFileAttributesExW(Wide(name).c_str(), GetFileExInfoStandard, &data) &&
+           !(data.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT));
 }
 
 std::size_t LastSeparator(std::string_view name) { return name.find_last_of("/\\:"); }
@@ -320,6 +420,9 @@ void WriteErrorLine(std::string_view text) {
     std::fflush(stderr);
 }
 
+// The arguments are 1251 texts here, as every other.
+void WriteArgumentsErrorLine(std::string_view text) { WriteErrorLine(text); }
+
 namespace {
 
 // FILETIME counts 100 ns ticks since 1601.
@@ -378,10 +481,19 @@ bool ChangedLongAgo(const FileStamp& stamp) {
     // FAT cuts the time of a write down to 2 s, NTFS to 100 ns: two seconds on, any later change
     // gives another time.
     constexpr std::int64_t kMargin = std::int64_t{2} * 1000000000;
-    const std::int64_t now = NowInNanosecondsSince1970();
+    const std::int64_t now = Now();
     return stamp.changed < now - kMargin && stamp.modified < now - kMargin;
 }
 
+namespace internal {
+
+std::int64_t SystemNow() { return NowInNanosecondsSince1970(); }
+
+void SystemPause(std::chrono::nanoseconds duration) { std::this_thread::sleep_for(duration); }
+
+}  // namespace internal
+
+std::string ReasonOf(Fault fault) { return SystemReason(ErrorOf(fault)); }
 namespace {
 
 // Whether an open file lies on a disk of this machine. A view of a file on a network share that
@@ -455,26 +567,6 @@ std::vector<std::string> ProgramArguments(int argc, char** argv) {
     LocalFree(wide);
     return arguments;
 }
-
-namespace {
-
-// Why the system refused, in its own words (the language of its messages), as a 1251 text
-// without the closing full stop.
-std::string SystemReason(DWORD error) {
-    wchar_t* text = nullptr;
-    const DWORD length = FormatMessageW(
-        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-        nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-    std::string reason = length > 0 ? Narrow(std::wstring_view(text, length))
-                                    : "system error " + std::to_string(error);
-    LocalFree(text);
-    while (!reason.empty() && std::string_view(" \r\n.").find(reason.back()) != std::string::npos) {
-        reason.pop_back();
-    }
-    return reason;
-}
-
-}  // namespace
 
 bool ChangeDirectory(std::string_view program, const std::string& given) {
     std::string directory = given;

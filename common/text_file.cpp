@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <thread>
 #include <utility>
 
 #include "common/failure.h"
@@ -29,7 +28,7 @@ void ReadBlocks(const std::string& name, system::File& file, Room&& room, Commit
     for (;;) {
         const auto [where, want] = room();
         const long long got = file.Read(where, want);
-        if (got < 0) throw Failure("Cannot open file " + name);
+        if (got < 0) throw Failure("Cannot open file " + name, system::LastFailureReason());
         commit(static_cast<std::size_t>(got));
         // A regular file gives less than asked only at its end.
         if (static_cast<std::size_t>(got) < want) break;
@@ -90,57 +89,110 @@ system::File CreateTemporaryBeside(const std::string& name, std::string& tempora
     return file;
 }
 
+Failure CannotCreate(const std::string& name) {
+    return Failure("Cannot create file " + name, system::LastFailureReason());
+}
+
+// A write that did not reach the file or the disk; what stands in the way, as the system says it.
+Failure StreamWriteError(std::string_view step = {}) {
+    return Failure("Stream write error", std::string(step) + system::LastFailureReason());
+}
+constexpr std::string_view kSyncingTheFile = "bringing the file to the disk: ";
+constexpr std::string_view kSyncingTheFolder = "bringing the folder's entry to the disk: ";
+
+// A durable file is saved only once the folder's entry of it is on the disk: a save that cannot
+// promise to survive a power cut says so, whether it made the file or replaced one.
+void SyncFolderOfDurable(const std::string& name) {
+    if (!system::SyncDirectoryOf(name)) throw StreamWriteError(kSyncingTheFolder);
+    Tell(DiskEvent::kDirectorySynced, name);
+}
+
 // Puts the written temporary file in the place of name; on failure removes it.
-void PutInPlace(const std::string& temporaryName, const std::string& name, bool durable,
-                const Failure& cannotCreate) {
+void PutInPlace(const std::string& temporaryName, const std::string& name, bool durable) {
     if (!system::Replace(temporaryName, name, durable)) {
+        const Failure failure = CannotCreate(name);
         system::Remove(temporaryName);
-        throw cannotCreate;
+        throw failure;
     }
     Tell(DiskEvent::kReplaced, name);
-    if (!durable) return;
-    // The rename itself is only durable once the directory that holds it is: a save that cannot
-    // promise to survive a power cut says so.
-    if (!system::SyncDirectoryOf(name)) throw Failure("Stream write error");
-    Tell(DiskEvent::kDirectorySynced, name);
+    if (durable) SyncFolderOfDurable(name);
+}
+
+// Closes a written file; on failure removes it under its name and says why.
+void CloseWritten(system::File& file, const std::string& fileName) {
+    if (file.Close()) return;
+    const Failure failure = StreamWriteError();
+    system::Remove(fileName);
+    throw failure;
 }
 
 // Writes bytes through a file made by CreateUnnamedBeside: no reader can list it while it is
 // written, and it vanishes with the program if that is stopped half-way. It is named only to be
 // put in place: under its own name when there is nothing to replace, else under a temporary name
-// for the moment of the rename. False, with nothing in place, where the system will not name it.
+// for the moment of the rename, in which no one may read it and this program's lock of the folder
+// keeps it from being taken for a leftover. False, with nothing in place, where the system will not
+// name it.
 bool WriteThroughUnnamedFile(system::File& file, const std::string& name, std::string_view bytes,
-                             bool durable, const system::WriteTarget& target,
-                             const Failure& cannotCreate) {
+                             bool durable, const system::WriteTarget& target) {
     // Replacing a file keeps who may read and write it, or does not replace it.
-    if (target.exists && !file.KeepPermissions(target.permissions)) throw cannotCreate;
-    if (!file.Write(bytes) || (durable && !file.Sync())) throw Failure("Stream write error");
+    const unsigned permissions = target.exists ? target.permissions : file.Permissions();
+    if (!file.Write(bytes)) throw StreamWriteError();
+    if (durable && !file.Sync()) throw StreamWriteError(kSyncingTheFile);
     if (durable) Tell(DiskEvent::kFileSynced, std::string());
     bool nameTaken = false;
     if (!target.exists) {
         if (file.LinkAs(name, nameTaken)) {
-            if (!file.Close()) {
-                system::Remove(name);
-                throw Failure("Stream write error");
-            }
+            CloseWritten(file, name);
             Tell(DiskEvent::kReplaced, name);
-            if (durable && system::SyncDirectoryOf(name)) Tell(DiskEvent::kDirectorySynced, name);
+            if (durable) SyncFolderOfDurable(name);
             return true;
         }
         // Made by someone else meanwhile: replaced as any file is.
         if (!nameTaken) return false;
     }
+    // Where the system has no rights of its own (FAT), the temporary name is readable for its
+    // moment all the same.
+    file.KeepPermissions(0);
+    const system::FolderLock lock = system::LockFolderOf(name, false);
     std::string temporaryName;
     if (!NameTemporaryBeside(name, temporaryName, [&](const std::string& candidate, bool& taken) {
             return file.LinkAs(candidate, taken);
         })) {
         return false;
     }
-    if (!file.Close()) {
+    Tell(DiskEvent::kNamed, temporaryName);
+    if (!file.KeepPermissions(permissions)) {
+        const Failure failure = CannotCreate(name);
         system::Remove(temporaryName);
-        throw Failure("Stream write error");
+        throw failure;
     }
-    PutInPlace(temporaryName, name, durable, cannotCreate);
+    CloseWritten(file, temporaryName);
+    PutInPlace(temporaryName, name, durable);
+    return true;
+}
+
+// Writes bytes through a temporary file named from the start, where the system has no unnamed
+// ones: no one may read it until it is whole, and this program's lock of the folder keeps it from
+// being taken for a leftover while it stands there. False when no file can be created there.
+bool WriteThroughTemporaryFile(const std::string& name, std::string_view bytes, bool durable,
+                               const system::WriteTarget& target) {
+    const system::FolderLock lock = system::LockFolderOf(name, false);
+    std::string temporaryName;
+    system::File file = CreateTemporaryBeside(name, temporaryName);
+    if (!file) return false;
+    const unsigned permissions = target.exists ? target.permissions : file.Permissions();
+    file.KeepPermissions(0);
+    const auto fail = [&](const Failure& failure) {
+        file.Close();
+        system::Remove(temporaryName);
+        throw failure;
+    };
+    if (!file.Write(bytes)) fail(StreamWriteError());
+    if (durable && !file.Sync()) fail(StreamWriteError(kSyncingTheFile));
+    if (!file.KeepPermissions(permissions)) fail(CannotCreate(name));
+    CloseWritten(file, temporaryName);
+    if (durable) Tell(DiskEvent::kFileSynced, temporaryName);
+    PutInPlace(temporaryName, name, durable);
     return true;
 }
 
@@ -148,18 +200,20 @@ bool WriteThroughUnnamedFile(system::File& file, const std::string& name, std::s
 // for did when the folder itself takes no new file.
 void RewriteInPlace(const std::string& name, std::string_view bytes, Durability durability) {
     system::File file = system::OpenForRewriting(name);
-    if (!file) throw Failure("Cannot create file " + name);
-    const bool written = file.Write(bytes);
-    const bool synced = !written || durability != Durability::kDurable || file.Sync();
-    if (written && synced && durability == Durability::kDurable) Tell(DiskEvent::kFileSynced, name);
-    if (!file.Close() || !written || !synced) throw Failure("Stream write error");
+    if (!file) throw CannotCreate(name);
+    if (!file.Write(bytes)) throw StreamWriteError();
+    if (durability == Durability::kDurable) {
+        if (!file.Sync()) throw StreamWriteError(kSyncingTheFile);
+        Tell(DiskEvent::kFileSynced, name);
+    }
+    if (!file.Close()) throw StreamWriteError();
 }
 
 }  // namespace
 
 system::File OpenFileForReading(const std::string& name) {
     system::File file = system::OpenForReading(name);
-    if (!file) throw Failure("Cannot open file " + name);
+    if (!file) throw Failure("Cannot open file " + name, system::LastFailureReason());
     return file;
 }
 
@@ -216,18 +270,19 @@ bool StillAsRead(const system::File& file, const std::optional<system::FileStamp
     if (!before) return true;
     const std::optional<system::FileStamp> after = file.Stamp();
     if (!after || *after != *before) return false;
-    const auto age = std::chrono::system_clock::now().time_since_epoch() -
-                     std::chrono::nanoseconds(after->modified);
+    const std::chrono::nanoseconds age(system::Now() - after->modified);
     // A file being emptied shows its new size before its new time: an empty file may be one that
     // a writer is about to fill.
     if (age >= kSettleTime && after->size > 0) return true;
     // A time in the future (another machine's clock) waits no longer than a recent one.
-    std::this_thread::sleep_for(age > decltype(age)::zero() ? kSettleTime - age : kSettleTime);
+    system::Pause(age > decltype(age)::zero() && age < kSettleTime
+                      ? std::chrono::nanoseconds(kSettleTime) - age
+                      : std::chrono::nanoseconds(kSettleTime));
     const std::optional<system::FileStamp> later = file.Stamp();
     return later && *later == *after;
 }
 
-void PauseBeforeReadingAgain() { std::this_thread::sleep_for(kSettleTime); }
+void PauseBeforeReadingAgain() { system::Pause(kSettleTime); }
 
 Failure ChangedWhileRead(const std::string& name) {
     return Failure(name + " changed while it was read");
@@ -263,47 +318,33 @@ LineList LineFileCache::Read(const std::string& name) {
 }
 
 void WriteFileBytes(const std::string& name, std::string_view bytes, Durability durability) {
-    const Failure cannotCreate("Cannot create file " + name);
     const bool page = durability == Durability::kWhole;
     const bool durable = !page;
+    if (name.empty()) throw Failure("Cannot create file ", "a file needs a name");
     const system::WriteTarget target =
         system::ProbeWriteTarget(name, page ? std::optional(bytes) : std::nullopt);
-    if (name.empty() || target.refuses) throw cannotCreate;
+    if (target.refuses) throw CannotCreate(name);
     // A page that already reads so stays as it is: a run that changes nothing writes nothing.
     if (page && target.holds) return;
     if (system::File file = system::CreateUnnamedBeside(name)) {
-        if (WriteThroughUnnamedFile(file, name, bytes, durable, target, cannotCreate)) return;
+        if (WriteThroughUnnamedFile(file, name, bytes, durable, target)) return;
     }
-    std::string temporaryName;
-    system::File file = CreateTemporaryBeside(name, temporaryName);
-    if (!file) {
-        if (target.exists) return RewriteInPlace(name, bytes, durability);
-        throw cannotCreate;
-    }
-    if (target.exists && !file.KeepPermissions(target.permissions)) {
-        file.Close();
-        system::Remove(temporaryName);
-        throw cannotCreate;
-    }
-    const bool written = file.Write(bytes);
-    const bool synced = written && (!durable || file.Sync());
-    const bool closed = file.Close();
-    if (!written || !synced || !closed) {
-        system::Remove(temporaryName);
-        throw Failure("Stream write error");
-    }
-    if (durable) Tell(DiskEvent::kFileSynced, temporaryName);
-    PutInPlace(temporaryName, name, durable, cannotCreate);
+    if (WriteThroughTemporaryFile(name, bytes, durable, target)) return;
+    if (!target.exists) throw CannotCreate(name);
+    RewriteInPlace(name, bytes, durability);
 }
 
-void RemoveStaleTemporaryFiles(const std::string& name) {
-    // Far longer than any write takes: the temporary file of a run still writing is younger.
-    constexpr std::chrono::minutes kStale{5};
+void RemoveLeftoverTemporaryFiles(const std::string& name) {
+    // While another writer of this program holds the folder, a temporary file there may be its
+    // file in the making; once none does, every one is the leftover of a program stopped
+    // half-way, however young.
+    const system::FolderLock alone = system::LockFolderOf(name, true);
+    if (!alone) return;
     const std::string directory = DirectoryPartOf(name);
     for (const std::string& entry : system::ListDirectoryOf(name, kTemporaryPrefix)) {
         if (!IsTemporaryName(entry)) continue;
         const std::string temporaryName = directory + entry;
-        if (system::IsRegularFileUnchangedFor(temporaryName, kStale)) system::Remove(temporaryName);
+        if (system::IsRegularFileItself(temporaryName)) system::Remove(temporaryName);
     }
 }
 

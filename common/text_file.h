@@ -62,15 +62,18 @@ enum class Durability { kWhole, kDurable };
 
 // Replaces the file with bytes. The bytes go to a temporary file in the same directory, which is
 // then renamed over the file, so a reader never sees half a file and a failed write leaves the
-// former file whole; a durable write reaches the disk before the rename and the rename before
-// the call returns. Where the system allows, the temporary file is written without a name, so
-// that no reader lists it and a program stopped half-way leaves nothing behind; it is named only
-// for the rename, and a new file is named its own name at once. A page (kWhole) that already holds
-// exactly the bytes is left untouched. A replaced file keeps its permissions, or is not replaced.
-// Where no file can be created in the directory but the existing file may be written (a web root
-// prepared so), the file is emptied and written in place instead. Fails with "Cannot create file
-// <name>" when the file cannot be created or replaced, and with "Stream write error" when a write
-// falls short; no temporary file is left behind.
+// former file whole; a durable write reaches the disk before the rename, and the rename (or the
+// new file's entry) before the call returns. Where the system allows, the temporary file is written
+// without a name, so that no reader lists it and a program stopped half-way leaves nothing behind;
+// a new file is named its own name at once, and a replacing one gets a temporary name only for the
+// moment of the rename, in which no one may read it. Wherever a temporary name stands, its writer
+// holds the folder's lock (system::LockFolderOf), so that RemoveLeftoverTemporaryFiles leaves it
+// alone. A page (kWhole) that already holds exactly the bytes is left untouched. A replaced file
+// keeps its permissions, or is not replaced. Where no file can be created in the directory but the
+// existing file may be written (a web root prepared so), the file is emptied and written in place
+// instead. Fails with "Cannot create file <name>" when the file cannot be created or replaced, and
+// with "Stream write error" when a write, or bringing a durable file to the disk, falls short, each
+// with the system's reason; no temporary file is left behind.
 void WriteFileBytes(const std::string& name, std::string_view bytes,
                     Durability durability = Durability::kWhole);
 // Writes the list by the line list's writing rule.
@@ -79,13 +82,15 @@ void WriteLineFile(const std::string& name, const LineList& lines,
 
 // Removes the temporary files that writing left in the directory name lies in (the working
 // directory when it has none) when a program was stopped half-way: regular files named as
-// WriteFileBytes names them and unchanged for five minutes, so that another run's file in the
-// making survives. Nothing else, and never through a link. Best effort: fails on nothing.
-void RemoveStaleTemporaryFiles(const std::string& name);
+// WriteFileBytes names them, whatever their age, and only while no writer of this program holds
+// the folder's lock, so that another run's file in the making survives. Nothing else, and never
+// through a link. Best effort: fails on nothing.
+void RemoveLeftoverTemporaryFiles(const std::string& name);
 
-// A seam for tests: told of every step that makes a written file durable or puts it in place. The
-// name of a file synced before it has one is empty.
-enum class DiskEvent { kFileSynced, kReplaced, kDirectorySynced };
+// A seam for tests: told of every step that makes a written file durable or puts it in place, and
+// of a temporary name given to a written file for the moment of its rename. The name of a file
+// synced before it has one is empty.
+enum class DiskEvent { kFileSynced, kNamed, kReplaced, kDirectorySynced };
 using DiskEventWatcher = void (*)(DiskEvent event, const std::string& name);
 void WatchDiskEvents(DiskEventWatcher watcher);
 

@@ -29,8 +29,7 @@ struct CharacterRecord {
 // The table holds at most this many characters.
 inline constexpr int kCharacterCapacity = 1000;
 
-// 1000 character rows and, at index 1000, the spare row the ranking may use to exchange rows. It
-// never holds a character.
-using CharacterTable = std::array<CharacterRecord, kCharacterCapacity + 1>;
+// The 1000 character rows. The ranking's stable sort needs no spare row to exchange rows through.
+using CharacterTable = std::array<CharacterRecord, kCharacterCapacity>;
 
 }  // namespace tally

@@ -19,15 +19,7 @@ GeneratorForm::GeneratorForm(ErrorReporter& reporter) : reporter_(reporter) {
     }
 }
 
-void GeneratorForm::AreaEdited(Area area) {
-    if (observer_) observer_->AreaChanged(area);
-}
-
-void GeneratorForm::LoadArea(Area area, const std::string& fileName) {
-    // A failed load leaves the area as it was.
-    Memo(area) = ReadLineFile(fileName);
-    if (observer_) observer_->AreaLoaded(area);
-}
+void GeneratorForm::AreaEdited(Area area) { Window().Changed(area); }
 
 void GeneratorForm::LoadSaveArea(Area area, const std::string& fileName) {
     if (!saveFilesFromDisk_) {
@@ -39,8 +31,7 @@ void GeneratorForm::LoadSaveArea(Area area, const std::string& fileName) {
     // Nothing of the account save reaches a page, and it holds the players' passwords: a run
     // that shows nothing does not open it, so its user needs no right to read it.
     if (area != Area::Memo3) return;
-    saveFile_ = OpenFileForReading(fileName);
-    saveFileName_ = fileName;
+    saveOnDisk_ = SaveFileOnDisk{OpenFileForReading(fileName), fileName};
 }
 
 void GeneratorForm::SaveArea(Area area, const std::string& fileName, Durability durability) {
@@ -50,17 +41,6 @@ void GeneratorForm::SaveArea(Area area, const std::string& fileName, Durability 
 void GeneratorForm::SetLabel(int number, std::string_view text) {
     labels_[number] = std::string(text);
     if (observer_) observer_->LabelChanged(number);
-}
-
-void GeneratorForm::SetGauge(void (Gauge::*set)(std::int32_t), std::int32_t value) {
-    // The bar repaints at once, so only a change of what it shows is told.
-    const int before = gauge_.Percent();
-    (gauge_.*set)(value);
-    if (observer_ && gauge_.Percent() != before) observer_->GaugeChanged();
-}
-
-std::string GeneratorForm::OutputDir() const {
-    return std::string(Memo(Area::Memo1).Line(kOutputDirLine));
 }
 
 namespace {

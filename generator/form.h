@@ -18,23 +18,13 @@
 #include "generator/load_run_settings.h"
 #include "generator/page_writer.h"
 #include "generator/ranking.h"
+#include "generator/read_characters.h"
+#include "generator/run_window.h"
 #include "generator/save_lines.h"
 #include "generator/skill_scores.h"
 #include "generator/window_contents.h"
 
 namespace tally {
-
-// Told of every change the core makes to what the window shows. The window redraws lazily,
-// except for the progress bar, which must repaint at once, also in the middle of a run.
-class FormObserver {
-  public:
-    virtual ~FormObserver() = default;
-    virtual void AreaChanged(Area) {}
-    // A file was loaded into the area whole: the window shows it anew from its top line.
-    virtual void AreaLoaded(Area area) { AreaChanged(area); }
-    virtual void LabelChanged(int /*label number 1 to 7*/) {}
-    virtual void GaugeChanged() {}
-};
 
 // The generator's whole state and behaviour without widgets: its text areas, labels and progress
 // bar as working storage, the character table, the run settings and the window's event
@@ -91,16 +81,24 @@ class GeneratorForm {
         return settings_.skillSwitches;
     }
 
-    // The steps of one run, in their order; each throws Failure. The work of each is in the
-    // header of its name (load_run_settings.h, read_characters.h, skill_scores.h, ranking.h,
-    // page_writer.h); these hold the window's state and pass it on.
-    void LoadRunSettings();
-    void ReadCharacters();
+    // The steps of one run, in their order; each throws Failure. Each is a function of the header
+    // of its name (load_run_settings.h, read_characters.h, skill_scores.h, ranking.h,
+    // page_writer.h) over the table and the settings; these lend it the window's state.
+    void LoadRunSettings() { tally::LoadRunSettings(Window(), settings_, lastRow_); }
+    void ReadCharacters() {
+        tally::ReadCharacters(Window(), settings_, table_, lastRow_,
+                              saveOnDisk_ ? &*saveOnDisk_ : nullptr, scanSplit_);
+    }
     void SumSkills() { tally::SumSkills(table_, lastRow_); }
     void SortTable() { tally::SortTable(table_, lastRow_, settings_.columnSwitches[kSortKeyLine]); }
-    void WritePages();
-    void WriteCharacterPage(int row);
-    void ClearTable();
+    void WritePages() {
+        tally::WritePages(Window(), settings_, table_, lastRow_, characterTemplate_);
+    }
+    void WriteCharacterPage(int row) {
+        tally::WriteCharacterPage(Window(), settings_, table_[static_cast<std::size_t>(row)],
+                                  characterTemplate_);
+    }
+    void ClearTable() { tally::ClearTable(table_, lastRow_); }
 
     static constexpr std::string_view kCredit = tally::kCredit;
 
@@ -110,11 +108,8 @@ class GeneratorForm {
     void SplitScansAt(std::optional<std::size_t> offset) { scanSplit_ = offset; }
 
   private:
-    // The scan over the lines of the save file, wherever they are held.
-    void ScanSave(SaveLines& save);
-    void ScanBytes(std::string_view bytes, const system::FileView* view);
-
-    void LoadArea(Area area, const std::string& fileName);
+    RunWindow Window() { return {memos_, labels_, gauge_, observer_, reporter_}; }
+    void LoadArea(Area area, const std::string& fileName) { Window().Load(area, fileName); }
     // Start-up's and "reload all"'s loading of Memo2 and Memo3.
     void LoadSaveArea(Area area, const std::string& fileName);
     // What the operator saves must survive a power cut; a page is made again at the next run.
@@ -124,11 +119,6 @@ class GeneratorForm {
     // lines (all of them, or only the two save-file paths) and the two save files they name.
     enum class SetupLabels { All, SavePathsOnly };
     void LoadSetupAndSaves(SetupLabels labels);
-    void SetGauge(void (Gauge::*set)(std::int32_t), std::int32_t value);
-    void SetGaugeMin(std::int32_t value) { SetGauge(&Gauge::SetMin, value); }
-    void SetGaugeMax(std::int32_t value) { SetGauge(&Gauge::SetMax, value); }
-    void SetGaugeProgress(std::int32_t value) { SetGauge(&Gauge::SetProgress, value); }
-    std::string OutputDir() const;
 
     ErrorReporter& reporter_;
     FormObserver* observer_ = nullptr;
@@ -139,17 +129,15 @@ class GeneratorForm {
     bool closeRequested_ = false;
 
     bool saveFilesFromDisk_ = false;
-    // With saveFilesFromDisk_: the character save file as start-up or "reload all" opened it, and
-    // its name, once one of them has.
-    system::File saveFile_;
-    std::optional<std::string> saveFileName_;
+    // With saveFilesFromDisk_: the character save file as start-up or "reload all" opened it, once
+    // one of them has.
+    std::optional<SaveFileOnDisk> saveOnDisk_;
 
     LineFileCache characterTemplate_;
 
     CharacterTable table_;
     std::int32_t lastRow_ = -1;
     std::optional<std::size_t> scanSplit_;
-    std::int64_t leftOut_ = 0;  // sections of the last scan that the full table could not take
     RunSettings settings_;
 };
 

@@ -16,6 +16,12 @@ class StandardErrorReporter : public ErrorReporter {
         prefix_ += ": ";
     }
     void ShowError(const std::string& text) override { system::WriteErrorLine(prefix_ + text); }
+    // The first line as a box shows it, for scripts that read it; the reason on a line of its
+    // own, indented and without the program's name, where one is known.
+    void ShowFailure(const std::string& text, const std::string& reason) override {
+        ShowError(text);
+        if (!reason.empty()) system::WriteErrorLine("  " + reason);
+    }
     void ShowWarning(const std::string& text) override { ShowError(text); }
 
   private:

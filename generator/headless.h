@@ -3,8 +3,9 @@
 namespace tally {
 
 // The generator without a window: start-up, then a run, with every error written as one line
-// "<program>: <text>" on standard error (UTF-8 on POSIX). Builds no widget and prints nothing when
-// all goes well.
+// "<program>: <text>" on standard error (UTF-8 on POSIX), followed, when the reason is known, by
+// one line of two blanks and the reason (the system's words, or where in the save file a bad value
+// stands). Builds no widget and prints nothing when all goes well.
 //
 // kAutomaticSwitch is Tallyhall without a display: the run happens only when the automatic switch
 // of setup.txt is on ("0"); with it off nothing else can run, which is said on standard error with

@@ -1,17 +1,19 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <string>
 
 #include "common/line_list.h"
 #include "common/settings_files.h"
 #include "common/vocabulary.h"
+#include "generator/run_window.h"
 
 namespace tally {
 
-// The opening step of a run (GeneratorForm::LoadRunSettings): the settings lists are loaded into
-// the hidden areas Memo6 to Memo8 and the main template into Memo4; the switches below are taken
-// from the first two lists and kept until the next run.
+// The opening step of a run: the settings lists are loaded into the hidden areas Memo6 to Memo8
+// and the main template into Memo4; the switches below are taken from the first two lists and kept
+// until the next run.
 
 // The switches a run works by.
 struct RunSettings {
@@ -30,5 +32,11 @@ std::array<std::string, N> FirstLines(const LineList& lines) {
     for (std::size_t i = 0; i < N; ++i) first[i] = std::string(lines.Line(i));
     return first;
 }
+
+// In: top.cfg, skill.cfg and ignore.txt of the working directory and the main template named by
+// Label4. Out: their lines in Memo6, Memo7, Memo8 and Memo4, the switches in settings, lastRow -1.
+// Fails with "Cannot open file <name>" on the first file that cannot be read; the areas emptied
+// before it stay empty, and each list's switches are taken as soon as it is loaded.
+void LoadRunSettings(RunWindow window, RunSettings& settings, std::int32_t& lastRow);
 
 }  // namespace tally

@@ -11,7 +11,6 @@
 #include "common/text_file.h"
 #include "common/vocabulary.h"
 #include "generator/columns.h"
-#include "generator/form.h"
 #include "generator/page_list.h"
 #include "generator/page_names.h"
 
@@ -78,40 +77,49 @@ void AppendCharacterPage(LineList& page, const RunSettings& settings, const Char
     page.Add("<p>" + std::string(kCredit) + "</p></body></html>");
 }
 
-void GeneratorForm::WritePages() {
+namespace {
+
+std::string OutputDir(RunWindow window) {
+    return std::string(window.Memo(Area::Memo1).Line(kOutputDirLine));
+}
+
+}  // namespace
+
+void WritePages(RunWindow window, const RunSettings& settings, CharacterTable& table,
+                std::int32_t lastRow, LineFileCache& characterTemplate) {
     // A run killed in the middle of a page may have left its temporary file among the pages,
     // which a web server would serve.
-    RemoveStaleTemporaryFiles(OutputDir() + std::string(kMainPageName));
+    RemoveLeftoverTemporaryFiles(OutputDir(window) + std::string(kMainPageName));
 
-    SetGaugeMin(0);
-    SetGaugeMax(lastRow_);
-    SetGaugeProgress(0);
+    window.SetGauge(&Gauge::SetMin, 0);
+    window.SetGauge(&Gauge::SetMax, lastRow);
+    window.SetGauge(&Gauge::SetProgress, 0);
 
-    const bool skillPages = SkillPagesOn(settings_);
+    const bool skillPages = SkillPagesOn(settings);
     // From here to the list, another run on this folder waits for its turn.
-    PageList pages(OutputDir(), skillPages);
+    PageList pages(OutputDir(window), skillPages);
     try {
-        LineList& page = Memo(Area::Memo4);
-        AppendHeaderRow(page, settings_);
-        for (int i = 0; i <= lastRow_; ++i) {
-            SetGaugeProgress(i);
-            const CharacterRecord& row = table_[static_cast<std::size_t>(i)];
+        LineList& page = window.Memo(Area::Memo4);
+        AppendHeaderRow(page, settings);
+        for (int i = 0; i <= lastRow; ++i) {
+            window.SetGauge(&Gauge::SetProgress, i);
+            const CharacterRecord& row = table[static_cast<std::size_t>(i)];
             // A name that cannot be a file name costs its own page and link, never the ranking.
             const std::optional<std::string> noPage =
                 skillPages ? WhyNoPage(row.Name) : std::optional<std::string>();
-            AppendCharacterRow(page, settings_, row, skillPages && !noPage);
+            AppendCharacterRow(page, settings, row, skillPages && !noPage);
             if (noPage) {
-                reporter_.ShowWarning(ErrorText("No page for " + row.Name + ": " + *noPage));
+                window.reporter.ShowWarning(ErrorText("No page for " + row.Name + ": " + *noPage));
             } else if (skillPages) {
-                if (observer_) observer_->AreaChanged(Area::Memo4);
-                WriteCharacterPage(i);
+                window.Changed(Area::Memo4);
+                WriteCharacterPage(window, settings, row, characterTemplate);
                 pages.Wrote(row.Name + ".html");
             }
         }
         AppendMainPageEnd(page);
-        if (observer_) observer_->AreaChanged(Area::Memo4);
+        window.Changed(Area::Memo4);
 
-        SaveArea(Area::Memo4, OutputDir() + std::string(kMainPageName), Durability::kWhole);
+        WriteLineFile(OutputDir(window) + std::string(kMainPageName), page, Durability::kWhole);
     } catch (...) {
         pages.KeepAfterFailure();
         throw;
@@ -120,34 +128,37 @@ void GeneratorForm::WritePages() {
         pages.Complete();
     } catch (const Failure& failure) {
         // The ranking is published; only the pages of characters gone from it stay a run longer.
-        reporter_.ShowWarning(ErrorText("Pages no longer ranked are kept: " + failure.Message()));
+        window.reporter.ShowWarning(
+            ErrorText("Pages no longer ranked are kept: " + failure.Message()));
     }
-    ClearTable();
+    ClearTable(table, lastRow);
 }
 
-void GeneratorForm::WriteCharacterPage(int row) {
-    const CharacterRecord& record = table_[static_cast<std::size_t>(row)];
-    LineList& page = Memo(Area::Memo5);
+void WriteCharacterPage(RunWindow window, const RunSettings& settings, const CharacterRecord& row,
+                        LineFileCache& characterTemplate) {
+    LineList& page = window.Memo(Area::Memo5);
     page.Clear();
-    if (observer_) observer_->AreaChanged(Area::Memo5);
+    window.Changed(Area::Memo5);
     // The template is read for every page, so that a page of this run that replaces it counts
     // for the pages after it; the cache reads it again only when the file changed.
-    page = characterTemplate_.Read(Label(kCharacterTemplatePathLabel));
-    if (observer_) observer_->AreaChanged(Area::Memo5);
+    page = characterTemplate.Read(window.Label(kCharacterTemplatePathLabel));
+    window.Changed(Area::Memo5);
 
-    AppendCharacterPage(page, settings_, record);
-    if (observer_) observer_->AreaChanged(Area::Memo5);
+    AppendCharacterPage(page, settings, row);
+    window.Changed(Area::Memo5);
 
-    const std::string fileName = OutputDir() + record.Name + ".html";
+    const std::string fileName = OutputDir(window) + row.Name + ".html";
     // A name is a player's text: one that could lead out of the output directory, or that the
     // system would take for a device (CON, NUL, COM1...) instead of a file, is never saved.
-    if (WhyNoPage(record.Name)) throw Failure("Cannot create file " + fileName);
-    SaveArea(Area::Memo5, fileName, Durability::kWhole);
+    if (const std::optional<std::string> why = WhyNoPage(row.Name)) {
+        throw Failure("Cannot create file " + fileName, *why);
+    }
+    WriteLineFile(fileName, page, Durability::kWhole);
 }
 
-void GeneratorForm::ClearTable() {
-    for (int r = 0; r <= lastRow_ && r < kCharacterCapacity; ++r) {
-        table_[static_cast<std::size_t>(r)] = CharacterRecord{};
+void ClearTable(CharacterTable& table, std::int32_t lastRow) {
+    for (int r = 0; r <= lastRow && r < kCharacterCapacity; ++r) {
+        table[static_cast<std::size_t>(r)] = CharacterRecord{};
     }
 }
 

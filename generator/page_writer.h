@@ -1,14 +1,17 @@
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 
 #include "common/line_list.h"
+#include "common/text_file.h"
 #include "generator/character_table.h"
 #include "generator/load_run_settings.h"
+#include "generator/run_window.h"
 
 namespace tally {
 
-// The lines of the pages, which GeneratorForm::WritePages appends to the main page (Memo4) and
+// The lines of the pages, which WritePages appends to the main page (Memo4) and
 // WriteCharacterPage to a character's page (Memo5), each after its template's lines. Where each
 // field of a page comes from: the name cell from Name (page_names.h), a column's cell from the
 // row field of kColumns (columns.h), a skill's line from slot k of Skills.
@@ -33,5 +36,21 @@ void AppendMainPageEnd(LineList& page);
 // What a character's page holds after its template: a line per shown skill, the link back to
 // the main page and the closing line.
 void AppendCharacterPage(LineList& page, const RunSettings& settings, const CharacterRecord& row);
+
+// The page writing step. In: rows 0 to lastRow in ranking order, the switches, the main template
+// in Memo4, the output folder (line 4 of Memo1, read afresh for every page) and the character
+// template named by Label6, read through characterTemplate. Out: the progress bar from 0 to
+// lastRow, the main page in Memo4 saved as TOP.html after every character's page, the last
+// character's page in Memo5, and rows 0 to lastRow emptied. Removes what killed runs left in the
+// output folder first. A name that cannot be a file name costs its page and link with a warning.
+// Fails as the progress bar, the template's read or a page's save fails; the rows then stay.
+void WritePages(RunWindow window, const RunSettings& settings, CharacterTable& table,
+                std::int32_t lastRow, LineFileCache& characterTemplate);
+// The page of one character: the template, its shown skills and the closing lines in Memo5,
+// saved as the output folder + Name + ".html".
+void WriteCharacterPage(RunWindow window, const RunSettings& settings, const CharacterRecord& row,
+                        LineFileCache& characterTemplate);
+// Empties rows 0 to lastRow.
+void ClearTable(CharacterTable& table, std::int32_t lastRow);
 
 }  // namespace tally

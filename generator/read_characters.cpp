@@ -14,8 +14,8 @@
 #include "common/settings_files.h"
 #include "common/text_file.h"
 #include "generator/columns.h"
-#include "generator/form.h"
 #include "generator/key_line.h"
+#include "generator/page_writer.h"
 #include "generator/skill_scores.h"
 
 namespace tally {
@@ -68,15 +68,47 @@ std::size_t ScanSplitPoint(std::string_view bytes, std::optional<std::size_t> at
     return bytes.size();
 }
 
-void GeneratorForm::ReadCharacters() {
-    leftOut_ = 0;
-    if (!saveFileName_) {
-        const LineList& area = Memo(Area::Memo3);
+namespace {
+
+// The scan over the lines of the save file, wherever they are held. Returns how many characters
+// the full table left out; on a failure lastRow is the last row taken, for the rows to be emptied
+// as any failed run's.
+template <typename Read>
+std::int64_t Scan(RunWindow window, const RunSettings& settings, CharacterTable& table,
+                  std::int32_t& lastRow, Read&& read) {
+    CharacterReader reader(table, settings, window.Memo(Area::Memo8));
+    try {
+        read(reader);
+    } catch (...) {
+        lastRow = reader.LastRow();
+        throw;
+    }
+    lastRow = reader.LastRow();
+    return reader.LeftOut();
+}
+
+}  // namespace
+
+void ReadCharacters(RunWindow window, const RunSettings& settings, CharacterTable& table,
+                    std::int32_t& lastRow, SaveFileOnDisk* fromDisk,
+                    std::optional<std::size_t> scanSplit) {
+    const auto scanSave = [&](SaveLines& save) {
+        return Scan(window, settings, table, lastRow,
+                    [&](CharacterReader& reader) { reader.Read(save); });
+    };
+    const auto scanBytes = [&](std::string_view bytes, const system::FileView* view) {
+        return Scan(window, settings, table, lastRow, [&](CharacterReader& reader) {
+            reader.ReadSplit(bytes, ScanSplitPoint(bytes, scanSplit), view);
+        });
+    };
+    std::int64_t leftOut = 0;
+    if (fromDisk == nullptr) {
+        const LineList& area = window.Memo(Area::Memo3);
         if (const std::optional<std::string_view> bytes = area.LoadedBytes()) {
-            ScanBytes(*bytes, nullptr);
+            leftOut = scanBytes(*bytes, nullptr);
         } else {
             LineListSaveLines lines(area);
-            ScanSave(lines);
+            leftOut = scanSave(lines);
         }
     } else {
         // The game server may rewrite the file in place while it is read: a scan counts only when
@@ -84,13 +116,13 @@ void GeneratorForm::ReadCharacters() {
         for (int attempt = 1;; ++attempt) {
             // The file held open since start-up is read first; a later read opens it again.
             system::File file =
-                saveFile_ ? std::move(saveFile_) : OpenFileForReading(*saveFileName_);
+                fromDisk->held ? std::move(fromDisk->held) : OpenFileForReading(fromDisk->name);
             const std::optional<system::FileStamp> before = file.Stamp();
             bool whole = false;
             // Seen in place where the system allows, else read a block at a time.
             if (const system::FileView view = system::ViewFile(file)) {
                 try {
-                    ScanBytes(view.Bytes(), &view);
+                    leftOut = scanBytes(view.Bytes(), &view);
                     whole = !view.Shortened() && StillAsRead(file, before);
                 } catch (const Failure&) {
                     // A value that a writer has only begun ("STR=" before its digits), or what a
@@ -99,51 +131,26 @@ void GeneratorForm::ReadCharacters() {
                     if (!view.Shortened() && StillAsRead(file, before)) throw;
                 }
             } else {
-                SaveFileLines lines(std::move(file), *saveFileName_);
+                SaveFileLines lines(std::move(file), fromDisk->name);
                 try {
-                    ScanSave(lines);
+                    leftOut = scanSave(lines);
                     whole = StillAsRead(lines.Source(), before);
                 } catch (const Failure&) {
                     if (StillAsRead(lines.Source(), before)) throw;
                 }
             }
             if (whole) break;
-            if (attempt == kReadAttempts) throw ChangedWhileRead(*saveFileName_);
+            if (attempt == kReadAttempts) throw ChangedWhileRead(fromDisk->name);
             PauseBeforeReadingAgain();
-            ClearTable();
+            ClearTable(table, lastRow);
         }
     }
-    if (leftOut_ > 0) {
+    if (leftOut > 0) {
         const std::string count =
-            leftOut_ == 1 ? "1 character was" : std::to_string(leftOut_) + " characters were";
-        reporter_.ShowWarning(ErrorText(count + " left out: the ranking holds the best " +
-                                        std::to_string(kCharacterCapacity)));
+            leftOut == 1 ? "1 character was" : std::to_string(leftOut) + " characters were";
+        window.reporter.ShowWarning(ErrorText(count + " left out: the ranking holds the best " +
+                                              std::to_string(kCharacterCapacity)));
     }
-}
-
-void GeneratorForm::ScanSave(SaveLines& save) {
-    CharacterReader reader(table_, settings_, Memo(Area::Memo8));
-    try {
-        reader.Read(save);
-    } catch (...) {
-        // The rows taken so far are the run's, to be emptied as any failed run's.
-        lastRow_ = reader.LastRow();
-        throw;
-    }
-    lastRow_ = reader.LastRow();
-    leftOut_ = reader.LeftOut();
-}
-
-void GeneratorForm::ScanBytes(std::string_view bytes, const system::FileView* view) {
-    CharacterReader reader(table_, settings_, Memo(Area::Memo8));
-    try {
-        reader.ReadSplit(bytes, ScanSplitPoint(bytes, scanSplit_), view);
-    } catch (...) {
-        lastRow_ = reader.LastRow();
-        throw;
-    }
-    lastRow_ = reader.LastRow();
-    leftOut_ = reader.LeftOut();
 }
 
 CharacterReader::CharacterReader(CharacterTable& table, const RunSettings& settings,
@@ -165,7 +172,7 @@ void CharacterReader::ReadPart(SaveLines& save) {
         const AcceptedHeader* header = AcceptedHeaderOf(*line);
         if (header == nullptr) continue;
         save.Window(window);
-        ReadSection(window, takeKind_ ? header->kind : std::optional<std::string_view>());
+        ReadSection(save, window, takeKind_ ? header->kind : std::optional<std::string_view>());
     }
 }
 
@@ -271,7 +278,22 @@ void CharacterReader::TakeRowsOf(CharacterReader& later) {
     lowestRankedFirst_.clear();
 }
 
-void CharacterReader::ReadSection(const SectionWindow& window,
+namespace {
+
+// Where a bad value stands, for a save of many megabytes: its line, counted from 1 as editors
+// count, and whose section it is in.
+std::string BadValueReason(std::optional<std::uint64_t> headerLine, std::size_t offset,
+                           const std::string& name) {
+    std::string reason =
+        headerLine ? "line " + std::to_string(*headerLine + offset + 1) + " of the save file, "
+                   : std::string("in the save file, ");
+    reason += name.empty() ? "a character without a name" : "character " + name;
+    return reason;
+}
+
+}  // namespace
+
+void CharacterReader::ReadSection(SaveLines& save, const SectionWindow& window,
                                   std::optional<std::string_view> kind) {
     const std::string_view nameLine = window[kIgnoreNameOffset];
     const std::string_view nameText =
@@ -284,18 +306,31 @@ void CharacterReader::ReadSection(const SectionWindow& window,
         CharacterRecord& row = table_[static_cast<std::size_t>(lastRow_)];
         row.GmCount = 0;
         fileOrder_[static_cast<std::size_t>(lastRow_)] = place;
-        ReadRow(row, window, kind);
+        ReadRowSayingWhere(save, row, window, kind);
         return;
     }
     // A full table: the section is read all the same (its values are checked as any other's),
     // into a row of its own, which takes the place of the lowest-ranked row when it ranks above.
     EmptyKeepingMemory(spare_);
-    ReadRow(spare_, window, kind);
+    ReadRowSayingWhere(save, spare_, window, kind);
     KeepBestRanked(place);
 }
 
+void CharacterReader::ReadRowSayingWhere(SaveLines& save, CharacterRecord& row,
+                                         const SectionWindow& window,
+                                         std::optional<std::string_view> kind) const {
+    std::size_t badValueLine = 0;
+    try {
+        ReadRow(row, window, kind, badValueLine);
+    } catch (Failure& failure) {
+        failure.SetReason(BadValueReason(save.CandidateLineNumber(), badValueLine, row.Name));
+        throw;
+    }
+}
+
 void CharacterReader::ReadRow(CharacterRecord& row, const SectionWindow& window,
-                              std::optional<std::string_view> kind) const {
+                              std::optional<std::string_view> kind,
+                              std::size_t& badValueLine) const {
     if (kind) row.Kind.assign(*kind);
 
     for (std::size_t d = 0; d < kScalarWindow; ++d) {
@@ -308,11 +343,12 @@ void CharacterReader::ReadRow(CharacterRecord& row, const SectionWindow& window,
         const Column& column = kColumns[static_cast<std::size_t>(c)];
         for (std::size_t d = 0; d < kScalarWindow; ++d) {
             if (const auto value = KeyLineValue(window[d], column.key, kNumberTail)) {
+                badValueLine = d;
                 row.*column.integer = StrToInt(*value);
             }
         }
     }
-    ReadSkills(settings_.skillSwitches, window, row);
+    ReadSkills(settings_.skillSwitches, window, row, &badValueLine);
 }
 
 void CharacterReader::KeepBestRanked(std::uint64_t place) {

@@ -3,13 +3,16 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <unordered_set>
 #include <vector>
 
 #include "common/line_list.h"
+#include "common/system.h"
 #include "generator/character_table.h"
 #include "generator/load_run_settings.h"
+#include "generator/run_window.h"
 #include "generator/save_lines.h"
 
 namespace tally {
@@ -21,7 +24,8 @@ namespace tally {
 // name, kind, stats and skills its section's windows give; the rows must be empty before (a row
 // keeps every field its section does not set). Past the table's capacity the best-ranked
 // sections by the sort column are kept (LeftOut() tells how many were not), still in file order.
-// A value that is no number fails with StrToInt's message.
+// A value that is no number fails with StrToInt's message, its reason the number of the line that
+// holds it and the name of the character read.
 class CharacterReader {
   public:
     CharacterReader(CharacterTable& table, const RunSettings& settings, const LineList& ignoreList);
@@ -44,10 +48,15 @@ class CharacterReader {
     // Takes the rows of a reader that read the part of the save after this one's, as if this one
     // had read on: the best-ranked past the capacity, ties in file order.
     void TakeRowsOf(CharacterReader& later);
-    void ReadSection(const SectionWindow& window, std::optional<std::string_view> kind);
-    // The kind, the keys and the skills of an accepted section.
+    void ReadSection(SaveLines& save, const SectionWindow& window,
+                     std::optional<std::string_view> kind);
+    // The kind, the keys and the skills of an accepted section; on a bad value, the place of its
+    // line in the window in badValueLine.
     void ReadRow(CharacterRecord& row, const SectionWindow& window,
-                 std::optional<std::string_view> kind) const;
+                 std::optional<std::string_view> kind, std::size_t& badValueLine) const;
+    // ReadRow, a bad value's failure saying where in the save it stands.
+    void ReadRowSayingWhere(SaveLines& save, CharacterRecord& row, const SectionWindow& window,
+                            std::optional<std::string_view> kind) const;
     // Past the table's capacity: a section read into a row of its own takes the place of the
     // lowest-ranked row when it ranks above it, so the table holds the best of all sections.
     void KeepBestRanked(std::uint64_t place);  // the section read into spare_
@@ -76,5 +85,24 @@ inline constexpr std::size_t kSplitScanSize = std::size_t{16} << 20;
 // Where a scan splits the bytes of a save: at the start of the first line at or after at, or,
 // without at, after the middle of bytes of at least kSplitScanSize; bytes.size() for no split.
 std::size_t ScanSplitPoint(std::string_view bytes, std::optional<std::size_t> at = std::nullopt);
+
+// The character save file as a run without a window reads it: held open since start-up or "reload
+// all" opened it, and opened again for every later read.
+struct SaveFileOnDisk {
+    system::File held;  // empty once it was read
+    std::string name;
+};
+
+// The scan step. In: the lines of Memo3, or the file fromDisk when one is given, the switches and
+// the ignore list (Memo8). Out: rows 0 to lastRow, as CharacterReader gives them. A save held in
+// memory is scanned in two parts at once where ScanSplitPoint splits it at scanSplit. A file the
+// game server rewrites while it is read is read again, from empty rows, until one whole version
+// was read, at most kReadAttempts times; then it fails with "<name> changed while it was read"; a
+// bad value met in a file that changed meanwhile counts as such a read. Tells the reporter, as a
+// warning, how many characters a full table left out. On a failure lastRow is the last row taken,
+// for the rows to be emptied.
+void ReadCharacters(RunWindow window, const RunSettings& settings, CharacterTable& table,
+                    std::int32_t& lastRow, SaveFileOnDisk* fromDisk,
+                    std::optional<std::size_t> scanSplit);
 
 }  // namespace tally

@@ -95,6 +95,23 @@ std::size_t NextLineOpening(const char* data, std::size_t from, std::size_t end,
     return end;
 }
 
+// Counts line breaks by the line-list rules (CR LF, a lone CR, a lone LF each end a line) over
+// bytes given in pieces.
+class LineBreakCounter {
+  public:
+    void Add(const char* bytes, std::size_t size) {
+        for (std::size_t i = 0; i < size; ++i) {
+            if (bytes[i] == '\r' || (bytes[i] == '\n' && !afterCr_)) ++count_;
+            afterCr_ = bytes[i] == '\r';
+        }
+    }
+    std::uint64_t Count() const { return count_; }
+
+  private:
+    std::uint64_t count_ = 0;
+    bool afterCr_ = false;
+};
+
 }  // namespace
 
 LineListSaveLines::LineListSaveLines(const LineList& lines) : lines_(lines) {
@@ -112,6 +129,11 @@ std::optional<std::string_view> LineListSaveLines::NextCandidate() {
     });
     if (found) ++next_;
     return found;
+}
+
+std::optional<std::uint64_t> LineListSaveLines::CandidateLineNumber() {
+    if (bytes_) return bytes_->CandidateLineNumber();
+    return candidate_;
 }
 
 void LineListSaveLines::Window(SectionWindow& window) {
@@ -166,7 +188,7 @@ void SaveFileLines::Refill(std::size_t keepFrom) {
     search_ = search_ > keepFrom ? search_ - keepFrom : 0;
     candidate_ = candidate_ > keepFrom ? candidate_ - keepFrom : 0;
     const long long got = file_.Read(buffer_.get() + end_, capacity_ - end_);
-    if (got < 0) throw Failure("Cannot open file " + name_);
+    if (got < 0) throw Failure("Cannot open file " + name_, system::LastFailureReason());
     if (got == 0) eof_ = true;
     end_ += static_cast<std::size_t>(got);
 }
@@ -215,6 +237,26 @@ std::optional<std::string_view> SaveFileLines::NextCandidate() {
         haveCandidate_ = true;
         return line;
     }
+}
+
+std::optional<std::uint64_t> SaveFileLines::CandidateLineNumber() {
+    LineBreakCounter counter;
+    if (passed_ > 0) {
+        const std::optional<system::FileStamp> reading = file_.Stamp();
+        system::File again = system::OpenForReading(name_);
+        if (!reading || !again || again.Stamp() != reading) return std::nullopt;
+        std::string block(kBlockSize, '\0');
+        for (std::uint64_t left = passed_; left > 0;) {
+            const std::size_t want =
+                static_cast<std::size_t>(std::min<std::uint64_t>(left, kBlockSize));
+            const long long got = again.Read(block.data(), want);
+            if (got <= 0) return std::nullopt;
+            counter.Add(block.data(), static_cast<std::size_t>(got));
+            left -= static_cast<std::uint64_t>(got);
+        }
+    }
+    counter.Add(data_, candidate_);
+    return counter.Count();
 }
 
 void SaveFileLines::Window(SectionWindow& window) {

@@ -67,6 +67,9 @@ class SaveLines {
     // The window of the line NextCandidate returned last; the views stay valid until the next
     // call of NextCandidate.
     virtual void Window(SectionWindow& window) = 0;
+    // The number of the line NextCandidate returned last, counted from 0: worked out only when
+    // asked, for a failure that must say where it stands; nothing when it cannot be told.
+    virtual std::optional<std::uint64_t> CandidateLineNumber() = 0;
 };
 
 // The lines of a save file read from disk a block at a time, so that a run holds only what lies
@@ -87,6 +90,9 @@ class SaveFileLines : public SaveLines {
                   const system::FileView* view = nullptr);
     std::optional<std::string_view> NextCandidate() override;
     void Window(SectionWindow& window) override;
+    // Counts the line breaks before the candidate; the bytes of the blocks already passed are read
+    // again from the file, when it is still the version being read.
+    std::optional<std::uint64_t> CandidateLineNumber() override;
     // The file being read.
     const system::File& Source() const { return file_; }
     // Where the candidate returned last starts, counted from the start of the file or bytes.
@@ -125,6 +131,7 @@ class LineListSaveLines : public SaveLines {
     explicit LineListSaveLines(const LineList& lines);
     std::optional<std::string_view> NextCandidate() override;
     void Window(SectionWindow& window) override;
+    std::optional<std::uint64_t> CandidateLineNumber() override;
 
   private:
     const LineList& lines_;

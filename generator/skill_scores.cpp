@@ -40,7 +40,7 @@ constexpr std::size_t LongestSkillTail(int skill) {
 }  // namespace
 
 void ReadSkills(const std::array<std::string, kSkillCount>& skillSwitches,
-                const SectionWindow& window, CharacterRecord& row) {
+                const SectionWindow& window, CharacterRecord& row, std::size_t* badValueLine) {
     // The skills read, grouped by the first byte of their key (a counting sort, so each group
     // keeps the skills' order): a line is compared only with the keys it may start. Most lines of
     // a window start with no key's first byte at all.
@@ -63,6 +63,7 @@ void ReadSkills(const std::array<std::string, kSkillCount>& skillSwitches,
     struct KeyLine {
         int skill;
         std::string_view value;
+        std::size_t offset;
     };
     std::array<KeyLine, kSkillWindow> found;
     std::size_t count = 0;
@@ -74,7 +75,7 @@ void ReadSkills(const std::array<std::string, kSkillCount>& skillSwitches,
             const int k = grouped[g];
             if (const auto value = KeyLineValue(line, kSkillList[static_cast<std::size_t>(k)],
                                                 LongestSkillTail(k))) {
-                found[count++] = {k, *value};
+                found[count++] = {k, *value, d};
                 break;
             }
         }
@@ -90,6 +91,7 @@ void ReadSkills(const std::array<std::string, kSkillCount>& skillSwitches,
     }
     for (std::size_t i = 0; i < count; ++i) {
         const KeyLine& line = found[i];
+        if (badValueLine != nullptr) *badValueLine = line.offset;
         const double number = StrToInt(line.value);
         row.Skills[static_cast<std::size_t>(line.skill)] = number;
         if (number == kGmLevel) row.GmCount += 1;

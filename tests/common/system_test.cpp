@@ -103,6 +103,28 @@ TEST(System, AnErrorLineCarriesNoControlBytes) {
 #endif
 }
 
+TEST(System, AnErrorLineOfArgumentsCarriesNoControlBytes) {
+    const testing::ScratchDirectory scratch;
+    // A folder named on the command line to set the terminal's title, ring its bell, and hold
+    // bytes that are no text of the system's encoding.
+#ifdef _WIN32
+    // The arguments are 1251 here, where 0x85 is a letter of its own (an ellipsis).
+    const std::string line = StandardErrorOf(
+        scratch.Path(), [] { system::WriteArgumentsErrorLine("-C \x1B]0;x\x07 \xD1\x85"); });
+    EXPECT_EQ(line, "-C \\x1B]0;x\\x07 \xD1\x85\r\n");
+#else
+    const std::string line = StandardErrorOf(scratch.Path(), [] {
+        system::WriteArgumentsErrorLine(
+            "-C \x1B]0;x\x07 \xFF\xC0\xAF \xD0\xA1 \xC2\x85 \xED\xA0\x80 \xE2\x82");
+    });
+    // A Cyrillic letter stays; a C1 control, an overlong form, a surrogate and a cut character do
+    // not.
+    EXPECT_EQ(line,
+              "-C \\x1B]0;x\\x07 \\xFF\\xC0\\xAF \xD0\xA1 \\xC2\\x85 \\xED\\xA0\\x80 "
+              "\\xE2\\x82\n");
+#endif
+}
+
 // "Светлана" in code page 1251, and as every other program names it: the system's own letters
 // whatever code page the machine has.
 const std::string kCyrillic = "\xD1\xE2\xE5\xF2\xEB\xE0\xED\xE0";

@@ -232,6 +232,14 @@ std::vector<EditCase> EditCases() {
          kShort,
          {Key::ShiftDown, Key::ShiftRight, Key::Delete},
          1},
+        {"a deleted selection and the deletes after it are two steps",
+         kShort,
+         {Key::ShiftRight, Key::ShiftRight, Key::Delete, Key::Delete, Key::Delete},
+         2},
+        {"a selection backspaced and the backspaces after it are two steps",
+         kShort,
+         {Action({0, 5}, {0, 3}), Key::Backspace, Key::Backspace},
+         2},
         {"typing over a selection and on is one step", kShort, {Key::ShiftEnd, "x", "y"}, 1},
         {"a paste is one step, and each paste another",
          kShort,
@@ -302,6 +310,19 @@ TEST(TextEditorUndo, UndoingADeletionOfLoadedLinesPutsBackTheLoadedBytesThemselv
     // The text put back is selected, as the memo selects it.
     EXPECT_EQ(editor.SelectionStart(), (Place{0, 0}));
     EXPECT_EQ(editor.SelectionEnd(), (Place{5000, 0}));
+}
+
+TEST(TextEditorUndo, KeepsTheLatestStepsUpToItsLimit) {
+    LineList text;
+    TextEditor editor(text);
+    // Each paste a step of its own: one more than the limit, so the first goes.
+    for (std::size_t i = 0; i <= TextEditor::kUndoLimit; ++i) {
+        ASSERT_TRUE(editor.Paste(LineList::FromBytes(i == 0 ? "first" : "x")));
+    }
+    std::size_t steps = 0;
+    while (editor.Undo()) ++steps;
+    EXPECT_EQ(steps, TextEditor::kUndoLimit);
+    EXPECT_EQ(text.Bytes(), "first");
 }
 
 TEST(TextEditorUndo, ANewEditDropsWhatCouldBeRedone) {

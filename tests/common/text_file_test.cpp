@@ -26,17 +26,20 @@
 #include <cerrno>
 #include <cstddef>
 #endif
+#include <cctype>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "common/cp1251.h"
 #include "common/failure.h"
 #include "tests/support/gtest_extra.h"
 #include "tests/support/scratch_directory.h"
@@ -76,6 +79,13 @@ class TextFiles : public ::testing::Test {
 
     testing::ScratchDirectory scratch_;
 };
+
+// Where a folder cannot be locked itself, the file that stands for its lock while one holds it.
+#ifdef _WIN32
+constexpr const char* kLockFile = ".tallyhall.lock";
+#else
+constexpr const char* kLockFile = "";
+#endif
 
 // Whether files can be written here without a name until they are whole.
 bool HasUnnamedFiles() { return static_cast<bool>(system::CreateUnnamedBeside("probe")); }
@@ -181,13 +191,13 @@ TEST_F(TextFiles, WritingWhereNoFileCanBeCreatedFailsAndLeavesNothing) {
     EXPECT_EQ(Entries(), (std::set<std::string>{"folder"}));
 }
 
-TEST_F(TextFiles, StaleTemporaryFilesAreRemovedFromTheFolderOfTheNameAndNothingElse) {
-    const auto tenMinutesAgo = fs::file_time_type::clock::now() - std::chrono::minutes(10);
-    // Left by a run stopped half-way: another in each folder, lest one be taken for the other.
-    const auto staleIn = [](const std::string& folder) {
+TEST_F(TextFiles, LeftoverTemporaryFilesAreRemovedFromTheFolderOfTheNameAndNothingElse) {
+    // Left by a run stopped half-way, a moment ago: another in each folder, lest one be taken for
+    // the other.
+    const auto leftoverIn = [](const std::string& folder) {
         return folder.empty() ? ".tallyhall-123.tmp" : ".tallyhall-4567.tmp";
     };
-    // What only looks like it, all as old.
+    // What only looks like it.
     const std::vector<std::string> lookalikes = {
         ".tallyhall-x.tmp", "tallyhall-1.tmp", ".tallyhall-1.tmpx", ".tallyhall-.tmp", "TOP.html"};
     struct Case {
@@ -201,31 +211,116 @@ TEST_F(TextFiles, StaleTemporaryFilesAreRemovedFromTheFolderOfTheNameAndNothingE
         fs::create_directory("out");
         for (const std::string folder : {"", "out/"}) {
             for (const std::string& name : lookalikes) Put(folder + name, "x");
-            Put(folder + staleIn(folder), "x");
+            Put(folder + leftoverIn(folder), "x");
             fs::create_directory(folder + ".tallyhall-7.tmp");
 #ifndef _WIN32
-            fs::create_symlink("TOP.html", folder + ".tallyhall-9.tmp");  // to an old file
+            fs::create_symlink("TOP.html", folder + ".tallyhall-9.tmp");
 #endif
-            for (const std::string& name : EntriesOf(folder + ".")) {
-                std::error_code ignored;  // Windows' library sets no time on a folder
-                if (fs::is_directory(folder + name)) {
-                    fs::last_write_time(folder + name, tenMinutesAgo, ignored);
-                } else {
-                    fs::last_write_time(folder + name, tenMinutesAgo);
-                }
-            }
-            Put(folder + ".tallyhall-456.tmp", "x");  // fresh: another run is writing it
         }
         std::set<std::string> expected = EntriesOf(c.folder + ".");
         const std::set<std::string> other = EntriesOf(c.otherFolder + ".");
-        RemoveStaleTemporaryFiles(c.name);
-        expected.erase(staleIn(c.folder));
+        {
+            // While another writer stands in the folder, its temporary files may be in the making.
+            const system::FolderLock writing = system::LockFolderOf(c.name, false);
+            ASSERT_TRUE(writing);
+            RemoveLeftoverTemporaryFiles(c.name);
+            std::set<std::string> left = EntriesOf(c.folder + ".");
+            left.erase(kLockFile);
+            EXPECT_EQ(left, expected) << c.name << ", held by another";
+        }
+        RemoveLeftoverTemporaryFiles(c.name);
+        expected.erase(leftoverIn(c.folder));
         EXPECT_EQ(EntriesOf(c.folder + "."), expected) << c.name;
         EXPECT_EQ(EntriesOf(c.otherFolder + "."), other) << c.name;
         for (const std::string& name : Entries()) fs::remove_all(name);
     }
-    RemoveStaleTemporaryFiles("missing/TOP.html");  // a folder that cannot be listed is no failure
+    RemoveLeftoverTemporaryFiles(
+        "missing/TOP.html");  // a folder that cannot be listed is no failure
 }
+
+// A fault the system may meet, planted through the system layer's seam, and what the write must
+// then say and leave behind. Every case is tried for a new file and for one it replaces.
+struct WriteFault {
+    const char* description;
+    system::Call call;
+    system::Fault fault;
+    Durability durability;
+    const char* message;  // the first line, as ever; "Cannot create file " is followed by the name
+    const char* step;     // what the reason says before the system's words
+    bool newFilesToo = true;  // false: a new file may be written without the call
+};
+
+void PrintTo(const WriteFault& c, std::ostream* out) { *out << c.description; }
+
+class WriteFaults : public TextFiles, public ::testing::WithParamInterface<WriteFault> {
+  protected:
+    void TearDown() override {
+        system::ClearPlantedFaults();
+        TextFiles::TearDown();
+    }
+};
+
+TEST_P(WriteFaults, SayWhyAndLeaveTheFormerFileWholeAndNoTemporaryFile) {
+    const WriteFault& c = GetParam();
+    for (const bool replacing : {false, true}) {
+        if (!replacing && !c.newFilesToo) continue;
+        SCOPED_TRACE(replacing ? "replacing a file" : "a new file");
+        fs::create_directory("out");
+        if (replacing) Put("out/page.html", "the former bytes");
+        system::PlantFault(c.call, c.fault);
+        try {
+            WriteFileBytes("out/page.html", "the new bytes", c.durability);
+            ADD_FAILURE() << "no failure";
+        } catch (const Failure& failure) {
+            const std::string message = c.message;
+            EXPECT_EQ(failure.Message(),
+                      message == "Cannot create file " ? message + "out/page.html" : message);
+            EXPECT_EQ(failure.Reason(), c.step + system::ReasonOf(c.fault));
+        }
+        system::ClearPlantedFaults();
+        const bool inPlace = c.call == system::Call::kSyncDirectory;
+        std::set<std::string> left = EntriesOf("out");
+        if (inPlace) {
+            // The file is in place; only the promise that it survives a power cut is broken.
+            EXPECT_EQ(Get("out/page.html"), "the new bytes");
+        } else if (replacing) {
+            EXPECT_EQ(Get("out/page.html"), "the former bytes");
+        } else {
+            EXPECT_EQ(left, std::set<std::string>{}) << "a failed new file leaves nothing";
+        }
+        left.erase("page.html");
+        EXPECT_EQ(left, std::set<std::string>{}) << "no temporary file";
+        fs::remove_all("out");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Calls, WriteFaults,
+    ::testing::Values(
+        WriteFault{"a full disk", system::Call::kWrite, system::Fault::kDiskFull,
+                   Durability::kWhole, "Stream write error", ""},
+        WriteFault{"a full disk, durable", system::Call::kWrite, system::Fault::kDiskFull,
+                   Durability::kDurable, "Stream write error", ""},
+        WriteFault{"a disk that cannot keep the file", system::Call::kSync,
+                   system::Fault::kDiskError, Durability::kDurable, "Stream write error",
+                   "bringing the file to the disk: "},
+        WriteFault{"a disk that cannot keep the folder's entry", system::Call::kSyncDirectory,
+                   system::Fault::kDiskError, Durability::kDurable, "Stream write error",
+                   "bringing the folder's entry to the disk: "},
+        WriteFault{"what was written lost on closing", system::Call::kClose,
+                   system::Fault::kDiskFull, Durability::kWhole, "Stream write error", ""},
+        WriteFault{"a folder that takes no file", system::Call::kCreate, system::Fault::kDenied,
+                   Durability::kWhole, "Cannot create file ", ""},
+        // A new file is named at once where the system has unnamed files.
+        WriteFault{"a rename refused", system::Call::kReplace, system::Fault::kDenied,
+                   Durability::kWhole, "Cannot create file ", "", false}),
+    [](const auto& info) {
+        std::string name;
+        for (const char c : std::string(info.param.description)) {
+            if (std::isalnum(static_cast<unsigned char>(c))) name += c;
+        }
+        return name;
+    });
 
 #ifndef _WIN32
 // Permissions, processes, FIFOs and names on disk as POSIX has them.
@@ -420,16 +515,23 @@ TEST_F(TextFiles, AWriteKilledHalfWayLeavesNoTemporaryFile) {
     const std::string former(1 << 20, 'o');
     struct Case {
         Durability durability;
-        bool atSync;  // killed once the bytes are on the disk, else in the middle of writing them
+        // Killed once the bytes are on the disk, or once the file has its temporary name for the
+        // rename, else in the middle of writing them.
+        std::optional<DiskEvent> at;
     };
-    for (const Case& c : {Case{Durability::kWhole, false}, Case{Durability::kDurable, false},
-                          Case{Durability::kDurable, true}}) {
+    for (const Case& c :
+         {Case{Durability::kWhole, std::nullopt}, Case{Durability::kDurable, std::nullopt},
+          Case{Durability::kDurable, DiskEvent::kFileSynced},
+          Case{Durability::kWhole, DiskEvent::kNamed}}) {
+        SCOPED_TRACE(c.at ? static_cast<int>(*c.at) : -1);
         Put("TOP.html", former);
         const pid_t child = fork();
         if (child == 0) {
-            if (c.atSync) {
+            if (c.at) {
+                static DiskEvent killedAt;
+                killedAt = *c.at;
                 WatchDiskEvents([](DiskEvent event, const std::string&) {
-                    if (event == DiskEvent::kFileSynced) kill(getpid(), SIGKILL);
+                    if (event == killedAt) kill(getpid(), SIGKILL);
                 });
             } else {
                 // The write that crosses the limit raises SIGXFSZ, and that a SIGKILL.
@@ -445,9 +547,24 @@ TEST_F(TextFiles, AWriteKilledHalfWayLeavesNoTemporaryFile) {
         }
         int status = 0;
         waitpid(child, &status, 0);
-        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << c.atSync;
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
         EXPECT_EQ(Get("TOP.html"), former);
-        EXPECT_EQ(Entries(), (std::set<std::string>{"TOP.html"})) << c.atSync;
+        std::set<std::string> left = Entries();
+        left.erase("TOP.html");
+        if (c.at == DiskEvent::kNamed) {
+            // Killed in the moment of the rename: the temporary name stands, but nobody may read
+            // it, so no web server serves it, and the next run removes it.
+            ASSERT_EQ(left.size(), 1u);
+            const std::string leftover = *left.begin();
+            EXPECT_EQ(fs::status(leftover).permissions(), fs::perms::none) << leftover;
+            if (geteuid() != 0) {
+                EXPECT_LT(open(leftover.c_str(), O_RDONLY), 0) << leftover;
+            }
+            RemoveLeftoverTemporaryFiles("TOP.html");
+            left = Entries();
+            left.erase("TOP.html");
+        }
+        EXPECT_EQ(left, std::set<std::string>{});
     }
 }
 
@@ -489,6 +606,87 @@ TEST_F(TextFiles, AFileWhosePermissionsCannotBeKeptIsNotReplaced) {
     EXPECT_EQ(Entries(), (std::set<std::string>{"ours.html", "private.html"}));
 }
 #endif
+
+// A file another program rewrites in place while it is read, as a game server does with its save.
+// The test clock lets the pause of a read pass at once, the writer doing its work in it.
+class RewrittenWhileRead : public TextFiles {
+  protected:
+    void TearDown() override {
+        system::UseSystemClock();
+        system::ClearPlantedFaults();
+        TextFiles::TearDown();
+    }
+    static fs::file_time_type LongAgo() {
+        return fs::file_time_type::clock::now() - std::chrono::hours(1);
+    }
+    // What the writer does in every pause, and how often it did.
+    static inline void (*writer)() = nullptr;
+    static inline int pauses = 0;
+    static void UseTestClockWith(void (*inPause)()) {
+        writer = inPause;
+        pauses = 0;
+        system::UseTestClock([] {
+            ++pauses;
+            if (writer != nullptr) writer();
+        });
+    }
+};
+
+// The stamp tells a rewritten file even when the writer put its modification time back.
+TEST_F(RewrittenWhileRead, AReadIsWholeOnlyWhileTheWholeStampIsUnchanged) {
+    struct Case {
+        const char* description;
+        void (*change)();
+        bool whole;
+    };
+    const Case cases[] = {
+        {"unchanged", [] {}, true},
+        {"rewritten, as long",
+         [] { std::ofstream("save", std::ios::binary | std::ios::in) << "THE SAVE"; }, false},
+        {"grown", [] { std::ofstream("save", std::ios::binary | std::ios::app) << "more"; }, false},
+        {"given other rights",
+         [] { fs::permissions("save", fs::perms::owner_read, fs::perm_options::replace); }, false},
+    };
+    for (const Case& c : cases) {
+        Put("save", "the save");
+        fs::last_write_time("save", LongAgo());
+        const system::File file = system::OpenForReading("save");
+        ASSERT_TRUE(file);
+        const std::optional<system::FileStamp> before = file.Stamp();
+        const fs::file_time_type modified = fs::last_write_time("save");
+        c.change();
+        if (!c.whole) fs::last_write_time("save", modified);
+        EXPECT_EQ(StillAsRead(file, before), c.whole) << c.description;
+        fs::permissions("save", fs::perms::owner_all, fs::perm_options::replace);
+    }
+}
+
+// A writer that empties the file first and fills it after: an empty file, however old, may be
+// about to be filled, so the read waits to see.
+TEST_F(RewrittenWhileRead, AnEmptyFileIsReadAgainAfterAPauseHoweverOld) {
+    Put("save", "");
+    fs::last_write_time("save", LongAgo());
+    const system::File file = system::OpenForReading("save");
+    const std::optional<system::FileStamp> before = file.Stamp();
+    UseTestClockWith([] { std::ofstream("save", std::ios::binary | std::ios::app) << "filled"; });
+    EXPECT_FALSE(StillAsRead(file, before));
+    EXPECT_EQ(pauses, 1);
+}
+
+// A file that changes in every pause is read kReadAttempts times, then given up on.
+TEST_F(RewrittenWhileRead, AFileThatKeepsChangingIsReadAsOftenAsAllowedThenGivenUpOn) {
+    // Its time in the future, as another machine's clock may give it: no pause is skipped.
+    static const auto rewrite = [] {
+        static int version = 0;
+        Put("save", std::string(static_cast<std::size_t>(++version), 'v'));
+        fs::last_write_time("save", fs::file_time_type::clock::now() + std::chrono::hours(1));
+    };
+    rewrite();
+    UseTestClockWith(rewrite);
+    system::CountCalls();
+    EXPECT_THROW_MSG(ReadSettledLineFile("save"), Failure, "save changed while it was read");
+    EXPECT_EQ(system::CallsMade(system::Call::kOpenForReading), kReadAttempts);
+}
 
 TEST_F(TextFiles, OnlyRegularFilesAreReadAndAFifoDoesNotBlock) {
     ASSERT_EQ(mkfifo("pipe", 0600), 0);
@@ -583,16 +781,15 @@ TEST_F(TextFiles, OnlyRegularFilesAreReadNotDevices) {
     EXPECT_EQ(Entries(), (std::set<std::string>{}));
 }
 
-// The name Windows' ANSI functions make of an 8-bit text: the system code page's letters.
-std::wstring AnsiName(const std::string& text) {
-    const int size = static_cast<int>(text.size());
-    std::wstring wide(static_cast<std::size_t>(size), L'\0');
-    const int length = MultiByteToWideChar(CP_ACP, 0, text.data(), size, wide.data(), size);
-    wide.resize(static_cast<std::size_t>(length));
+// The name a 1251 text is on disk: its letters as code page 1251 reads them, whatever code page
+// the machine's ANSI functions speak (an English Windows would make "Ñâåòëàíà" of "Светлана").
+std::wstring NameOnDisk(const std::string& text) {
+    std::wstring wide;
+    for (const char c : text) wide.push_back(Cp1251ToUnicode(static_cast<unsigned char>(c)));
     return wide;
 }
 
-TEST_F(TextFiles, NamesGoThroughTheAnsiFunctionsAsTheyStand) {
+TEST_F(TextFiles, NamesReachTheDiskInTheLettersOf1251) {
     // 1251 bytes as the settings and the save file give them.
     const std::string folder = "\xC2\xFB\xE2\xEE\xE4";
     const std::vector<std::string> names = {
@@ -600,10 +797,10 @@ TEST_F(TextFiles, NamesGoThroughTheAnsiFunctionsAsTheyStand) {
         "Old Tom.html",
         folder + "/x.html",
     };
-    ASSERT_TRUE(CreateDirectoryA(folder.c_str(), nullptr));
+    ASSERT_TRUE(fs::create_directory(fs::path(NameOnDisk(folder))));
     for (const std::string& name : names) {
         WriteFileBytes(name, "bytes \xD1\x98 stay");
-        std::ifstream in(fs::path(AnsiName(name)), std::ios::binary);
+        std::ifstream in(fs::path(NameOnDisk(name)), std::ios::binary);
         EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "bytes \xD1\x98 stay")
             << name;
         EXPECT_EQ(ReadFileBytes(name), "bytes \xD1\x98 stay") << name;
@@ -613,12 +810,8 @@ TEST_F(TextFiles, NamesGoThroughTheAnsiFunctionsAsTheyStand) {
         entries.insert(entry.path().filename().wstring());
     }
     EXPECT_EQ(entries,
-              (std::set<std::wstring>{AnsiName(names[0]), L"Old Tom.html", AnsiName(folder)}));
-    // On a Russian system, the operator's: the Cyrillic names.
-    if (GetACP() == 1251) {
-        EXPECT_EQ(AnsiName(names[0]), L"\u0421\u0432\u0435\u0442\u043B\u0430\u043D\u0430.html");
-        EXPECT_EQ(AnsiName(folder), L"\u0412\u044B\u0432\u043E\u0434");
-    }
+              (std::set<std::wstring>{L"\u0421\u0432\u0435\u0442\u043B\u0430\u043D\u0430.html",
+                                      L"Old Tom.html", L"\u0412\u044B\u0432\u043E\u0434"}));
     // Messages keep the name as it was given.
     EXPECT_THROW_MSG(ReadFileBytes("\xD4.txt"), Failure, "Cannot open file \xD4.txt");
 }
@@ -660,6 +853,7 @@ TEST_F(TextFiles, NoReaderListsATemporaryNameWhileAFileIsWrittenWithoutOne) {
     TemporaryNamesSeen() = 0;
     // Each event comes when the bytes are written (and synced), or when the file is in place.
     WatchDiskEvents([](DiskEvent event, const std::string& name) {
+        if (event == DiskEvent::kNamed) return;  // the moment of the rename, of its own test
         DiskEvents().emplace_back(event, name);
         for (const auto& entry : fs::directory_iterator(".")) {
             if (entry.path().filename().string().starts_with(".tallyhall-")) ++TemporaryNamesSeen();

@@ -27,6 +27,15 @@ trap 'rm -rf "$scratch"' EXIT
 
 fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
 expect_eq() { [ "$2" == "$3" ] || fail "$1: expected [$3], got [$2]"; }
+# Line n of a text.
+line_of() { printf '%s\n' "$1" | sed -n "$2p"; }
+# A failure's lines: the first as the error box words it, then two blanks and the reason.
+expect_failure_lines() {
+    local what="$1" text="$2" first="$3" line="$4"
+    expect_eq "$what: the message" "$(line_of "$text" "$line")" "$first"
+    line_of "$text" $((line + 1)) | LC_ALL=C grep -q '^  [^ ]' \
+        || fail "$what: no reason after the message, got [$text]"
+}
 
 # Every line followed by CR LF, as the programs write lists.
 crlf() { printf '%s\r\n' "$@"; }
@@ -148,7 +157,8 @@ crlf STR DEX INT KARMA FAME DEATHS KILLS CHAR "SKILL SUM" "SKILL GM" STR - > "$s
 rm "$scratch/startup/htmlpl.txt"
 run_in "$scratch/startup"
 expect_eq "start-up error, completed run: status" "$status" 0
-expect_eq "start-up error, completed run: message" "$err" "tallyhall-run: Cannot open file htmlpl.txt."
+expect_failure_lines "start-up error, completed run" "$err" "tallyhall-run: Cannot open file htmlpl.txt." 1
+expect_eq "start-up error, completed run: two lines" "$(printf '%s\n' "$err" | wc -l)" 2
 [ -f "$scratch/startup/out/TOP.html" ] || fail "start-up error, completed run: no TOP.html"
 
 # 5. Names in code page 1251: an output folder and a missing template, named in UTF-8 on disk and
@@ -164,8 +174,11 @@ expect_eq "1251 output folder: status" "$status" 0
     crlf "1" "out/" "htmlpl.txt" ""
 } > "$scratch/russian/setup.txt"
 run_in "$scratch/russian"
-expect_eq "1251 name on standard error" "$err" \
-    "$(message "$(printf 'tallyhall-run: Cannot open file шаблон.txt.\ntallyhall-run: Cannot open file шаблон.txt.')")"
+expect_failure_lines "1251 name on standard error, start-up" "$err" \
+    "$(message 'tallyhall-run: Cannot open file шаблон.txt.')" 1
+expect_failure_lines "1251 name on standard error, the run" "$err" \
+    "$(message 'tallyhall-run: Cannot open file шаблон.txt.')" 3
+expect_eq "1251 name on standard error: four lines" "$(printf '%s\n' "$err" | wc -l)" 4
 
 # 6. The decimal separator of the user's settings: a comma under Russian ones.
 make_folder "$scratch/comma"
@@ -191,6 +204,19 @@ expect_eq "unknown option: standard output" "$out" ""
 [[ "$err" == "tallyhall-run: "*"--no-such-option"*"usage: tallyhall-run "* ]] \
     || fail "unknown option: printed [$err]"
 expect_eq "unknown option: one line" "$(printf '%s\n' "$err" | wc -l)" 1
+# What the command line gives is echoed with the control characters a terminal would obey escaped,
+# as a name of the save file is.
+run "--no-such-$(printf '\033')[31m"
+[[ "$err" == "tallyhall-run: unknown option '--no-such-\x1B[31m'"* ]] \
+    || fail "unknown option with a control character: printed [$err]"
+run -C "$scratch/bell$(printf '\a')"
+[[ "$err" == "tallyhall-run: cannot change to directory "*"bell\x07"* ]] \
+    || fail "-C to a folder with a control character: printed [$err]"
+if [ "$windows" -eq 0 ]; then
+    run "unexpected$(printf '\377')"
+    [[ "$err" == "tallyhall-run: unexpected argument 'unexpected\xFF'"* ]] \
+        || fail "an argument that is no UTF-8: printed [$err]"
+fi
 
 # 8. The window program without a display writes the same bytes in the same folder, under English
 #    and under Russian settings alike.

@@ -25,6 +25,9 @@ class Headless : public ::testing::Test {
     void SetUp() override {
         ASSERT_TRUE(directory_.isValid());
         ASSERT_TRUE(QDir(directory_.path()).mkdir("out"));
+        PutDefaults();
+    }
+    void PutDefaults() {
         PutSetup("0");
         Put("top.cfg", Lines({"STR", "DEX", "INT", "KARMA", "FAME", "DEATHS", "KILLS", "CHAR",
                               "SKILL SUM", "SKILL GM", "STR", "skill"}));
@@ -91,6 +94,19 @@ class Headless : public ::testing::Test {
         return outcome;
     }
 
+  public:
+    // What the cases of a failure change in the working directory.
+    void RemoveSkillFile() { QFile::remove(directory_.filePath("skill.cfg")); }
+    void NameMissingOutputFolder() {
+        Put("setup.txt",
+            Lines({"accu.scp", "chars.scp", "html.txt", "0", "gone/", "htmlpl.txt", ""}));
+    }
+    void PutBadValue() {
+        Put("chars.scp", Lines({"[ACCOUNT x]", "", "[WORLDCHAR c_man]", "SERIAL=1", "P=1",
+                                "NAME=A\x07nn", "STR=abc"}));
+    }
+
+  protected:
     QTemporaryDir directory_;
 };
 
@@ -120,12 +136,32 @@ TEST_F(Headless, AFailedRunExitsWithOneAndItsMessage) {
     EXPECT_EQ(Entries("out"), (std::set<std::string>{"TOP.html"}));
 }
 
-TEST_F(Headless, AMissingSettingsFileIsNamed) {
-    QFile::remove(directory_.filePath("skill.cfg"));
-    const Outcome outcome = RunProgram();
-    EXPECT_EQ(outcome.exitCode, 1);
-    EXPECT_EQ(outcome.standardError, "Tallyhall: Cannot open file skill.cfg.\n");
-    EXPECT_TRUE(Entries("out").empty());
+// The first line as the error box words it, for scripts that read it; then, indented and without
+// the program's name, why.
+TEST_F(Headless, AFailureSaysWhyOnALineOfItsOwn) {
+    struct Case {
+        const char* description;
+        void (Headless::*prepare)();
+        std::string standardError;
+    };
+    const Case cases[] = {
+        {"a missing settings file", &Headless::RemoveSkillFile,
+         "Tallyhall: Cannot open file skill.cfg.\n  No such file or directory\n"},
+        {"a missing output folder", &Headless::NameMissingOutputFolder,
+         "Tallyhall: Cannot create file gone/Ann.html.\n  No such file or directory\n"},
+        {"a bad value, of a character whose name would ring the terminal's bell",
+         &Headless::PutBadValue,
+         "Tallyhall: 'abc' is not a valid integer value.\n"
+         "  line 7 of the save file, character A\\x07nn\n"},
+    };
+    for (const Case& c : cases) {
+        PutDefaults();
+        (this->*c.prepare)();
+        const Outcome outcome = RunProgram();
+        EXPECT_EQ(outcome.exitCode, 1) << c.description;
+        EXPECT_EQ(outcome.standardError, c.standardError) << c.description;
+        EXPECT_TRUE(Entries("out").empty()) << c.description;
+    }
 }
 
 TEST_F(Headless, WithoutTheAutomaticSwitchNothingRuns) {

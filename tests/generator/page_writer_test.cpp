@@ -8,7 +8,6 @@
 #include <iterator>
 #include <set>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "common/cp1251.h"
@@ -279,13 +278,22 @@ TEST_F(PageWriter, TwoRowsOfOneNameShareAPageThatTheLowerRankedWrites) {
     EXPECT_LT(top.find("<td>9</td>"), top.find("<td>1</td>"));
 }
 
-TEST_F(PageWriter, ARunRemovesTheTemporaryFilesAKilledRunLeftAmongThePages) {
+TEST_F(PageWriter, ARunRemovesTheTemporaryFilesAKilledRunLeftAmongThePagesUnlessOneIsWriting) {
     PutSave(Ranked({"Ann"}));
     Start();
     Put("out/.tallyhall-41.tmp", "killed long ago");  // written an hour ago
-    std::ofstream("out/.tallyhall-42.tmp") << "another run's, in the making";
+    std::ofstream("out/.tallyhall-42.tmp") << "killed a moment ago";
+    {
+        // Another run writing into the same folder holds its lock: its files may be in the making.
+        const system::FolderLock anotherRun = system::LockFolderOf("out/TOP.html", false);
+        ASSERT_TRUE(Run()) << OnlyError();
+        std::set<std::string> entries = Entries("out");
+        entries.erase(".tallyhall.lock");  // where the lock of a folder is a file, while held
+        EXPECT_EQ(entries, (std::set<std::string>{"TOP.html", "Ann.html", ".tallyhall-41.tmp",
+                                                  ".tallyhall-42.tmp"}));
+    }
     ASSERT_TRUE(Run()) << OnlyError();
-    EXPECT_EQ(Entries("out"), (std::set<std::string>{"TOP.html", "Ann.html", ".tallyhall-42.tmp"}));
+    EXPECT_EQ(Entries("out"), (std::set<std::string>{"TOP.html", "Ann.html"}));
 }
 
 TEST_F(PageWriter, TheOutputDirIsPutBeforeTheFileNameUnchanged) {
@@ -376,10 +384,14 @@ TEST_F(PageWriter, APageThatReplacesTheCharacterTemplateIsTheTemplateOfThePagesA
         Put("skill.cfg", CrLf(std::vector<std::string>(kSkillCount, "-")));
         PutSave(Ranked({"Ann", "Bob", "Cy", "Dee"}));
         Put(kTemplateName, kFirstTemplate);
-        if (aged) std::this_thread::sleep_for(std::chrono::milliseconds(2200));
+        // Aged by the clock the files' ages are told by, not by waiting.
+        system::UseTestClock(nullptr);
+        if (aged) system::AdvanceTestClock(std::chrono::milliseconds(2200));
         form = std::make_unique<GeneratorForm>(reporter);
         Start();
-        ASSERT_TRUE(Run()) << OnlyError();
+        const bool completed = Run();
+        system::UseSystemClock();
+        ASSERT_TRUE(completed) << OnlyError();
         const std::string bobPage = kFirstTemplate + kPageClosing;
         EXPECT_EQ(Get("out/Ann.html"), bobPage);
         EXPECT_EQ(Get("out/Bob.html"), bobPage);

@@ -165,7 +165,6 @@ TEST_F(Ranking, EmptyAndOneRowTablesStayAsTheyAre) {
     Load("STR", {Named("only")});
     form->SortTable();
     EXPECT_EQ(Names(), (std::vector<std::string>{"only"}));
-    EXPECT_TRUE(Row(kCharacterCapacity) == CharacterRecord{});
 }
 
 TEST_F(Ranking, AgreesWithNeighbourPassesOnRandomTables) {
@@ -201,8 +200,6 @@ TEST_F(Ranking, AgreesWithNeighbourPassesOnRandomTables) {
                     << key << " trial " << trial << " row " << i << ": " << Row(i).Name
                     << " instead of " << expected[static_cast<std::size_t>(i)].Name;
             }
-            EXPECT_TRUE(Row(kCharacterCapacity) == CharacterRecord{})
-                << "the spare row holds a character";
         }
     }
 }

@@ -1,6 +1,9 @@
 // The scan of the save file: accepted headers, the ignore test, kinds and the eight scalar keys.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <optional>
 #include <string>
@@ -350,6 +353,108 @@ TEST_F(CharacterScan, ABadValueEndsTheRunInTheScanWithoutPages) {
     EXPECT_EQ(form->Memo(Area::Memo4).Bytes(), "<html><body>\r\n<table>\r\n");
 }
 
+// In a save of many megabytes a bad value must be found: the reason names its line, counted from
+// 1, and the character, wherever the scan takes the lines from.
+TEST_F(CharacterScan, ABadValueSaysOnWhichLineAndOfWhichCharacterItStands) {
+    enum class Source { kTyped, kLoaded, kDisk };
+    struct Case {
+        const char* description;
+        Source source;
+        std::size_t fillerBefore;
+        std::vector<std::string> section;
+        std::string message;
+        std::string reason;
+    };
+    const std::vector<Case> cases = {
+        {"a number, typed", Source::kTyped, 0, Section(kMan, "Bob", {"KARMA=12a"}),
+         "'12a' is not a valid integer value.", "line 91 of the save file, character Bob"},
+        {"a number, loaded", Source::kLoaded, 0, Section(kMan, "Bob", {"KARMA=12a"}),
+         "'12a' is not a valid integer value.", "line 91 of the save file, character Bob"},
+        {"a number, from disk", Source::kDisk, 0, Section(kMan, "Bob", {"KARMA=12a"}),
+         "'12a' is not a valid integer value.", "line 91 of the save file, character Bob"},
+        {"a number, from disk, blocks on", Source::kDisk, 30000,
+         Section(kMan, "Bob", {"KARMA=12a"}), "'12a' is not a valid integer value.",
+         "line 30091 of the save file, character Bob"},
+        {"a skill", Source::kLoaded, 0, Section(kWoman, "Eve", {"STR=1", "Magery=x"}),
+         "'x' is not a valid integer value.", "line 92 of the save file, character Eve"},
+        {"a character without a name",
+         Source::kDisk,
+         0,
+         {kGhost, "DEX=?"},
+         "'?' is not a valid integer value.",
+         "line 88 of the save file, a character without a name"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.description);
+        const auto save =
+            Join({Filler(c.fillerBefore), Section(kMan, "Ann", {"STR=50"}), Filler(81), c.section});
+        reporter = RecordingReporter();
+        form = std::make_unique<GeneratorForm>(reporter);
+        if (c.source == Source::kDisk) form->ReadSaveFilesFromDisk();
+        PutSave(c.source == Source::kTyped ? std::vector<std::string>() : save);
+        Start();
+        if (c.source == Source::kTyped) TypeSave(save);
+        EXPECT_FALSE(Run());
+        EXPECT_EQ(reporter.errors, std::vector<std::string>{c.message});
+        EXPECT_EQ(reporter.reasons, std::vector<std::string>{c.reason});
+    }
+}
+
+#ifndef _WIN32
+// A save the game server rewrites in place while the scan reads it from disk (Windows keeps such a
+// writer out). The test clock lets every pause of the scan pass at once, the server writing in it;
+// each version it writes bears a time in the future, as another machine's clock may give it, so
+// that no pause is skipped.
+class SaveRewrittenInPause : public CharacterScan {
+  protected:
+    void TearDown() override {
+        system::UseSystemClock();
+        system::ClearPlantedFaults();
+        CharacterScan::TearDown();
+    }
+    static void Rewrite(const std::vector<std::string>& lines) {
+        {
+            std::ofstream out("chars.scp", std::ios::binary | std::ios::in | std::ios::trunc);
+            out << CrLf(lines);
+        }
+        std::filesystem::last_write_time(
+            "chars.scp", std::filesystem::file_time_type::clock::now() + std::chrono::hours(1));
+    }
+    void StartFromDisk(const std::vector<std::string>& firstVersion) {
+        form->ReadSaveFilesFromDisk();
+        Start();
+        Rewrite(firstVersion);
+    }
+    static inline int pauses = 0;
+};
+
+TEST_F(SaveRewrittenInPause, ATornReadIsReadAgainIntoEmptyRows) {
+    StartFromDisk(Section(kMan, "Ann", {"STR=50", "KILLS=7"}));
+    pauses = 0;
+    // The version after the first pause holds no KILLS line: a row read into again would keep 7.
+    system::UseTestClock([] {
+        if (pauses++ == 0) Rewrite(Section(kMan, "Ann", {"STR=60"}));
+    });
+    form->LoadRunSettings();
+    form->ReadCharacters();
+    EXPECT_GT(pauses, 1) << "the first read was not torn";
+    EXPECT_EQ(form->LastRow(), 0);
+    EXPECT_EQ(Row(0).Str, 60);
+    EXPECT_EQ(Row(0).Kills, 0);
+}
+
+TEST_F(SaveRewrittenInPause, ASaveThatKeepsChangingIsReadAsOftenAsAllowedThenGivenUpOn) {
+    StartFromDisk(Section(kMan, "Ann", {"STR=1"}));
+    pauses = 0;
+    system::UseTestClock([] { Rewrite(Section(kMan, "Ann", {Numbered("STR=", ++pauses)})); });
+    form->LoadRunSettings();
+    system::CountCalls();
+    EXPECT_THROW_MSG(form->ReadCharacters(), Failure, "chars.scp changed while it was read");
+    // The first read is of the file held open since start-up; each later one opens it again.
+    EXPECT_EQ(system::CallsMade(system::Call::kOpenForReading), kReadAttempts - 1);
+}
+#endif
+
 TEST_F(CharacterScan, ThousandSectionsFillTheTable) {
     std::vector<std::string> save;
     for (int i = 0; i < 1000; ++i) {
@@ -361,7 +466,6 @@ TEST_F(CharacterScan, ThousandSectionsFillTheTable) {
     EXPECT_EQ(form->LastRow(), 999);
     EXPECT_EQ(Row(999).Name, "C999");
     EXPECT_EQ(Row(999).Str, 999);
-    EXPECT_EQ(Row(1000).Name, "");
 }
 
 }  // namespace

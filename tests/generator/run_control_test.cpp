@@ -273,7 +273,7 @@ TEST_F(RunControl, MoreThanAThousandCharactersRankTheBestThousand) {
         EXPECT_EQ(reporter.warnings,
                   (std::vector<std::string>{
                       "234 characters were left out: the ranking holds the best 1000."}));
-        for (int i = 0; i <= kCharacterCapacity; ++i) ASSERT_TRUE(Empty(Row(i))) << "row " << i;
+        for (int i = 0; i < kCharacterCapacity; ++i) ASSERT_TRUE(Empty(Row(i))) << "row " << i;
         std::filesystem::remove_all("out");
         std::filesystem::create_directory("out");
     }
@@ -291,14 +291,14 @@ TEST_F(RunControl, ASectionPastTheThousandthStillStopsTheRunWithABadValue) {
     EXPECT_FALSE(Run());
     EXPECT_EQ(reporter.errors, (std::vector<std::string>{"'bad' is not a valid integer value."}));
     EXPECT_EQ(Get("out/TOP.html"), "former");
-    for (int i = 0; i <= kCharacterCapacity; ++i) ASSERT_TRUE(Empty(Row(i))) << "row " << i;
+    for (int i = 0; i < kCharacterCapacity; ++i) ASSERT_TRUE(Empty(Row(i))) << "row " << i;
 }
 
 TEST_F(RunControl, ACompletedRunEmptiesItsRows) {
     PutSave(Characters(3));
     Start();
     ASSERT_TRUE(Run()) << OnlyError();
-    for (int i = 0; i <= kCharacterCapacity; ++i) ASSERT_TRUE(Empty(Row(i))) << "row " << i;
+    for (int i = 0; i < kCharacterCapacity; ++i) ASSERT_TRUE(Empty(Row(i))) << "row " << i;
 }
 
 TEST_F(RunControl, AFailedRunEmptiesTheRowsItTook) {

@@ -13,10 +13,15 @@ namespace tally::testing {
 class RecordingReporter : public MessageReporter {
   public:
     void ShowError(const std::string& text) override { errors.push_back(text); }
+    void ShowFailure(const std::string& text, const std::string& reason) override {
+        ShowError(text);
+        reasons.push_back(reason);
+    }
     void ShowNotice(const std::string& text) override { notices.push_back(text); }
     void ShowWarning(const std::string& text) override { warnings.push_back(text); }
 
     std::vector<std::string> errors;
+    std::vector<std::string> reasons;  // of the errors that ended a handler, in their order
     std::vector<std::string> notices;
     std::vector<std::string> warnings;
 };
