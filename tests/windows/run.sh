@@ -84,7 +84,7 @@ working_copy reference 1
 LC_ALL=ru_RU.UTF-8 "$linux_bin/tallyhall-run" -C "$work/reference"
 
 ## The Windows text area: the table of key and mouse cases the Qt area meets too.
-if wine "$build/bin/text_area_test.exe" < /dev/null > "$work/text_area_test.log" 2>&1; then
+if timeout 300 wine "$build/bin/text_area_test.exe" < /dev/null > "$work/text_area_test.log" 2>&1; then
   pass "the Windows text area does what the table of key and mouse cases says"
 else
   fail "the Windows text area: $(tr -d '\r' < "$work/text_area_test.log" | grep -E -A5 'Failure|FAILED' | head -30)"
@@ -277,8 +277,8 @@ fi
 ## Both windows at 100, 125, 150 and 200 % (Wine's LogPixels): no control reaches out of the client
 ## area further than at 96 DPI (BitBtn4 does, as the layout wants), each of Tallyhall's text areas
 ## shows as many lines as at 96 DPI, and Tallyset's ignore list, the system's edit box, whose line
-## is the font's whole-pixel height, no fewer. The pictures land in screenshots/ of the build. Last,
-## since it restarts the screen.
+## is the font's whole-pixel height, no fewer. The pictures land in screenshots/ of the build. Near
+## the end, since it restarts the screen.
 dpis=(96 120 144 192)
 shots="$build/screenshots"
 mkdir -p "$shots"
@@ -330,6 +330,15 @@ compare_shown() {
 }
 compare_shown tallyhall same
 compare_shown tallyset "no fewer"
+
+## The text areas' context menu on an English Windows (code page 1252): the same Russian one. Last,
+## since Wine resets the user's regional settings when the locale changes.
+if LC_ALL=C.UTF-8 LANG=C.UTF-8 timeout 300 wine "$build/bin/text_area_test.exe" \
+    --gtest_filter='WindowsTextAreaMenu.*' < /dev/null > "$work/text_area_english.log" 2>&1; then
+  pass "the text areas' context menu (Tallyhall's and Tallyset's ignore list) is the Russian one on an English Windows too"
+else
+  fail "the context menu on an English Windows: $(tr -d '\r' < "$work/text_area_english.log" | grep -E -A5 'Failure|FAILED' | head -30)"
+fi
 
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]

@@ -7,6 +7,8 @@
 
 #include <cmath>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "common/win32/wide_text.h"
 #include "generator/window_layout.h"
@@ -147,6 +149,55 @@ TEST_P(WindowsTextArea, DoesWhatTheOperatorAsks) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, WindowsTextArea, ::testing::ValuesIn(EditorCases()));
+
+// What the context menu showed when it opened, read from within its own loop.
+struct MenuSeen {
+    std::vector<std::wstring> captions;
+    std::vector<bool> enabled;
+};
+MenuSeen* seenMenu = nullptr;
+
+void CALLBACK ReadMenuAndPickTheLast(HWND, UINT, UINT_PTR timer, DWORD) {
+    KillTimer(nullptr, timer);
+    const HWND shown = FindWindowW(L"#32768", nullptr);
+    const auto menu = reinterpret_cast<HMENU>(SendMessageW(shown, MN_GETHMENU, 0, 0));
+    for (int item = 0; item < GetMenuItemCount(menu); ++item) {
+        const UINT state = GetMenuState(menu, static_cast<UINT>(item), MF_BYPOSITION);
+        if (state & MF_SEPARATOR) continue;
+        wchar_t caption[64] = {};
+        GetMenuStringW(menu, static_cast<UINT>(item), caption, 64, MF_BYPOSITION);
+        seenMenu->captions.emplace_back(caption);
+        seenMenu->enabled.push_back((state & MF_GRAYED) == 0);
+    }
+    // Up from no item comes to the last, "Выделить все".
+    PostMessageW(shown, WM_KEYDOWN, VK_UP, 0);
+    PostMessageW(shown, WM_KEYDOWN, VK_RETURN, 0);
+}
+
+// The area's own menu, in Russian whatever the system's language (run.sh runs this under an
+// English code page too), the commands enabled where they apply, and the one chosen done.
+TEST(WindowsTextAreaMenu, IsTheMemosRussianMenuOnEverySystem) {
+    const Holder holder;
+    LineList text = LineList::FromBytes("one two");
+    const win32::FontHandle font(win32::MakeFont(generator_layout::kMemoFont));
+    win32::TextArea area(text, nullptr, holder.Handle(), {0, 0, 300, 100}, 1, font.get());
+    SetFocus(area.Handle());
+    if (OpenClipboard(area.Handle())) {
+        EmptyClipboard();
+        CloseClipboard();
+    }
+    MenuSeen seen;
+    seenMenu = &seen;
+    SetTimer(nullptr, 0, 200, ReadMenuAndPickTheLast);
+    SendMessageW(area.Handle(), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(area.Handle()), -1);
+    seenMenu = nullptr;
+    EXPECT_EQ(seen.captions,
+              (std::vector<std::wstring>{L"&Отменить", L"Вы&резать", L"&Копировать", L"Вст&авить",
+                                         L"&Удалить", L"Выделить &все"}));
+    EXPECT_EQ(seen.enabled, (std::vector<bool>{false, false, false, false, false, true}));
+    EXPECT_EQ(area.Editor().SelectionStart(), (LineList::Place{0, 0}));
+    EXPECT_EQ(area.Editor().SelectionEnd(), (LineList::Place{0, 7}));
+}
 
 }  // namespace
 }  // namespace tally::testing
