@@ -469,6 +469,15 @@ LRESULT TextArea::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             return TRUE;
         case WM_SIZE:
             return ShowState(), 0;
+        case WM_SETFONT:
+            // The window's font at another DPI: the metrics follow it, and the caret.
+            font_ = reinterpret_cast<HFONT>(wParam);
+            TakeMetrics();
+            ShowState();
+            if (focused_) Focus(true);
+            return 0;
+        case WM_GETFONT:
+            return reinterpret_cast<LRESULT>(font_);
         case WM_SETFOCUS:
         case WM_KILLFOCUS:
             return Focus(message == WM_SETFOCUS), 0;

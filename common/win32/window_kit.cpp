@@ -165,6 +165,12 @@ LRESULT GaugeBar::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         }
         case WM_GETTEXTLENGTH:
             return static_cast<LRESULT>(std::to_wstring(percent_).size() + 1);
+        case WM_SETFONT:
+            font_ = reinterpret_cast<HFONT>(wParam);
+            if (LOWORD(lParam)) InvalidateRect(Handle(), nullptr, FALSE);
+            return 0;
+        case WM_GETFONT:
+            return reinterpret_cast<LRESULT>(font_);
         default:
             return Window::HandleMessage(message, wParam, lParam);
     }

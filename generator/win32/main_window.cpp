@@ -22,6 +22,7 @@ TForm1::TForm1(MessageBoxes& reporter)
       form_(reporter),
       windowFont_(MakeFont(layout::kWindowFont)),
       memoFont_(MakeFont(shape::kMemoFont)),
+      scale_(shape::kOuterSize),
       binding_(form_, *this) {
     const RECT outer{shape::kOpenAt.left, shape::kOpenAt.top,
                      shape::kOpenAt.left + shape::kOuterSize.width,
@@ -32,6 +33,13 @@ TForm1::TForm1(MessageBoxes& reporter)
            nullptr, nullptr);
     BuildMenu();
     BuildControls();
+    // Made at 96 DPI, shown at the DPI of its monitor.
+    scale_.Track(windowFont_, layout::kWindowFont);
+    scale_.Track(memoFont_, shape::kMemoFont);
+    const UINT dpi = WindowDpi(Handle());
+    scale_.Apply(Handle(), dpi,
+                 {Scaled(shape::kOpenAt.left, dpi), Scaled(shape::kOpenAt.top, dpi)});
+    Rescaled();
 
     form_.FormCreate();
     for (const std::unique_ptr<TextArea>& memo : memos_) {
@@ -115,6 +123,13 @@ void TForm1::ShowLabel(int number) {
     InvalidateRect(label, nullptr, TRUE);
 }
 
+void TForm1::Rescaled() {
+    for (std::size_t number = 0; number < labels_.size(); ++number) {
+        if (labels_[number] != nullptr) ShowLabel(static_cast<int>(number));
+    }
+    scale_.HoldControls(Handle());
+}
+
 void TForm1::RunHandler(bool (GeneratorForm::*handler)()) {
     binding_.Run(handler);
     reporter_.ShowWarnings();
@@ -167,7 +182,11 @@ LRESULT TForm1::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             }
             break;
         case WM_GETMINMAXINFO:
-            return KeepOuterSize(lParam, shape::kOuterSize);
+            return scale_.KeepOuterSize(lParam);
+        case WM_DPICHANGED:
+            scale_.DpiChanged(Handle(), wParam, lParam);
+            Rescaled();
+            return 0;
         case WM_DESTROY:
             PostQuitMessage(0);
             return 0;

@@ -5,6 +5,7 @@
 #include <array>
 #include <memory>
 
+#include "common/win32/dpi.h"
 #include "common/win32/handles.h"
 #include "common/win32/text_area.h"
 #include "common/win32/window_kit.h"
@@ -31,6 +32,8 @@ class TForm1 : public Window, private FormView {
 
     void BuildMenu();
     void BuildControls();
+    // After the window is shown at another DPI: what follows the fonts' sizes.
+    void Rescaled();
     void RunHandler(bool (GeneratorForm::*handler)());
     void Timer1Timer();
     // Tab and Shift+Tab go from one text area to the next.
@@ -40,6 +43,7 @@ class TForm1 : public Window, private FormView {
     GeneratorForm form_;
     FontHandle windowFont_;
     FontHandle memoFont_;
+    DpiScale scale_;
     std::array<HWND, 8> labels_{};                      // Label1 to Label7; slot 0 unused
     std::array<std::unique_ptr<TextArea>, 6> memos_{};  // Memo1 to Memo5; slot 0 unused
     std::unique_ptr<GaugeBar> gauge1_;

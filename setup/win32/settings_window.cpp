@@ -18,6 +18,8 @@ namespace shape = setup_layout;
 constexpr DWORD kChild = WS_VISIBLE | WS_CLIPSIBLINGS;
 // Between a check box's square and its caption, and after the caption.
 constexpr int kCheckGap = 6;
+// The height of the sort field's dropped list.
+constexpr int kDroppedListHeight = 200;
 
 bool IsPressed(HWND button) { return SendMessageW(button, BM_GETCHECK, 0, 0) == BST_CHECKED; }
 
@@ -62,7 +64,8 @@ SettingsWindow::SettingsWindow(MessageBoxes& boxes)
       editor_(*this),
       windowFont_(MakeFont(layout::kWindowFont)),
       controlFont_(MakeFont(shape::kControlFont)),
-      titleFont_(MakeFont(shape::kTitleFont)) {
+      titleFont_(MakeFont(shape::kTitleFont)),
+      scale_(shape::kOuterSize) {
     // In the middle of the screen's work area.
     RECT work{};
     SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
@@ -76,6 +79,16 @@ SettingsWindow::SettingsWindow(MessageBoxes& boxes)
     BuildSelectionControls();
     BuildSkillsPanel();
     BuildIgnoreListAndPaths();
+    // Made at 96 DPI, shown at the DPI of its monitor, in the middle of its work area.
+    scale_.Track(windowFont_, layout::kWindowFont);
+    scale_.Track(controlFont_, shape::kControlFont);
+    scale_.Track(titleFont_, shape::kTitleFont);
+    scale_.Apply(Handle(), WindowDpi(Handle()), {left, top});
+    Rescaled();
+    const SIZE outer = scale_.OuterSize();
+    SetWindowPos(Handle(), nullptr, work.left + (work.right - work.left - outer.cx) / 2,
+                 work.top + (work.bottom - work.top - outer.cy) / 2, 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 
     editor_.SetObserver(this);
     editor_.FormCreate();
@@ -126,24 +139,11 @@ void SettingsWindow::BuildSelectionControls() {
 
     // The height given is that of the dropped list; the closed field keeps the described height.
     layout::Rect comboPlace = shape::kComboBox1;
-    comboPlace.height = 200;
+    comboPlace.height = kDroppedListHeight;
     comboBox1_ =
         MakeControl(Handle(), L"COMBOBOX", L"", kChild | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST,
                     comboPlace, setup_ids::kComboBox1, windowFont_.get());
-    // The closed field is as high as its text field plus its frame, so the text field is set to
-    // what makes the whole the described height; measured again, since systems count the text
-    // field's height differently.
-    LRESULT field = SendMessageW(comboBox1_, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0);
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        RECT closed;
-        GetWindowRect(comboBox1_, &closed);
-        const LONG missing = shape::kComboBox1.height - (closed.bottom - closed.top);
-        if (missing == 0) break;
-        field += missing;
-        SendMessageW(comboBox1_, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), field);
-        SetWindowPos(comboBox1_, nullptr, 0, 0, comboPlace.width, comboPlace.height,
-                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-    }
+    FitComboBox();
 
     checkBoxes_[kSkillTableBox] =
         MakeControl(Handle(), L"BUTTON", WideFromUtf8(shape::kSkillTableCaption),
@@ -155,6 +155,53 @@ void SettingsWindow::BuildSelectionControls() {
             Handle(), L"BUTTON", WideFromUtf8(button.caption), kChild | WS_TABSTOP | BS_OWNERDRAW,
             button.rect, setup_ids::BitBtn(button.number), controlFont);
     }
+}
+
+void SettingsWindow::FitComboBox() {
+    // The closed field is as high as its text field plus its frame, so the text field is set to
+    // what makes the whole the described height; measured again, since systems count the text
+    // field's height differently.
+    RECT dropped;
+    GetWindowRect(comboBox1_, &dropped);
+    const int width = dropped.right - dropped.left;
+    LRESULT field = SendMessageW(comboBox1_, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0);
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        RECT closed;
+        GetWindowRect(comboBox1_, &closed);
+        const LONG missing = scale_(shape::kComboBox1.height) - (closed.bottom - closed.top);
+        if (missing == 0) break;
+        field += missing;
+        SendMessageW(comboBox1_, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), field);
+        SetWindowPos(comboBox1_, nullptr, 0, 0, width, scale_(kDroppedListHeight),
+                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+}
+
+void SettingsWindow::Rescaled() {
+    RECT client;
+    GetClientRect(Handle(), &client);
+    SetWindowPos(GetDlgItem(Handle(), setup_ids::Label(1)), nullptr, 0, 0, client.right,
+                 scale_(shape::kTitleHeight), SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    // Beyond 96 DPI, where the layout stands as given, a caption on one line is at least as wide
+    // as its text, which grows by a few pixels more than the layout.
+    for (const shape::Caption& caption : shape::kCaptions) {
+        if (caption.wrapped || scale_.Dpi() == kLayoutDpi) continue;
+        const HWND label = GetDlgItem(Handle(), setup_ids::Label(caption.name.back() - '0'));
+        const int width = std::max(scale_(caption.rect.width),
+                                   TextWidth(Handle(), controlFont_.get(), WindowText(label)) + 2);
+        SetWindowPos(label, nullptr, 0, 0, width, scale_(caption.rect.height),
+                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    // The column labels as wide as their texts in the font of this DPI, right-aligned.
+    for (int column = 0; column < kColumnCount; ++column) {
+        const HWND label = GetDlgItem(Handle(), setup_ids::StaticText(column + 1));
+        const int width = TextWidth(Handle(), controlFont_.get(), WindowText(label)) + 2;
+        const layout::Rect place = shape::ColumnBoxPlace(column);
+        SetWindowPos(label, nullptr, scale_(shape::kStaticTextRight) - width, scale_(place.top),
+                     width, scale_(place.height), SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    FitComboBox();
+    scale_.HoldControls(Handle());
 }
 
 void SettingsWindow::BuildSkillsPanel() {
@@ -435,17 +482,32 @@ void SettingsWindow::DrawButton(const DRAWITEMSTRUCT& item) const {
     const Selected font(dc, controlFont_.get());
     SIZE text{};
     GetTextExtentPoint32W(dc, caption.c_str(), static_cast<int>(caption.size()), &text);
-    constexpr int kSpacing = 4;
-    const int shift = pressed ? 1 : 0;
-    const int left = (face.left + face.right - (kGlyphSize + kSpacing + text.cx)) / 2 + shift;
+    const int spacing = scale_(4);
+    const int glyphSize = scale_(kGlyphSize);
+    const int shift = pressed ? scale_(1) : 0;
+    const int left = (face.left + face.right - (glyphSize + spacing + text.cx)) / 2 + shift;
     const int middle = (face.top + face.bottom) / 2 + shift;
     const shape::Glyph glyph =
         std::find_if(std::begin(shape::kButtons), std::end(shape::kButtons),
                      [number](const shape::Button& button) { return button.number == number; })
             ->glyph;
-    DrawStockGlyph(dc, glyph, left, middle - kGlyphSize / 2, enabled);
+    {
+        // The glyph's drawing, made for 16 by 16 pixels, scaled to the DPI.
+        const int savedDc = SaveDC(dc);
+        SetGraphicsMode(dc, GM_ADVANCED);
+        const auto scale = static_cast<FLOAT>(scale_.Dpi()) / static_cast<FLOAT>(kLayoutDpi);
+        const XFORM transform{scale,
+                              0,
+                              0,
+                              scale,
+                              static_cast<FLOAT>(left),
+                              static_cast<FLOAT>(middle - glyphSize / 2)};
+        SetWorldTransform(dc, &transform);
+        DrawStockGlyph(dc, glyph, 0, 0, enabled);
+        RestoreDC(dc, savedDc);
+    }
     SetBkMode(dc, TRANSPARENT);
-    RECT textRect{left + kGlyphSize + kSpacing, face.top + shift, face.right, face.bottom + shift};
+    RECT textRect{left + glyphSize + spacing, face.top + shift, face.right, face.bottom + shift};
     if (!enabled) {
         // Embossed, as the system greys a caption.
         OffsetRect(&textRect, 1, 1);
@@ -483,7 +545,11 @@ LRESULT SettingsWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam
             }
             return 0;
         case WM_GETMINMAXINFO:
-            return KeepOuterSize(lParam, shape::kOuterSize);
+            return scale_.KeepOuterSize(lParam);
+        case WM_DPICHANGED:
+            scale_.DpiChanged(Handle(), wParam, lParam);
+            Rescaled();
+            return 0;
         case WM_DESTROY:
             PostQuitMessage(0);
             return 0;

@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "common/win32/dpi.h"
 #include "common/win32/handles.h"
 #include "common/win32/text_area.h"
 #include "common/win32/window_kit.h"
@@ -53,6 +54,10 @@ class SettingsWindow : public Window, private MessageReporter, private EditorObs
     void ShowEditorState();
     void TakeIgnoreListEdit();
     void DrawButton(const DRAWITEMSTRUCT& item) const;
+    // The closed drop-down list as high as the layout says, whatever its font.
+    void FitComboBox();
+    // After the window is shown at another DPI: what follows the fonts' sizes.
+    void Rescaled();
     HWND TabStopWindow(const setup_layout::TabStop& stop) const;
     void FocusNext(HWND from, bool backwards);
     static bool Focusable(HWND control);
@@ -62,6 +67,7 @@ class SettingsWindow : public Window, private MessageReporter, private EditorObs
     FontHandle windowFont_;
     FontHandle controlFont_;
     FontHandle titleFont_;
+    DpiScale scale_;
     std::array<HWND, kLastColumnBox + 1> checkBoxes_{};  // by control number
     std::array<HWND, 6> bitBtns_{};                      // BitBtn1 to BitBtn5; slot 0 unused
     HWND comboBox1_ = nullptr;

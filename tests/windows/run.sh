@@ -2,8 +2,9 @@
 # Tallyhall.exe and Tallyset.exe under Wine on an Xvfb screen, each started in a copy of
 # examples/: their places and title bars, the menu run and the automatic mode writing the pages
 # tallyhall-run writes, the text area under the table of key and mouse cases, undo in a text area,
-# the error and notice boxes, and real key presses in Tallyset writing the four settings files as
-# the Linux Tallyset does for the same keys.
+# the error and notice boxes, the first start where no setup.txt is, real key presses in Tallyset
+# writing the four settings files as the Linux Tallyset does for the same keys, and both windows at
+# 96, 120, 144 and 192 DPI.
 #
 # Usage: run.sh WINDOWS_BUILD_DIR LINUX_BIN_DIR
 # Runs inside scripts/test-windows.sh, which sets up Wine (WINEPREFIX, the Russian locale).
@@ -272,6 +273,63 @@ if [ -x "$linux_bin/Tallyset" ]; then
 else
   echo "skipped - the key presses in Tallyset: no Linux Tallyset at $linux_bin to compare with"
 fi
+
+## Both windows at 100, 125, 150 and 200 % (Wine's LogPixels): no control reaches out of the client
+## area further than at 96 DPI (BitBtn4 does, as the layout wants), each of Tallyhall's text areas
+## shows as many lines as at 96 DPI, and Tallyset's ignore list, the system's edit box, whose line
+## is the font's whole-pixel height, no fewer. The pictures land in screenshots/ of the build. Near
+## the end, since it restarts the screen.
+dpis=(96 120 144 192)
+shots="$build/screenshots"
+mkdir -p "$shots"
+export WINE_SCREEN_SIZE=1800x1400 WINE_DESKTOP_SIZE=1700x1300
+working_copy dpi 1
+# More ignored names than the ignore list has room for.
+for n in $(seq 60); do printf 'Name%d\r\n' "$n"; done > "$work/dpi/ignore.txt"
+# What one window shows at the screen's DPI: "lines ID N" for each text area, then "outside ID"
+# for each control out of the client area.
+shown_at_dpi() {
+  local program="$1" caption="$2" picture="$3" left top width height area
+  shift 3
+  start dpi "$program"
+  drive wait "$caption" 60
+  [ "$program" = Tallyset.exe ] && drive command "$caption" 2004  # the ignore list, opened
+  sleep 2  # until every control has painted
+  for area in "$@"; do echo "lines $area $(drive visible "$caption" "$area")"; done
+  drive outside "$caption" | sed 's/^/outside /'
+  read -r left top width height _ <<< "$(drive outer "$caption")"
+  xwd -root -silent | convert xwd:- -crop "${width}x${height}+${left}+${top}" +repage "$picture"
+  finish "$caption" > /dev/null
+}
+for dpi in "${dpis[@]}"; do
+  set_wine_dpi "$dpi" "$work/xvfb.log"
+  shown_at_dpi Tallyhall.exe "Zaz e3.0" "$shots/tallyhall-$dpi.png" 11 12 13 14 15 \
+    > "$work/tallyhall-$dpi.shown"
+  shown_at_dpi Tallyset.exe "Zodod Ovo v1" "$shots/tallyset-$dpi.png" 2200 \
+    > "$work/tallyset-$dpi.shown"
+done
+set_wine_dpi 96 "$work/xvfb.log"
+# rule: "same" or "no fewer" lines than at 96 DPI.
+compare_shown() {
+  local window="$1" rule="$2" dpi
+  grep -q '^lines [0-9]* [1-9]' "$work/$window-96.shown" \
+    || { fail "$window at 96 DPI: no text area shows a line"; return; }
+  for dpi in "${dpis[@]:1}"; do
+    if awk -v rule="$rule" '
+        NR == FNR { if ($1 == "lines") want[$2] = $3; else out96[$2] = 1; next }
+        $1 == "lines" && (rule == "same" ? $3 != want[$2] : $3 < want[$2]) {
+          print "area " $2 ": " $3 " lines, " want[$2] " at 96 DPI"; bad = 1 }
+        $1 == "outside" && !($2 in out96) { print "control " $2 " out of the window"; bad = 1 }
+        END { exit bad }' "$work/$window-96.shown" "$work/$window-$dpi.shown" > "$work/differences"
+    then
+      pass "$window at $dpi DPI: every text area shows its lines of 96 DPI, every control inside"
+    else
+      fail "$window at $dpi DPI: $(head -3 "$work/differences" | tr '\n' ' ')"
+    fi
+  done
+}
+compare_shown tallyhall same
+compare_shown tallyset "no fewer"
 
 ## The text areas' context menu on an English Windows (code page 1252): the same Russian one. Last,
 ## since Wine resets the user's regional settings when the locale changes.

@@ -10,6 +10,10 @@
 //   window_driver outer CAPTION               the window's outer size and place, and its style
 //   window_driver text CAPTION ID             the text of the control of that id
 //   window_driver lines CAPTION ID            the lines a text area shows (EM_GETLINECOUNT)
+//   window_driver visible CAPTION ID          how many lines of a text area are wholly in sight
+//                                             (scrolled to the end and back to the top)
+//   window_driver outside CAPTION             the id of every control that reaches out of the
+//                                             window's client area, one a line
 //   window_driver command CAPTION ID          a menu item or a button, as WM_COMMAND, at once
 //   window_driver focus CAPTION ID            gives the control the focus
 //   window_driver close CAPTION               asks the window to close
@@ -228,6 +232,36 @@ int main(int argc, char* argv[]) {
         }
         return 0;
     }
+    if (command == "outside") {
+        RECT client;
+        GetClientRect(window, &client);
+        MapWindowPoints(window, nullptr, reinterpret_cast<POINT*>(&client), 2);
+        std::vector<HWND> children;
+        EnumChildWindows(
+            window,
+            [](HWND child, LPARAM data) -> BOOL {
+                reinterpret_cast<std::vector<HWND>*>(data)->push_back(child);
+                return TRUE;
+            },
+            reinterpret_cast<LPARAM>(&children));
+        for (const HWND child : children) {
+            RECT place;
+            GetWindowRect(child, &place);
+            // A drop-down list's own height is that of its dropped list, shown over the window.
+            wchar_t className[64] = {};
+            GetClassNameW(child, className, 64);
+            if (std::wstring(className) == L"ComboBox") {
+                place.bottom =
+                    place.top + static_cast<LONG>(SendMessageW(child, CB_GETITEMHEIGHT,
+                                                               static_cast<WPARAM>(-1), 0));
+            }
+            if (place.left < client.left || place.top < client.top || place.right > client.right ||
+                place.bottom > client.bottom) {
+                std::printf("%d\n", GetDlgCtrlID(child));
+            }
+        }
+        return 0;
+    }
     if (command == "close") {
         PostMessageW(window, WM_CLOSE, 0, 0);
         return 0;
@@ -243,6 +277,17 @@ int main(int argc, char* argv[]) {
     if (!control) return Fail("no control of that id");
     if (command == "text") {
         std::printf("%s\n", Escaped(TextOf(control)).c_str());
+        return 0;
+    }
+    if (command == "visible") {
+        // At the end, the first line in sight is the line count less the lines in sight.
+        DWORD_PTR lines = 0;
+        DWORD_PTR first = 0;
+        SendMessageTimeoutW(control, WM_VSCROLL, SB_BOTTOM, 0, SMTO_NORMAL, 60000, nullptr);
+        SendMessageTimeoutW(control, EM_GETLINECOUNT, 0, 0, SMTO_NORMAL, 60000, &lines);
+        SendMessageTimeoutW(control, EM_GETFIRSTVISIBLELINE, 0, 0, SMTO_NORMAL, 60000, &first);
+        SendMessageTimeoutW(control, WM_VSCROLL, SB_TOP, 0, SMTO_NORMAL, 60000, nullptr);
+        std::printf("%llu\n", static_cast<unsigned long long>(lines - first));
         return 0;
     }
     if (command == "lines") {
