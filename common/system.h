@@ -143,6 +143,16 @@ struct WriteTarget {
 // in the same look (on POSIX, when the file may be read as well as written).
 WriteTarget ProbeWriteTarget(const std::string& name,
                              std::optional<std::string_view> bytes = std::nullopt);
+// Whether the regular file of that name, itself and no link, which this user may write, holds
+// exactly bytes: a page that ProbeWriteTarget would find holding them. Changes nothing, opens no
+// FIFO or device and never waits, so it may be asked on any thread ahead of the write. Always
+// false where the system does not compare pages (Windows: every page is written).
+bool HoldsExactly(const std::string& name, std::string_view bytes);
+// Gives the calling thread a table of open files of its own where the system can (Linux), so
+// that opening and closing files on it never waits on another thread doing the same; the files
+// open now stay open for it too, until it ends. A thread that calls this opens no file that must
+// outlive it.
+void UseOwnFileTable();
 // Puts source in the place of target in one step: a reader sees either file whole. Fails when
 // target is held open by another program, which keeps it whole: on Windows, where a file open
 // without sharing cannot be replaced, only once it has been held for about two seconds.

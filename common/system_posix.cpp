@@ -1,6 +1,7 @@
 // The system layer on POSIX: file names written in UTF-8.
 #include <dirent.h>
 #include <fcntl.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/mman.h>
@@ -233,6 +234,53 @@ WriteTarget ProbeWriteTarget(const std::string& name, std::optional<std::string_
                    Holds(descriptor, static_cast<std::uint64_t>(status.st_size), *bytes);
     ::close(descriptor);
     return target;
+}
+
+bool HoldsExactly(const std::string& name, std::string_view bytes) {
+    if (HasNul(name)) return false;
+    const std::string native = Native(name);
+    // Only a regular file is opened: whoever holds the other end of a FIFO or a device would
+    // notice even an open that reads nothing.
+    struct stat status;
+    if (::fstatat(AT_FDCWD, native.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0 ||
+        !S_ISREG(status.st_mode) || static_cast<std::uint64_t>(status.st_size) != bytes.size()) {
+        return false;
+    }
+    int descriptor;
+    do {
+        descriptor = ::open(native.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    } while (descriptor < 0 && errno == EINTR);
+    if (descriptor < 0) return false;
+    // Read to the end, one byte further than the bytes go: the file may have been replaced or
+    // have grown since the look at its size. A regular file reads short only at its end.
+    std::array<char, 16384> held;
+    std::size_t got = 0;
+    bool holds = false;
+    for (;;) {
+        const std::size_t want = std::min(held.size(), bytes.size() - got + 1);
+        const ssize_t read = ::pread(descriptor, held.data(), want, static_cast<off_t>(got));
+        if (read < 0 && errno == EINTR) continue;
+        if (read < 0) break;
+        const auto count = static_cast<std::size_t>(read);
+        if (count > bytes.size() - got ||
+            std::memcmp(held.data(), bytes.data() + got, count) != 0) {
+            break;
+        }
+        got += count;
+        if (count < want) {
+            holds = got == bytes.size();
+            break;
+        }
+    }
+    ::close(descriptor);
+    return holds;
+}
+
+void UseOwnFileTable() {
+#ifdef __linux__
+    // Only a gain: where it is refused, the thread shares the table as before.
+    ::unshare(CLONE_FILES);
+#endif
 }
 
 File OpenLocked(const std::string& name) {

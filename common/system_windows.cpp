@@ -232,6 +232,10 @@ WriteTarget ProbeWriteTarget(const std::string& name, std::optional<std::string_
     return target;
 }
 
+bool HoldsExactly(const std::string&, std::string_view) { return false; }
+
+void UseOwnFileTable() {}
+
 bool Replace(const std::string& source, const std::string& target, bool durable) {
     if (HasNul(source) || HasNul(target) || Planted(Call::kReplace)) return false;
     DWORD flags = MOVEFILE_REPLACE_EXISTING;

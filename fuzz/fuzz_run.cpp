@@ -6,7 +6,9 @@
 //     FIFO ("3") or a link to a file beside it ("4"); byte 7 picks the output directory: "1" the
 //     working directory itself, "2" "out" without its separator (pages become outTOP.html...), "3"
 //     a folder that does not exist, anything else "out/"; byte 8 is where the second run splits
-//     the scan of the character save file, in 255ths of its size (the middle without it);
+//     the scan of the character save file, in 255ths of its size (the middle without it); byte 9
+//     odd has the second run's pages compared by two threads racing the run, else by one that
+//     compares every page before the run writes any;
 //   1 the lines of setup.txt from line 3 on, except line 4: the automatic switch, then the free
 //     text and whatever follows it;
 //   2 top.cfg, 3 skill.cfg, 4 ignore.txt, 5 html.txt, 6 htmlpl.txt, 7 the account save file,
@@ -21,8 +23,9 @@
 // - no file is left but the inputs and pages: TOP.html and <name>.html in the output directory
 //   (no temporary file, nothing beside the working directory);
 // - every warning is one of the generator's (a character without a page, characters left out);
-// - a second run gives the same outcome, pages and warnings: a run leaves no state behind, and a
-//   scan split in two parts read at once gives what one scan gives (the first run's).
+// - a second run gives the same outcome, pages and warnings: a run leaves no state behind, a
+//   scan split in two parts read at once gives what one scan gives (the first run's), and pages
+//   compared ahead of the run on other threads end as pages compared in turn.
 #include <algorithm>
 #include <map>
 #include <optional>
@@ -34,6 +37,7 @@
 #include "fuzz/support.h"
 #include "generator/form.h"
 #include "generator/page_list.h"
+#include "generator/page_lookahead.h"
 
 namespace {
 
@@ -181,12 +185,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     RequireHandlerOutcome("FormCreate", started, 0, reporter);
 
     form.SplitScansAt(static_cast<std::size_t>(-1));
+    tally::PageLookahead::SetThreadsForTesting(0);
     const RunOutcome first = Run(form, reporter, inputs, outputDir);
     const std::vector<std::string> firstWarnings = reporter.warnings;
     reporter.warnings.clear();
     const std::size_t saveSize = parts[2 + kInputCount - 1].size();
     const std::size_t share = control.size() > 8 ? static_cast<unsigned char>(control[8]) : 128;
     form.SplitScansAt(saveSize * share / 255);
+    const bool racing = control.size() > 9 && (static_cast<unsigned char>(control[9]) & 1) != 0;
+    tally::PageLookahead::SetThreadsForTesting(racing ? 2 : 1, !racing);
     const RunOutcome second = Run(form, reporter, inputs, outputDir);
     Require(second.completed == first.completed && second.error == first.error,
             "a second run ends as the first", first.error + " / " + second.error);

@@ -103,8 +103,8 @@ class GeneratorForm {
     static constexpr std::string_view kCredit = tally::kCredit;
 
     // Where a scan splits a save held in memory, to read its parts at once: at the start of the
-    // first line at or after offset (none when that is past the end); without offset, in the
-    // middle of a large save only (ScanSplitPoint). The outcome never depends on it.
+    // first line at or after offset (none when that is past the end); without offset, in as many
+    // parts as ScanSplitPoints gives a large save. The outcome never depends on it.
     void SplitScansAt(std::optional<std::size_t> offset) { scanSplit_ = offset; }
 
   private:

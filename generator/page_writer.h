@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "common/line_list.h"
@@ -36,6 +37,12 @@ void AppendMainPageEnd(LineList& page);
 // What a character's page holds after its template: a line per shown skill, the link back to
 // the main page and the closing line.
 void AppendCharacterPage(LineList& page, const RunSettings& settings, const CharacterRecord& row);
+// The bytes a character's page is saved with, the template's lines followed by those of
+// AppendCharacterPage, made into bytes without a list (line is room to make each line in):
+// templatePart is CharacterTemplatePart of the template, endsWithBreak its EndsWithBreak().
+std::string CharacterTemplatePart(const LineList& characterTemplate);
+void CharacterPageBytes(std::string& bytes, std::string_view templatePart, bool endsWithBreak,
+                        const RunSettings& settings, const CharacterRecord& row, std::string& line);
 
 // The page writing step. In: rows 0 to lastRow in ranking order, the switches, the main template
 // in Memo4, the output folder (line 4 of Memo1, read afresh for every page) and the character

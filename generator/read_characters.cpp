@@ -68,6 +68,22 @@ std::size_t ScanSplitPoint(std::string_view bytes, std::optional<std::size_t> at
     return bytes.size();
 }
 
+std::vector<std::size_t> ScanSplitPoints(std::string_view bytes) {
+    if (bytes.size() < kSplitScanSize) return {};
+    // A part below this costs its thread more than it saves; past six parts the scan gains little
+    // more (it waits on the memory), and each part holds up to two MiB of the file in memory.
+    constexpr std::size_t kLeastPart = std::size_t{8} << 20;
+    constexpr std::size_t kMostParts = 6;
+    const std::size_t cores = std::max(std::thread::hardware_concurrency(), 2U);
+    const std::size_t parts =
+        std::max<std::size_t>(2, std::min({cores, kMostParts, bytes.size() / kLeastPart}));
+    std::vector<std::size_t> splits;
+    for (std::size_t k = 1; k < parts; ++k) {
+        splits.push_back(ScanSplitPoint(bytes, bytes.size() / parts * k));
+    }
+    return splits;
+}
+
 namespace {
 
 // The scan over the lines of the save file, wherever they are held. Returns how many characters
@@ -98,7 +114,11 @@ void ReadCharacters(RunWindow window, const RunSettings& settings, CharacterTabl
     };
     const auto scanBytes = [&](std::string_view bytes, const system::FileView* view) {
         return Scan(window, settings, table, lastRow, [&](CharacterReader& reader) {
-            reader.ReadSplit(bytes, ScanSplitPoint(bytes, scanSplit), view);
+            if (scanSplit) {
+                reader.ReadSplit(bytes, ScanSplitPoint(bytes, scanSplit), view);
+            } else {
+                reader.ReadSplit(bytes, ScanSplitPoints(bytes), view);
+            }
         });
     };
     std::int64_t leftOut = 0;
@@ -182,45 +202,74 @@ void CharacterReader::Finish() {
 
 void CharacterReader::ReadSplit(std::string_view bytes, std::size_t split,
                                 const system::FileView* view) {
-    if (split >= bytes.size()) {
+    ReadSplit(bytes, std::vector<std::size_t>{split}, view);
+}
+
+void CharacterReader::ReadSplit(std::string_view bytes, const std::vector<std::size_t>& splits,
+                                const system::FileView* view) {
+    // Where each part after the first starts.
+    std::vector<std::size_t> starts;
+    for (const std::size_t split : splits) {
+        if (split < bytes.size() && (starts.empty() || split > starts.back())) {
+            starts.push_back(split);
+        }
+    }
+    if (starts.empty()) {
         SaveFileLines all(bytes, 0, bytes.size(), view);
         return Read(all);
     }
-    const auto laterTable = std::make_unique<CharacterTable>();
-    CharacterReader later(*laterTable, settings_, LineList());
-    later.ignored_ = ignored_;
-    SaveFileLines second(bytes, split, bytes.size(), view);
-    std::exception_ptr laterFailure;
-    std::thread thread;
+    struct Part {
+        std::unique_ptr<CharacterTable> table = std::make_unique<CharacterTable>();
+        std::unique_ptr<CharacterReader> reader;
+        std::unique_ptr<SaveFileLines> lines;
+        std::exception_ptr failure;
+    };
+    std::vector<Part> later(starts.size());
+    for (std::size_t k = 0; k < starts.size(); ++k) {
+        Part& part = later[k];
+        part.reader = std::make_unique<CharacterReader>(*part.table, settings_, LineList());
+        part.reader->ignored_ = ignored_;
+        const std::size_t end = k + 1 < starts.size() ? starts[k + 1] : bytes.size();
+        part.lines = std::make_unique<SaveFileLines>(bytes, starts[k], end, view);
+    }
+    std::vector<std::thread> threads;
+    const auto joinAll = [&] {
+        for (std::thread& thread : threads) thread.join();
+    };
     try {
-        thread = std::thread([&] {
-            try {
-                later.ReadPart(second);
-            } catch (...) {
-                laterFailure = std::current_exception();
-            }
-        });
+        for (Part& part : later) {
+            threads.emplace_back([&part] {
+                try {
+                    part.reader->ReadPart(*part.lines);
+                } catch (...) {
+                    part.failure = std::current_exception();
+                }
+            });
+        }
     } catch (const std::system_error&) {
-        // No second thread to be had: one scan does it all.
+        // Not every thread to be had: one scan does it all.
+        joinAll();
         SaveFileLines all(bytes, 0, bytes.size(), view);
         return Read(all);
     }
-    SaveFileLines first(bytes, 0, split, view);
+    SaveFileLines first(bytes, 0, starts.front(), view);
     try {
         ReadPart(first);
     } catch (...) {
-        // The first error in file order is this part's, whatever the other part met.
-        thread.join();
+        // The first error in file order is this part's, whatever the other parts met.
+        joinAll();
         throw;
     }
-    thread.join();
-    if (laterFailure) {
-        // The rows and the error of one scan: this part's reader reads on through the other part
-        // and meets the same error there, after the same rows.
-        SaveFileLines again(bytes, split, bytes.size(), view);
+    joinAll();
+    const bool failed =
+        std::any_of(later.begin(), later.end(), [](const Part& part) { return part.failure; });
+    if (failed) {
+        // The rows and the error of one scan: this part's reader reads on through the other parts
+        // and meets the first of their errors, after the same rows.
+        SaveFileLines again(bytes, starts.front(), bytes.size(), view);
         ReadPart(again);
     } else {
-        TakeRowsOf(later);
+        for (Part& part : later) TakeRowsOf(*part.reader);
     }
     Finish();
 }

@@ -37,6 +37,10 @@ class CharacterReader {
     // one scan. A view the bytes belong to is told of what each part is done with.
     void ReadSplit(std::string_view bytes, std::size_t split,
                    const system::FileView* view = nullptr);
+    // The same in as many parts as splits make, each scanned on a thread of its own; splits past
+    // the end, or not after the one before, are passed over.
+    void ReadSplit(std::string_view bytes, const std::vector<std::size_t>& splits,
+                   const system::FileView* view = nullptr);
 
     std::int32_t LastRow() const { return lastRow_; }
     std::int64_t LeftOut() const { return leftOut_; }
@@ -85,6 +89,9 @@ inline constexpr std::size_t kSplitScanSize = std::size_t{16} << 20;
 // Where a scan splits the bytes of a save: at the start of the first line at or after at, or,
 // without at, after the middle of bytes of at least kSplitScanSize; bytes.size() for no split.
 std::size_t ScanSplitPoint(std::string_view bytes, std::optional<std::size_t> at = std::nullopt);
+// Where a scan of the bytes of a save is split to use the cores there are: none below
+// kSplitScanSize, else at the first line start after each of two to six equal shares.
+std::vector<std::size_t> ScanSplitPoints(std::string_view bytes);
 
 // The character save file as a run without a window reads it: held open since start-up or "reload
 // all" opened it, and opened again for every later read.
@@ -95,7 +102,8 @@ struct SaveFileOnDisk {
 
 // The scan step. In: the lines of Memo3, or the file fromDisk when one is given, the switches and
 // the ignore list (Memo8). Out: rows 0 to lastRow, as CharacterReader gives them. A save held in
-// memory is scanned in two parts at once where ScanSplitPoint splits it at scanSplit. A file the
+// memory is scanned in two parts at once where ScanSplitPoint splits it at scanSplit, or, without
+// it, in the parts ScanSplitPoints gives. A file the
 // game server rewrites while it is read is read again, from empty rows, until one whole version
 // was read, at most kReadAttempts times; then it fails with "<name> changed while it was read"; a
 // bad value met in a file that changed meanwhile counts as such a read. Tells the reporter, as a

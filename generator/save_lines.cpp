@@ -199,7 +199,7 @@ std::optional<std::string_view> SaveFileLines::NextCandidate() {
         haveCandidate_ = false;
     }
     // What lies behind the search is not read again: the lines handed out before are done with.
-    constexpr std::size_t kReleaseStep = std::size_t{4} << 20;
+    constexpr std::size_t kReleaseStep = std::size_t{2} << 20;
     if (view_ != nullptr && search_ - released_ >= kReleaseStep) {
         view_->Release(released_, search_);
         released_ = search_;

@@ -11,6 +11,7 @@
 
 #include "common/cp1251.h"
 #include "common/editor_keys.h"
+#include "common/win32/dpi.h"
 #include "common/win32/wide_text.h"
 
 namespace tally::win32 {
@@ -186,7 +187,12 @@ void TextArea::TakeMetrics() {
     GetTextMetricsW(context.Dc(), &font);
     taken.averageCharWidth = std::max<LONG>(1, font.tmAveCharWidth);
     taken.tabWidth = 8 * taken.averageCharWidth;
-    taken.lineHeight = std::max<LONG>(1, font.tmHeight);
+    const LONG line = std::max<LONG>(1, font.tmHeight);
+    if (layoutLineHeight_ == 0) layoutLineHeight_ = line;
+    // At another DPI a line is the first font's line scaled, unless the font needs more: a font's
+    // metrics round by whole pixels, and the area shows as many lines at every DPI.
+    taken.lineHeight = std::max<double>(
+        line, layoutLineHeight_ * WindowDpi(Handle()) / static_cast<double>(kLayoutDpi));
     editor_.SetMetrics(taken);
 }
 

@@ -64,6 +64,9 @@ class TextArea : public Window {
     void DragScrolling(bool on);
 
     HFONT font_;
+    // The line of the font the area was made with, at 96 DPI; a font it is given later (WM_SETFONT)
+    // is that font at the window's DPI.
+    LONG layoutLineHeight_ = 0;
     TextEditor editor_;
     std::function<void()> edited_;
     bool editing_ = false;

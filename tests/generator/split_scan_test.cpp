@@ -1,7 +1,8 @@
-// A save in memory scanned in two parts at once must give exactly what one scan in file order
-// gives, wherever the split falls: the rows, the first error, the sections left out.
+// A save in memory scanned in parts at once must give exactly what one scan in file order gives,
+// wherever the splits fall: the rows, the first error, the sections left out.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <memory>
 #include <optional>
@@ -46,16 +47,18 @@ RunSettings SettingsFor(const SplitCase& c) {
     return settings;
 }
 
-// split: where the scan is split, or nothing for one scan.
-Outcome Scan(const SplitCase& c, std::optional<std::size_t> split) {
+// splits: where the scan is split, or nothing for one scan.
+Outcome Scan(const SplitCase& c, std::optional<std::vector<std::size_t>> splits) {
     const RunSettings settings = SettingsFor(c);
     LineList ignore;
     for (const std::string& name : c.ignored) ignore.Add(name);
     Outcome outcome;
     CharacterReader reader(*outcome.table, settings, ignore);
     try {
-        if (split) {
-            reader.ReadSplit(c.save, *split);
+        if (splits && splits->size() == 1) {
+            reader.ReadSplit(c.save, splits->front());
+        } else if (splits) {
+            reader.ReadSplit(c.save, *splits);
         } else {
             SaveFileLines lines(c.save);
             reader.Read(lines);
@@ -155,14 +158,24 @@ TEST_P(SplitScan, GivesWhatOneScanGivesWhereverItSplits) {
     } else {
         for (const std::size_t at : c.splits) splits.insert(ScanSplitPoint(c.save, at));
     }
-    for (const std::size_t split : splits) {
-        const Outcome parts = Scan(c, split);
-        ASSERT_EQ(parts.error, whole.error) << "split at " << split;
-        ASSERT_EQ(parts.lastRow, whole.lastRow) << "split at " << split;
-        ASSERT_EQ(parts.leftOut, whole.leftOut) << "split at " << split;
-        for (std::size_t r = 0; r < parts.table->size(); ++r) {
-            ASSERT_EQ((*parts.table)[r], (*whole.table)[r])
-                << "row " << r << ", split at " << split;
+    // Each split alone, and with others before and after it: parts of every size down to one
+    // line, in twos, threes and fours.
+    const std::vector<std::size_t> all(splits.begin(), splits.end());
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        const std::size_t last = all.size() - 1;
+        for (const std::vector<std::size_t>& at :
+             {std::vector<std::size_t>{all[i]},
+              std::vector<std::size_t>{all[i / 2], all[i], all[std::min(i + 1, last)]},
+              std::vector<std::size_t>{all[i / 3], all[i / 2], all[i], all[(i + last) / 2]}}) {
+            std::string where = "split at";
+            for (const std::size_t split : at) where += " " + std::to_string(split);
+            const Outcome parts = Scan(c, at);
+            ASSERT_EQ(parts.error, whole.error) << where;
+            ASSERT_EQ(parts.lastRow, whole.lastRow) << where;
+            ASSERT_EQ(parts.leftOut, whole.leftOut) << where;
+            for (std::size_t r = 0; r < parts.table->size(); ++r) {
+                ASSERT_EQ((*parts.table)[r], (*whole.table)[r]) << "row " << r << ", " << where;
+            }
         }
     }
 }
@@ -187,6 +200,18 @@ TEST(SplitScanPoint, FallsOnALineStart) {
     EXPECT_EQ(ScanSplitPoint(save), save.size());
     const std::string large(kSplitScanSize, '\n');
     EXPECT_EQ(ScanSplitPoint(large), large.size() / 2);
+    // Split to use the cores: only a large save, each part starting a line, in file order.
+    EXPECT_TRUE(ScanSplitPoints(save).empty());
+    const std::string lines = std::string(3, 'x') + std::string(kSplitScanSize * 4, '\n');
+    const std::vector<std::size_t> points = ScanSplitPoints(lines);
+    ASSERT_FALSE(points.empty());
+    EXPECT_LE(points.size(), 5u);
+    for (std::size_t k = 0; k < points.size(); ++k) {
+        EXPECT_EQ(points[k], ScanSplitPoint(lines, points[k]));
+        if (k > 0) {
+            EXPECT_LT(points[k - 1], points[k]);
+        }
+    }
 }
 
 }  // namespace

@@ -275,9 +275,8 @@ else
 fi
 
 ## Both windows at 100, 125, 150 and 200 % (Wine's LogPixels): no control reaches out of the client
-## area further than at 96 DPI (BitBtn4 does, as the layout wants), each of Tallyhall's text areas
-## shows as many lines as at 96 DPI, and Tallyset's ignore list, the system's edit box, whose line
-## is the font's whole-pixel height, no fewer. The pictures land in screenshots/ of the build. Near
+## area further than at 96 DPI (BitBtn4 does, as the layout wants), and each text area, Tallyset's
+## ignore list too, shows as many lines as at 96 DPI. The pictures land in screenshots/ of the build. Near
 ## the end, since it restarts the screen.
 dpis=(96 120 144 192)
 shots="$build/screenshots"
@@ -309,15 +308,14 @@ for dpi in "${dpis[@]}"; do
     > "$work/tallyset-$dpi.shown"
 done
 set_wine_dpi 96 "$work/xvfb.log"
-# rule: "same" or "no fewer" lines than at 96 DPI.
 compare_shown() {
-  local window="$1" rule="$2" dpi
+  local window="$1" dpi
   grep -q '^lines [0-9]* [1-9]' "$work/$window-96.shown" \
     || { fail "$window at 96 DPI: no text area shows a line"; return; }
   for dpi in "${dpis[@]:1}"; do
-    if awk -v rule="$rule" '
+    if awk '
         NR == FNR { if ($1 == "lines") want[$2] = $3; else out96[$2] = 1; next }
-        $1 == "lines" && (rule == "same" ? $3 != want[$2] : $3 < want[$2]) {
+        $1 == "lines" && $3 != want[$2] {
           print "area " $2 ": " $3 " lines, " want[$2] " at 96 DPI"; bad = 1 }
         $1 == "outside" && !($2 in out96) { print "control " $2 " out of the window"; bad = 1 }
         END { exit bad }' "$work/$window-96.shown" "$work/$window-$dpi.shown" > "$work/differences"
@@ -328,8 +326,8 @@ compare_shown() {
     fi
   done
 }
-compare_shown tallyhall same
-compare_shown tallyset "no fewer"
+compare_shown tallyhall
+compare_shown tallyset
 
 ## The text areas' context menu on an English Windows (code page 1252): the same Russian one. Last,
 ## since Wine resets the user's regional settings when the locale changes.
