@@ -277,7 +277,8 @@ bool HoldsExactly(const std::string& name, std::string_view bytes) {
 }
 
 void UseOwnFileTable() {
-#ifdef __linux__
+    // ThreadSanitizer tells descriptors apart by their numbers alone, which two tables share.
+#if defined(__linux__) && !defined(__SANITIZE_THREAD__)
     // Only a gain: where it is refused, the thread shares the table as before.
     ::unshare(CLONE_FILES);
 #endif
