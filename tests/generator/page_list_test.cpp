@@ -22,17 +22,6 @@ using PageList = GeneratorTest;
 const std::string kList = "out/" + std::string(kPageListName);
 const std::string kHeading(kPageListHeading);
 
-// The characters, ranked by STR in the order given, far enough apart not to share windows.
-std::vector<std::string> Ranked(const std::vector<std::string>& names) {
-    std::vector<std::string> save;
-    int str = static_cast<int>(names.size());
-    for (const std::string& name : names) {
-        const auto section = Join({Section(kMan, name, {Numbered("STR=", str--)}), Filler(81)});
-        save.insert(save.end(), section.begin(), section.end());
-    }
-    return save;
-}
-
 std::vector<std::string> PagesColumns(const std::string& skillPages) {
     std::vector<std::string> lines(11, "-");
     lines[10] = "STR";

@@ -26,17 +26,6 @@ const std::string kMainClosing = "</table><p>" + kCredit + "</p>\r\n</body></htm
 const std::string kPageClosing =
     "</table><p><a href=\"TOP.html\">all top</a></p>\r\n<p>" + kCredit + "</p></body></html>\r\n";
 
-// Three characters ranked by STR in the order given, far enough apart not to share windows.
-std::vector<std::string> Ranked(const std::vector<std::string>& names) {
-    std::vector<std::string> save;
-    int str = static_cast<int>(names.size());
-    for (const std::string& name : names) {
-        const auto section = Join({Section(kMan, name, {Numbered("STR=", str--)}), Filler(81)});
-        save.insert(save.end(), section.begin(), section.end());
-    }
-    return save;
-}
-
 std::vector<std::string> NoColumns(const std::string& skillPages) {
     std::vector<std::string> lines(10, "-");
     lines.push_back("-");

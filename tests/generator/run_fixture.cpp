@@ -140,4 +140,14 @@ std::vector<std::string> Join(std::initializer_list<std::vector<std::string>> gr
     return lines;
 }
 
+std::vector<std::string> Ranked(const std::vector<std::string>& names) {
+    std::vector<std::string> save;
+    int str = static_cast<int>(names.size());
+    for (const std::string& name : names) {
+        const auto section = Join({Section(kMan, name, {Numbered("STR=", str--)}), Filler(81)});
+        save.insert(save.end(), section.begin(), section.end());
+    }
+    return save;
+}
+
 }  // namespace tally::testing

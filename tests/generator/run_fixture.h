@@ -76,6 +76,8 @@ std::vector<std::string> Section(const std::string& header, const std::string& n
 std::vector<std::string> Filler(std::size_t count);
 // Joins line groups.
 std::vector<std::string> Join(std::initializer_list<std::vector<std::string>> groups);
+// Men ranked by STR in the order given, far enough apart not to share windows.
+std::vector<std::string> Ranked(const std::vector<std::string>& names);
 
 // The 50 skills as the save file and the pages spell them, in their order, each with the longest
 // tail its key line may carry; written out here so that the vocabulary is checked, not reused.
