@@ -41,12 +41,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::vector<std::string> parts = SplitParts(data, size, 1 + kFileCount);
     const std::string& control = parts[0];
 
-    // The setup text names files of ours. The character template stays empty; the save files
-    // hold one empty line, since start-up waits out an empty save as one a writer may be filling.
+    // The setup text names files of ours; the save files and character template stay empty.
     scratch.Write(tally::kSetupFile,
                   "accounts.scp\r\nchars.scp\r\nhtml.txt\r\n1\r\nout/\r\nhtmlpl.txt\r\n");
-    for (const char* save : {"accounts.scp", "chars.scp"}) scratch.Write(save, "\r\n");
-    scratch.Write("htmlpl.txt", "");
+    for (const char* empty : {"accounts.scp", "chars.scp", "htmlpl.txt"}) scratch.Write(empty, "");
     std::size_t firstUnreadable = kFileCount;
     for (std::size_t i = 0; i < kFileCount; ++i) {
         const FileKind kind = KindOf(i < control.size() ? control[i] : '0');

@@ -11,6 +11,8 @@
 #include <iterator>
 #include <system_error>
 
+#include "common/system.h"
+
 namespace tally::fuzz {
 
 void PropertyBroken(std::string_view property, std::string_view detail) {
@@ -149,6 +151,10 @@ ScratchFolder::~ScratchFolder() {
 }
 
 void ScratchFolder::Reset() {
+    // The inputs settled long ago (Write), yet a run waits out a save that is empty or holds a
+    // torn value as one a writer may still be filling: a test clock lets such a pause pass at
+    // once, so that every input costs what its work costs.
+    tally::system::UseTestClock(nullptr);
     std::error_code error;
     for (const auto& entry : std::filesystem::directory_iterator(work_, error)) {
         std::filesystem::remove_all(entry.path(), error);
