@@ -14,12 +14,6 @@
 
 namespace tally {
 
-namespace {
-
-constexpr std::string_view kPageExtension = ".html";
-
-}  // namespace
-
 bool IsCharacterPageName(std::string_view entry) {
     if (!entry.ends_with(kPageExtension)) return false;
     if (system::FileNameKey(entry) == system::FileNameKey(kMainPageName)) return false;

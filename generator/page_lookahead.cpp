@@ -5,6 +5,7 @@
 
 #include "common/numbers.h"
 #include "common/system.h"
+#include "generator/page_names.h"
 #include "generator/page_writer.h"
 
 namespace tally {
@@ -63,8 +64,9 @@ PageLookahead::PageLookahead(const RunSettings& settings, const CharacterTable& 
     std::vector<std::pair<std::string, int>> keys;
     for (int r = 0; r <= lastRow_; ++r) {
         if (lookAt_[static_cast<std::size_t>(r)]) {
-            keys.emplace_back(
-                system::FileNameKey(table_[static_cast<std::size_t>(r)].Name + ".html"), r);
+            keys.emplace_back(system::FileNameKey(table_[static_cast<std::size_t>(r)].Name +
+                                                  std::string(kPageExtension)),
+                              r);
         }
     }
     std::sort(keys.begin(), keys.end());
@@ -91,7 +93,7 @@ bool PageLookahead::Look(int row, std::string& bytes, std::string& line) const {
     CharacterPageBytes(bytes, templatePart_, templateEndsWithBreak_, settings_, record, line);
     line.assign(outputDir_);
     line += record.Name;
-    line += ".html";
+    line += kPageExtension;
     return system::HoldsExactly(line, bytes);
 }
 

@@ -10,7 +10,7 @@ std::optional<std::string> WhyNoPage(std::string_view name) {
     if (refused != std::string_view::npos) {
         return "its name holds \"" + std::string(1, name[refused]) + "\"";
     }
-    const std::string fileName = std::string(name) + ".html";
+    const std::string fileName = std::string(name) + std::string(kPageExtension);
     // Its page would take the place of the ranking, which a failed run must leave as it was.
     if (system::FileNameKey(fileName) == system::FileNameKey(kMainPageName)) {
         return "its name is that of the main page";
@@ -60,7 +60,7 @@ std::string PageLink(std::string_view name) {
             link += static_cast<char>(byte);
         }
     }
-    link += ".html";
+    link += kPageExtension;
     return HtmlEscaped(link);
 }
 

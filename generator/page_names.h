@@ -9,6 +9,7 @@ namespace tally {
 // A character's page is saved as OutputDir + Name + ".html" and linked from the main page by
 // that name. The name is a player's text: it must neither lead out of the output folder nor
 // stop the ranking of everyone else, and its link must reach exactly its page.
+inline constexpr std::string_view kPageExtension = ".html";
 
 // Why no page can be made for a character of this name, as the end of a sentence ("its name
 // holds \"/\""); nothing when it can. A name with a separator of any system or a NUL byte is

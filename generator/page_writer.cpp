@@ -171,7 +171,7 @@ bool WriteOrLeaveCharacterPage(RunWindow window, const RunSettings& settings, in
     AppendCharacterPage(page, settings, row);
     window.Changed(Area::Memo5);
 
-    const std::string fileName = OutputDir(window) + row.Name + ".html";
+    const std::string fileName = OutputDir(window) + row.Name + std::string(kPageExtension);
     // A name is a player's text: one that could lead out of the output directory, or that the
     // system would take for a device (CON, NUL, COM1...) instead of a file, is never saved.
     if (const std::optional<std::string> why = WhyNoPage(row.Name)) {
@@ -259,7 +259,7 @@ void WritePages(RunWindow window, const RunSettings& settings, CharacterTable& t
                                               lookahead ? &*lookahead : nullptr)) {
                     unmade = i;
                 }
-                pages.Wrote(row.Name + ".html");
+                pages.Wrote(row.Name + std::string(kPageExtension));
             }
         }
         makeUnmade();

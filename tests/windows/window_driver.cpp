@@ -47,6 +47,19 @@ std::wstring Wide(const char* text) {
     return wide;
 }
 
+// Every window within this one, children of children included.
+std::vector<HWND> Descendants(HWND window) {
+    std::vector<HWND> found;
+    EnumChildWindows(
+        window,
+        [](HWND child, LPARAM data) -> BOOL {
+            reinterpret_cast<std::vector<HWND>*>(data)->push_back(child);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&found));
+    return found;
+}
+
 std::wstring TextOf(HWND window) {
     DWORD_PTR length = 0;
     if (!SendMessageTimeoutW(window, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, 5000, &length)) {
@@ -211,14 +224,7 @@ int main(int argc, char* argv[]) {
         return 0;
     }
     if (command == "controls") {
-        std::vector<HWND> children;
-        EnumChildWindows(
-            window,
-            [](HWND child, LPARAM data) -> BOOL {
-                reinterpret_cast<std::vector<HWND>*>(data)->push_back(child);
-                return TRUE;
-            },
-            reinterpret_cast<LPARAM>(&children));
+        const std::vector<HWND> children = Descendants(window);
         for (const HWND child : children) {
             wchar_t className[64] = {};
             GetClassNameW(child, className, 64);
@@ -236,14 +242,7 @@ int main(int argc, char* argv[]) {
         RECT client;
         GetClientRect(window, &client);
         MapWindowPoints(window, nullptr, reinterpret_cast<POINT*>(&client), 2);
-        std::vector<HWND> children;
-        EnumChildWindows(
-            window,
-            [](HWND child, LPARAM data) -> BOOL {
-                reinterpret_cast<std::vector<HWND>*>(data)->push_back(child);
-                return TRUE;
-            },
-            reinterpret_cast<LPARAM>(&children));
+        const std::vector<HWND> children = Descendants(window);
         for (const HWND child : children) {
             RECT place;
             GetWindowRect(child, &place);
