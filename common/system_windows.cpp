@@ -498,6 +498,9 @@ void SystemPause(std::chrono::nanoseconds duration) { std::this_thread::sleep_fo
 }  // namespace internal
 
 std::string ReasonOf(Fault fault) { return SystemReason(ErrorOf(fault)); }
+
+// Windows has no root whose files another user's runs could not replace.
+std::optional<OtherOwner> OtherOwnerOfOutputForRoot(const std::string&) { return std::nullopt; }
 namespace {
 
 // Whether an open file lies on a disk of this machine. A view of a file on a network share that
