@@ -452,10 +452,11 @@ if [ "$(id -u)" -eq 0 ] && id nobody >/dev/null 2>&1 && id www-data >/dev/null 2
     fi
     expected="$(expand "$expected")"
     capture "$schedule" --check --user nobody --decimal . "$place/ranking"
-    line="$(problem_of "$reader can read $place/accounts/")"
+    line="$(problem_of " can read $place/accounts/")"
     if [ -z "$expected" ]; then
       [ -z "$line" ] && [ "$status" -eq 0 ] || fail "account save $case: expected no problem, got: $err"
-    elif [ "$status" -ne 1 ] || [[ "$line" != *"players' passwords; fix, as root: | $expected" ]]; then
+    elif [ "$status" -ne 1 ] || [[ "$line" != *"players' passwords; fix, as root: | $expected" ]] \
+      || [[ "$line" != *"$reader"*" can read "* ]]; then
       fail "account save $case: status $status, got: $err"
     fi
   done

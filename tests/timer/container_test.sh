@@ -378,7 +378,7 @@ check "a failed run removes nothing: the deleted character's page stays" \
   eval '[ "$status" -ne 0 ] && in_container test -f "$pages/Brenna.html" && [ "$(in_container cat "$pages/favicon.ico")" = mine ]'
 in_sh "rmdir $pages/TOP.html"
 capture in_container systemctl start "$(unit_of "$home_save").service"
-check "...until the next completed run" \
+check "...until the next completed run ($status; $(in_container journalctl --quiet -o cat -n 4 -u "$(unit_of "$home_save").service"))" \
   eval '[ "$status" -eq 0 ] && ! in_container test -e "$pages/Brenna.html" && in_container test -f "$pages/Corvin.html"'
 
 echo "== A first run that fails"
