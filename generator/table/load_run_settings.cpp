@@ -17,6 +17,7 @@ void LoadRunSettings(FormStorage window, RunSettings& settings, std::int32_t& la
     window.Load(Area::Memo7, kSkillFile);
     settings.skillSwitches = FirstLines<kSkillCount>(window.Memo(Area::Memo7));
     window.Load(Area::Memo8, kIgnoreFile);
+    settings.extras = LoadExtras(window.reporter);
     window.Memo(Area::Memo4).Clear();
     window.Changed(Area::Memo4);
     window.Load(Area::Memo4, window.Label(kMainTemplatePathLabel));

@@ -7,6 +7,7 @@
 #include "common/base/settings_files.h"
 #include "common/base/vocabulary.h"
 #include "common/text/line_list.h"
+#include "generator/table/extras.h"
 #include "generator/table/form_storage.h"
 
 namespace tally {
@@ -22,6 +23,8 @@ struct RunSettings {
     std::array<std::string, kColumnSwitchCount> columnSwitches;
     // skill.cfg lines 0 to 49, one per skill of kSkillList in its order.
     std::array<std::string, kSkillCount> skillSwitches;
+    // extras.cfg: what the run does beyond the pages of old.
+    Extras extras;
 };
 
 // In: the lines of a settings file as loaded. Out: its first N lines, a line the file lacks as
@@ -33,8 +36,9 @@ std::array<std::string, N> FirstLines(const LineList& lines) {
     return first;
 }
 
-// In: top.cfg, skill.cfg and ignore.txt of the working directory and the main template named by
-// Label4. Out: their lines in Memo6, Memo7, Memo8 and Memo4, the switches in settings, lastRow -1.
+// In: top.cfg, skill.cfg, ignore.txt and extras.cfg of the working directory and the main template
+// named by Label4. Out: the lines of the first three and of the template in Memo6, Memo7, Memo8
+// and Memo4, the switches in settings, lastRow -1.
 // Fails with "Cannot open file <name>" on the first file that cannot be read; the areas emptied
 // before it stay empty, and each list's switches are taken as soon as it is loaded.
 void LoadRunSettings(FormStorage window, RunSettings& settings, std::int32_t& lastRow);
