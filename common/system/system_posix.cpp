@@ -279,7 +279,7 @@ bool HoldsExactly(const std::string& name, std::string_view bytes) {
 void UseOwnFileTable() {
     // ThreadSanitizer tells descriptors apart by their numbers alone, which two tables share.
 #if defined(__linux__) && !defined(__SANITIZE_THREAD__)
-    // Only a gain: where it is refused, the thread shares the table as before.
+    // Only a gain: where it is refused, the thread goes on sharing the process's table.
     ::unshare(CLONE_FILES);
 #endif
 }

@@ -128,7 +128,7 @@ void CharacterPageBytes(std::string& bytes, std::string_view templatePart, bool 
 
 namespace {
 
-std::string OutputDir(RunWindow window) {
+std::string OutputDir(FormStorage window) {
     return std::string(window.Memo(Area::Memo1).Line(kOutputDirLine));
 }
 
@@ -138,7 +138,7 @@ namespace {
 
 // Writes the page of row unless lookahead finds it holding its bytes. Returns true when it left
 // Memo5 as it was too (nobody watches it): the page is then to be made there later.
-bool WriteOrLeaveCharacterPage(RunWindow window, const RunSettings& settings, int rowNumber,
+bool WriteOrLeaveCharacterPage(FormStorage window, const RunSettings& settings, int rowNumber,
                                const CharacterRecord& row, LineFileCache& characterTemplate,
                                PageLookahead* lookahead) {
     LineList& page = window.Memo(Area::Memo5);
@@ -193,7 +193,7 @@ bool WriteOrLeaveCharacterPage(RunWindow window, const RunSettings& settings, in
 
 }  // namespace
 
-void WritePages(RunWindow window, const RunSettings& settings, CharacterTable& table,
+void WritePages(FormStorage window, const RunSettings& settings, CharacterTable& table,
                 std::int32_t lastRow, LineFileCache& characterTemplate) {
     // A run killed in the middle of a page may have left its temporary file among the pages,
     // which a web server would serve.
@@ -286,7 +286,7 @@ void WritePages(RunWindow window, const RunSettings& settings, CharacterTable& t
     ClearTable(table, lastRow);
 }
 
-void WriteCharacterPage(RunWindow window, const RunSettings& settings, const CharacterRecord& row,
+void WriteCharacterPage(FormStorage window, const RunSettings& settings, const CharacterRecord& row,
                         LineFileCache& characterTemplate) {
     WriteOrLeaveCharacterPage(window, settings, -1, row, characterTemplate, nullptr);
 }
