@@ -270,7 +270,7 @@ bool Ours(const PageList& pages, const std::string& outputDir, std::string_view 
 
 }  // namespace
 
-void WriteRankingData(RunWindow window, const RunSettings& settings, const CharacterTable& table,
+void WriteRankingData(FormStorage window, const RunSettings& settings, const CharacterTable& table,
                       std::int32_t lastRow, PageList& pages) {
     if (!settings.extras.On(kJsonKey)) return;
     const std::string outputDir(window.Memo(Area::Memo1).Line(kOutputDirLine));

@@ -8,8 +8,8 @@
 
 #include "generator/pages/page_list.h"
 #include "generator/table/character_table.h"
+#include "generator/table/form_storage.h"
 #include "generator/table/load_run_settings.h"
-#include "generator/table/run_window.h"
 
 namespace tally {
 
@@ -60,7 +60,7 @@ std::string RankingJson(const RunSettings& settings, const CharacterTable& table
 // After TOP.html of a run is in place: when extras.cfg switches it on, writes TOP.json and the
 // ranks history into the output folder and tells pages of both. A file of either name that the
 // program did not write is left as it is, with a warning. Fails as WriteFileBytes fails.
-void WriteRankingData(RunWindow window, const RunSettings& settings, const CharacterTable& table,
+void WriteRankingData(FormStorage window, const RunSettings& settings, const CharacterTable& table,
                       std::int32_t lastRow, PageList& pages);
 
 }  // namespace tally
