@@ -571,6 +571,16 @@ std::int64_t SystemNow() {
 
 void SystemPause(std::chrono::nanoseconds duration) { std::this_thread::sleep_for(duration); }
 
+bool LocalDate(std::int64_t seconds, int& year, int& month, int& day) {
+    const time_t moment = static_cast<time_t>(seconds);
+    struct tm local;
+    if (::localtime_r(&moment, &local) == nullptr) return false;
+    year = local.tm_year + 1900;
+    month = local.tm_mon + 1;
+    day = local.tm_mday;
+    return true;
+}
+
 }  // namespace internal
 
 std::string ReasonOf(Fault fault) { return std::strerror(ErrorOf(fault)); }

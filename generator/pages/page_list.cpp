@@ -11,6 +11,7 @@
 #include "common/text/text_file.h"
 #include "generator/pages/page_names.h"
 #include "generator/pages/page_writer.h"
+#include "generator/pages/ranking_data.h"
 
 namespace tally {
 
@@ -37,9 +38,17 @@ PageList::PageList(std::string outputDir, bool pagesToWrite) : outputDir_(std::m
     for (std::size_t i = 1; i < lines.Count(); ++i) {
         const std::string_view entry = lines.Line(i);
         // A name that could not be a page of this program's is never removed, whoever put it there.
-        if (!IsCharacterPageName(entry)) continue;
+        if (!IsCharacterPageName(entry) && entry != kRankingDataName && entry != kRankHistoryName) {
+            continue;
+        }
         if (keys.insert(system::FileNameKey(entry)).second) listed_.emplace_back(entry);
     }
+}
+
+bool PageList::Listed(std::string_view name) const {
+    const std::string key = system::FileNameKey(name);
+    return std::any_of(listed_.begin(), listed_.end(),
+                       [&](const std::string& entry) { return system::FileNameKey(entry) == key; });
 }
 
 void PageList::Wrote(const std::string& page) {

@@ -17,6 +17,7 @@
 #include "generator/pages/page_list.h"
 #include "generator/pages/page_lookahead.h"
 #include "generator/pages/page_names.h"
+#include "generator/pages/ranking_data.h"
 #include "generator/table/columns.h"
 
 namespace tally {
@@ -204,7 +205,7 @@ void WritePages(FormStorage window, const RunSettings& settings, CharacterTable&
 
     const bool skillPages = SkillPagesOn(settings);
     // From here to the list, another run on this folder waits for its turn.
-    PageList pages(OutputDir(window), skillPages);
+    PageList pages(OutputDir(window), skillPages || settings.extras.On(kJsonKey));
     std::optional<PageLookahead> lookahead;
     // The last page left as it was, whose text Memo5 is still to hold.
     int unmade = -1;
@@ -268,6 +269,7 @@ void WritePages(FormStorage window, const RunSettings& settings, CharacterTable&
         window.Changed(Area::Memo4);
 
         WriteLineFile(OutputDir(window) + std::string(kMainPageName), page, Durability::kWhole);
+        WriteRankingData(window, settings, table, lastRow, pages);
     } catch (...) {
         makeUnmade();
         lookahead.reset();
