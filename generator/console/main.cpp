@@ -2,12 +2,12 @@
 // Windows' Task Scheduler. It needs nothing but the C++ runtime.
 #include <string>
 
-#include "common/command_line.h"
-#include "common/failure.h"
-#include "common/settings_files.h"
-#include "common/system.h"
-#include "common/text_file.h"
-#include "generator/headless.h"
+#include "common/base/failure.h"
+#include "common/base/settings_files.h"
+#include "common/system/command_line.h"
+#include "common/system/system.h"
+#include "common/text/text_file.h"
+#include "generator/core/headless.h"
 
 namespace {
 
