@@ -286,10 +286,11 @@ mkdir -p "$units/etc/systemd/system/tallyhall-run@$instance.service.d"
 printf '%s\n' "$out" >"$units/etc/systemd/system/tallyhall-run@$instance.service.d/50-tallyhall-schedule.conf"
 report="$(verify_units "tallyhall-run@$instance.service")"
 [ -z "$report" ] || fail "systemd-analyze verify of the drop-in: $report"
-# Refusals, each with one line on standard error and status 1.
+# Refusals, each with one line on standard error (and the commands of its fix) and status 1.
+# No message names an empty path.
 refuse() {
   capture "$schedule" "$@"
-  if [ "$status" -ne 1 ] || [ "$(wc -l <"$work/stderr")" -ne 1 ]; then
+  if [ "$status" -ne 1 ] || [ "$(grep -c -v '^  ' "$work/stderr")" -ne 1 ] || [[ "$err" == *": " || "$err" == *": ;"* ]]; then
     fail "tallyhall-schedule $*: status $status, stderr $err"
   fi
 }
@@ -299,6 +300,7 @@ refuse --print --user no-such-user "$sites/$odd_work"
 refuse --print --user daemon "$sites/work"  # its output directory does not exist
 refuse --print --user daemon "$sites/www"   # no setup.txt
 refuse --print --user daemon "$sites/nowhere"
+refuse --print --user daemon ""
 pass_since_mark "tallyhall-schedule finds the output directory and refuses what it must"
 
 # The decimal separator of the pages: the operator's locale, or the one asked for.

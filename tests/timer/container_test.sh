@@ -350,6 +350,8 @@ in_sh "$(sed -n 's/^  \(systemctl start .*\)/\1/p' <<<"$err")"
 check "...and that command ranks as tallyhall" test "$(owner_of "$home_save/output/TOP.html")" = tallyhall
 capture in_container systemctl start "$(unit_of "$home_save").service"
 check "...after which the timer's run succeeds ($err)" test "$status" -eq 0
+# So many runs in a few seconds meet systemd's limit of starts, which forgetting them resets.
+in_container systemctl reset-failed "$(unit_of "$home_save").service"
 
 echo "== Pages of characters no longer ranked"
 pages="$home_save/output"
