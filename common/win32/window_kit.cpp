@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <thread>
 
-#include "common/system.h"
+#include "common/system/system.h"
 #include "common/win32/wide_text.h"
 
 namespace tally::win32 {

@@ -5,9 +5,9 @@
 #include <string>
 #include <string_view>
 
-#include "common/failure.h"
+#include "common/base/failure.h"
+#include "common/base/window_layout.h"
 #include "common/win32/handles.h"
-#include "common/window_layout.h"
 
 namespace tally::win32 {
 

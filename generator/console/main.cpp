@@ -1,8 +1,8 @@
 // tallyhall-run: the scheduled ranking without a window, for servers with no desktop and for
 // Windows' Task Scheduler. It needs nothing but the C++ runtime.
-#include "common/command_line.h"
-#include "common/system.h"
-#include "generator/headless.h"
+#include "common/system/command_line.h"
+#include "common/system/system.h"
+#include "generator/core/headless.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include "common/win32/handles.h"
 #include "common/win32/text_area.h"
 #include "common/win32/window_kit.h"
-#include "generator/form.h"
-#include "generator/window_binding.h"
+#include "generator/core/form.h"
+#include "generator/core/window_binding.h"
 
 namespace tally::win32 {
 

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "common/vocabulary.h"
+#include "common/base/vocabulary.h"
 #include "common/win32/wide_text.h"
 #include "setup/win32/control_ids.h"
 #include "setup/win32/stock_glyphs.h"

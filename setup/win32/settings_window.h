@@ -10,8 +10,8 @@
 #include "common/win32/handles.h"
 #include "common/win32/text_area.h"
 #include "common/win32/window_kit.h"
-#include "setup/settings_editor.h"
-#include "setup/window_layout.h"
+#include "setup/core/settings_editor.h"
+#include "setup/core/window_layout.h"
 
 namespace tally::win32 {
 
