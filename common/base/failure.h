@@ -12,9 +12,9 @@ namespace tally {
 // operator's message (8-bit text); the handler that started the operation catches it once and
 // hands the message to the program's error reporter.
 //
-// The message is what the operator's box shows, worded as it always was, so that scripts reading
-// it see no change. The reason says why, where one is known: the system's own words for what it
-// refused ("No such file or directory", a full disk), or where in the save file a bad value
+// The message is what the operator's box shows, and what scripts reading the first line of
+// standard error look for. The reason says why, where one is known: the system's own words for what
+// it refused ("No such file or directory", a full disk), or where in the save file a bad value
 // stands. Only the console and the headless run show it, on a line of its own after the message.
 class Failure : public std::runtime_error {
   public:

@@ -148,6 +148,24 @@ std::int64_t Now() {
     return testClock ? now + testClockAhead.load() : now;
 }
 
+std::int64_t LocalDay(std::int64_t nanoseconds) {
+    std::int64_t seconds = nanoseconds / 1000000000;
+    if (nanoseconds % 1000000000 < 0) --seconds;
+    int year = 1970;
+    int month = 1;
+    int day = 1;
+    if (!internal::LocalDate(seconds, year, month, day)) {
+        return seconds >= 0 ? seconds / 86400 : -((-seconds + 86399) / 86400);
+    }
+    // Days from the civil date, by the proleptic Gregorian calendar.
+    const std::int64_t y = year - (month <= 2 ? 1 : 0);
+    const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
+    const std::int64_t yearOfEra = y - era * 400;
+    const std::int64_t dayOfYear = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
+    const std::int64_t dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+    return era * 146097 + dayOfEra - 719468;
+}
+
 void Pause(std::chrono::nanoseconds duration) {
     if (!testClock) {
         internal::SystemPause(duration);

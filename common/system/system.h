@@ -268,6 +268,9 @@ void Pause(std::chrono::nanoseconds duration);
 void UseTestClock(void (*duringPause)());
 void AdvanceTestClock(std::chrono::nanoseconds by);
 void UseSystemClock();
+// The day of the system's own calendar (its time zone and summer time) on which a moment of Now()
+// falls, counted from 1970-01-01.
+std::int64_t LocalDay(std::int64_t nanoseconds);
 
 // A message for people on standard error: the 8-bit text in the console's encoding (UTF-8 on
 // POSIX), its control bytes escaped (EscapeControlBytes), followed by a line break.

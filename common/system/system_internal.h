@@ -27,5 +27,8 @@ std::optional<Fault> TakePlantedFault(Call call);
 // The system's own clock (nanoseconds since 1970) and pause, under the test clock.
 std::int64_t SystemNow();
 void SystemPause(std::chrono::nanoseconds duration);
+// The local calendar date of a moment in whole seconds since 1970: year, month 1 to 12, day 1 to
+// 31; false when the system cannot tell it.
+bool LocalDate(std::int64_t seconds, int& year, int& month, int& day);
 
 }  // namespace tally::system::internal

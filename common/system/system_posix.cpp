@@ -279,7 +279,7 @@ bool HoldsExactly(const std::string& name, std::string_view bytes) {
 void UseOwnFileTable() {
     // ThreadSanitizer tells descriptors apart by their numbers alone, which two tables share.
 #if defined(__linux__) && !defined(__SANITIZE_THREAD__)
-    // Only a gain: where it is refused, the thread shares the table as before.
+    // Only a gain: where it is refused, the thread goes on sharing the process's table.
     ::unshare(CLONE_FILES);
 #endif
 }
@@ -585,6 +585,16 @@ std::int64_t SystemNow() {
 }
 
 void SystemPause(std::chrono::nanoseconds duration) { std::this_thread::sleep_for(duration); }
+
+bool LocalDate(std::int64_t seconds, int& year, int& month, int& day) {
+    const time_t moment = static_cast<time_t>(seconds);
+    struct tm local;
+    if (::localtime_r(&moment, &local) == nullptr) return false;
+    year = local.tm_year + 1900;
+    month = local.tm_mon + 1;
+    day = local.tm_mday;
+    return true;
+}
 
 }  // namespace internal
 

@@ -525,6 +525,24 @@ std::int64_t SystemNow() { return NowInNanosecondsSince1970(); }
 
 void SystemPause(std::chrono::nanoseconds duration) { std::this_thread::sleep_for(duration); }
 
+bool LocalDate(std::int64_t seconds, int& year, int& month, int& day) {
+    // FILETIME counts 100 ns steps from 1601, 11644473600 seconds before 1970.
+    const std::uint64_t ticks = static_cast<std::uint64_t>(seconds + 11644473600) * 10000000;
+    FILETIME file;
+    file.dwLowDateTime = static_cast<DWORD>(ticks);
+    file.dwHighDateTime = static_cast<DWORD>(ticks >> 32);
+    SYSTEMTIME utc;
+    SYSTEMTIME local;
+    if (!FileTimeToSystemTime(&file, &utc) ||
+        !SystemTimeToTzSpecificLocalTime(nullptr, &utc, &local)) {
+        return false;
+    }
+    year = local.wYear;
+    month = local.wMonth;
+    day = local.wDay;
+    return true;
+}
+
 }  // namespace internal
 
 std::string ReasonOf(Fault fault) { return SystemReason(ErrorOf(fault)); }

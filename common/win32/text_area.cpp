@@ -532,7 +532,7 @@ LRESULT TextArea::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         default:
             break;
     }
-    return Window::HandleMessage(message, wParam, lParam);
+    return WindowObject::HandleMessage(message, wParam, lParam);
 }
 
 }  // namespace tally::win32

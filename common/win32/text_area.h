@@ -22,7 +22,7 @@ namespace tally::win32 {
 //
 // Like an edit control, it answers WM_GETTEXT with its whole text (lines joined by CR LF) and
 // EM_GETFIRSTVISIBLELINE and EM_GETLINECOUNT with what it shows.
-class TextArea : public Window {
+class TextArea : public WindowObject {
   public:
     // edited is called after every change the operator makes to the text; the area lies at place
     // of parent, in font.

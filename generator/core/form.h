@@ -18,10 +18,10 @@
 #include "generator/scan/save_lines.h"
 #include "generator/scan/skill_scores.h"
 #include "generator/table/character_table.h"
+#include "generator/table/form_storage.h"
 #include "generator/table/gauge.h"
 #include "generator/table/load_run_settings.h"
 #include "generator/table/ranking.h"
-#include "generator/table/run_window.h"
 #include "generator/table/window_contents.h"
 
 namespace tally {
@@ -108,7 +108,7 @@ class GeneratorForm {
     void SplitScansAt(std::optional<std::size_t> offset) { scanSplit_ = offset; }
 
   private:
-    RunWindow Window() { return {memos_, labels_, gauge_, observer_, reporter_}; }
+    FormStorage Window() { return {memos_, labels_, gauge_, observer_, reporter_}; }
     void LoadArea(Area area, const std::string& fileName) { Window().Load(area, fileName); }
     // Start-up's and "reload all"'s loading of Memo2 and Memo3.
     void LoadSaveArea(Area area, const std::string& fileName);

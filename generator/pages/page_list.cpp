@@ -11,6 +11,7 @@
 #include "common/text/text_file.h"
 #include "generator/pages/page_names.h"
 #include "generator/pages/page_writer.h"
+#include "generator/pages/ranking_data.h"
 
 namespace tally {
 
@@ -20,7 +21,9 @@ bool IsCharacterPageName(std::string_view entry) {
     return !WhyNoPageFile(entry.substr(0, entry.size() - kPageExtension.size()));
 }
 
-bool IsOwnFileName(std::string_view entry) { return IsCharacterPageName(entry); }
+bool IsOwnFileName(std::string_view entry) {
+    return IsCharacterPageName(entry) || entry == kRankingDataName || entry == kRankHistoryName;
+}
 
 PageList::PageList(std::string outputDir, bool pagesToWrite) : outputDir_(std::move(outputDir)) {
     const std::string listName = Path(kPageListName);
@@ -76,6 +79,10 @@ void PageList::Plan(const std::vector<std::string>& pages) {
         turn_.Close();
         throw;
     }
+}
+
+bool PageList::Listed(std::string_view name) const {
+    return listedKeys_.count(system::FileNameKey(name)) != 0;
 }
 
 void PageList::Wrote(const std::string& page) {

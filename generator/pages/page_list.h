@@ -55,6 +55,8 @@ class PageList {
     void Plan(const std::vector<std::string>& pages);
     // A page of this run is in place: its name in the output folder.
     void Wrote(const std::string& page);
+    // Whether the former list names this file of the output folder as the program's.
+    bool Listed(std::string_view name) const;
     // After the run's main page: removes the listed pages this run did not write, then lists this
     // run's (and any that could not be removed, to be tried again). Fails with "Cannot create
     // file <list>" or "Stream write error" when the list cannot be saved.

@@ -29,7 +29,7 @@ namespace tally {
 // began (a write may reach the file of a later page: a duplicate name, a name that differs only in
 // case on a folder that ignores it, a link), and when the template and the output folder are the
 // ones the look used. Rows whose page names one file (system::FileNameKey) are never looked at
-// ahead. Whatever the threads could not tell, the run finds out as it always does.
+// ahead. Whatever the threads could not tell, the run finds out itself, on its own thread.
 class PageLookahead {
   public:
     // Rows 0 to lastRow of table, whose pages go to outputDir; hasPage[r] says whether row r gets

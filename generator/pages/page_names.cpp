@@ -48,7 +48,7 @@ std::string HtmlEscaped(std::string_view text) {
     return escaped;
 }
 
-std::string PageLink(std::string_view name) {
+std::string PageHref(std::string_view name) {
     constexpr char kHex[] = "0123456789ABCDEF";
     std::string link;
     link.reserve(name.size() + 8);
@@ -67,7 +67,9 @@ std::string PageLink(std::string_view name) {
         }
     }
     link += kPageExtension;
-    return HtmlEscaped(link);
+    return link;
 }
+
+std::string PageLink(std::string_view name) { return HtmlEscaped(PageHref(name)); }
 
 }  // namespace tally

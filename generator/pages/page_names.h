@@ -30,5 +30,7 @@ std::string HtmlEscaped(std::string_view text);
 // "?", control bytes and a blank at the start, which a browser drops), then escaped for the
 // attribute. Any other byte, a Cyrillic letter or a blank inside the name, stays as it is.
 std::string PageLink(std::string_view name);
+// The same link before it is escaped for the attribute: what a browser follows.
+std::string PageHref(std::string_view name);
 
 }  // namespace tally

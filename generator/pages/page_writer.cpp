@@ -17,6 +17,7 @@
 #include "generator/pages/page_list.h"
 #include "generator/pages/page_lookahead.h"
 #include "generator/pages/page_names.h"
+#include "generator/pages/ranking_data.h"
 #include "generator/table/columns.h"
 
 namespace tally {
@@ -127,7 +128,7 @@ void CharacterPageBytes(std::string& bytes, std::string_view templatePart, bool 
 
 namespace {
 
-std::string OutputDir(RunWindow window) {
+std::string OutputDir(FormStorage window) {
     return std::string(window.Memo(Area::Memo1).Line(kOutputDirLine));
 }
 
@@ -137,7 +138,7 @@ namespace {
 
 // Writes the page of row unless lookahead finds it holding its bytes. Returns true when it left
 // Memo5 as it was too (nobody watches it): the page is then to be made there later.
-bool WriteOrLeaveCharacterPage(RunWindow window, const RunSettings& settings, int rowNumber,
+bool WriteOrLeaveCharacterPage(FormStorage window, const RunSettings& settings, int rowNumber,
                                const CharacterRecord& row, LineFileCache& characterTemplate,
                                PageLookahead* lookahead) {
     LineList& page = window.Memo(Area::Memo5);
@@ -192,7 +193,7 @@ bool WriteOrLeaveCharacterPage(RunWindow window, const RunSettings& settings, in
 
 }  // namespace
 
-void WritePages(RunWindow window, const RunSettings& settings, CharacterTable& table,
+void WritePages(FormStorage window, const RunSettings& settings, CharacterTable& table,
                 std::int32_t lastRow, LineFileCache& characterTemplate) {
     // A run killed in the middle of a page may have left its temporary file among the pages,
     // which a web server would serve.
@@ -204,7 +205,7 @@ void WritePages(RunWindow window, const RunSettings& settings, CharacterTable& t
 
     const bool skillPages = SkillPagesOn(settings);
     // From here to the list, another run on this folder waits for its turn.
-    PageList pages(OutputDir(window), skillPages);
+    PageList pages(OutputDir(window), skillPages || settings.extras.On(kJsonKey));
     std::optional<PageLookahead> lookahead;
     // The last page left as it was, whose text Memo5 is still to hold.
     int unmade = -1;
@@ -221,8 +222,8 @@ void WritePages(RunWindow window, const RunSettings& settings, CharacterTable& t
             static_cast<std::size_t>(std::max(lastRow + 1, 0)));
         std::vector<bool> hasPage(noPages.size(), false);
         int pageCount = 0;
+        std::vector<std::string> planned = RankingDataFiles(settings, pages, OutputDir(window));
         if (skillPages) {
-            std::vector<std::string> planned;
             for (std::size_t r = 0; r < noPages.size(); ++r) {
                 const std::string& name = table[r].Name;
                 noPages[r] = WhyNoPage(name);
@@ -236,12 +237,12 @@ void WritePages(RunWindow window, const RunSettings& settings, CharacterTable& t
                 pageCount += hasPage[r] ? 1 : 0;
                 if (hasPage[r]) planned.push_back(page);
             }
-            try {
-                pages.Plan(planned);
-            } catch (const Failure& failure) {
-                window.reporter.ShowWarning(
-                    ErrorText("Pages no longer ranked are kept: " + failure.Message()));
-            }
+        }
+        try {
+            pages.Plan(planned);
+        } catch (const Failure& failure) {
+            window.reporter.ShowWarning(
+                ErrorText("Pages no longer ranked are kept: " + failure.Message()));
         }
         if (const int threads = PageLookahead::ThreadsFor(pageCount); threads > 0) {
             // A template that cannot be read fails the run at the first page, in its turn.
@@ -283,6 +284,7 @@ void WritePages(RunWindow window, const RunSettings& settings, CharacterTable& t
         window.Changed(Area::Memo4);
 
         WriteLineFile(OutputDir(window) + std::string(kMainPageName), page, Durability::kWhole);
+        WriteRankingData(window, settings, table, lastRow, pages);
     } catch (...) {
         makeUnmade();
         lookahead.reset();
@@ -299,7 +301,7 @@ void WritePages(RunWindow window, const RunSettings& settings, CharacterTable& t
     ClearTable(table, lastRow);
 }
 
-void WriteCharacterPage(RunWindow window, const RunSettings& settings, const CharacterRecord& row,
+void WriteCharacterPage(FormStorage window, const RunSettings& settings, const CharacterRecord& row,
                         LineFileCache& characterTemplate) {
     WriteOrLeaveCharacterPage(window, settings, -1, row, characterTemplate, nullptr);
 }

@@ -7,8 +7,8 @@
 #include "common/text/line_list.h"
 #include "common/text/text_file.h"
 #include "generator/table/character_table.h"
+#include "generator/table/form_storage.h"
 #include "generator/table/load_run_settings.h"
-#include "generator/table/run_window.h"
 
 namespace tally {
 
@@ -51,11 +51,11 @@ void CharacterPageBytes(std::string& bytes, std::string_view templatePart, bool 
 // character's page in Memo5, and rows 0 to lastRow emptied. Removes what killed runs left in the
 // output folder first. A name that cannot be a file name costs its page and link with a warning.
 // Fails as the progress bar, the template's read or a page's save fails; the rows then stay.
-void WritePages(RunWindow window, const RunSettings& settings, CharacterTable& table,
+void WritePages(FormStorage window, const RunSettings& settings, CharacterTable& table,
                 std::int32_t lastRow, LineFileCache& characterTemplate);
 // The page of one character: the template, its shown skills and the closing lines in Memo5,
 // saved as the output folder + Name + ".html".
-void WriteCharacterPage(RunWindow window, const RunSettings& settings, const CharacterRecord& row,
+void WriteCharacterPage(FormStorage window, const RunSettings& settings, const CharacterRecord& row,
                         LineFileCache& characterTemplate);
 // Empties rows 0 to lastRow.
 void ClearTable(CharacterTable& table, std::int32_t lastRow);

@@ -1,6 +1,6 @@
 #include <QApplication>
 
-#include "common/start/window_folder.h"
+#include "common/start/working_folder.h"
 #include "common/system/command_line.h"
 #include "common/system/display.h"
 #include "generator/core/headless.h"
@@ -29,12 +29,12 @@ int main(int argc, char* argv[]) {
     // Without a screen nothing can be shown: the core runs alone, building no widget. A run
     // without a display ranks only the folder it was given, never the user's own.
     if (!tally::DisplayAvailable()) {
-        if (!line.directory.empty() && !tally::EnterWindowFolder(kProgram.name, line.directory)) {
+        if (!line.directory.empty() && !tally::EnterWorkingFolder(kProgram.name, line.directory)) {
             return 1;
         }
         return tally::RunHeadless(kProgram.name, tally::HeadlessRun::kAutomaticSwitch);
     }
-    if (!tally::EnterWindowFolder(kProgram.name, line.directory)) return 1;
+    if (!tally::EnterWorkingFolder(kProgram.name, line.directory)) return 1;
 
     QApplication application(argc, argv);
     // The name alone: a display name would be appended to every window caption on X11.

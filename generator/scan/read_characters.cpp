@@ -90,7 +90,7 @@ namespace {
 // the full table left out; on a failure lastRow is the last row taken, for the rows to be emptied
 // as any failed run's.
 template <typename Read>
-std::int64_t Scan(RunWindow window, const RunSettings& settings, CharacterTable& table,
+std::int64_t Scan(FormStorage window, const RunSettings& settings, CharacterTable& table,
                   std::int32_t& lastRow, Read&& read) {
     CharacterReader reader(table, settings, window.Memo(Area::Memo8));
     try {
@@ -105,7 +105,7 @@ std::int64_t Scan(RunWindow window, const RunSettings& settings, CharacterTable&
 
 }  // namespace
 
-void ReadCharacters(RunWindow window, const RunSettings& settings, CharacterTable& table,
+void ReadCharacters(FormStorage window, const RunSettings& settings, CharacterTable& table,
                     std::int32_t& lastRow, SaveFileOnDisk* fromDisk,
                     std::optional<std::size_t> scanSplit) {
     const auto scanSave = [&](SaveLines& save) {

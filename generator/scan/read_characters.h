@@ -12,8 +12,8 @@
 #include "common/text/line_list.h"
 #include "generator/scan/save_lines.h"
 #include "generator/table/character_table.h"
+#include "generator/table/form_storage.h"
 #include "generator/table/load_run_settings.h"
-#include "generator/table/run_window.h"
 
 namespace tally {
 
@@ -109,7 +109,7 @@ struct SaveFileOnDisk {
 // bad value met in a file that changed meanwhile counts as such a read. Tells the reporter, as a
 // warning, how many characters a full table left out. On a failure lastRow is the last row taken,
 // for the rows to be emptied.
-void ReadCharacters(RunWindow window, const RunSettings& settings, CharacterTable& table,
+void ReadCharacters(FormStorage window, const RunSettings& settings, CharacterTable& table,
                     std::int32_t& lastRow, SaveFileOnDisk* fromDisk,
                     std::optional<std::size_t> scanSplit);
 

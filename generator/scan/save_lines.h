@@ -95,8 +95,6 @@ class SaveFileLines : public SaveLines {
     std::optional<std::uint64_t> CandidateLineNumber() override;
     // The file being read.
     const system::File& Source() const { return file_; }
-    // Where the candidate returned last starts, counted from the start of the file or bytes.
-    std::uint64_t CandidateOffset() const { return passed_ + candidate_; }
 
     // Small enough that a block is searched while it is still in the processor's cache.
     static constexpr std::size_t kBlockSize = std::size_t{1} << 18;

@@ -5,7 +5,7 @@
 
 namespace tally {
 
-void LoadRunSettings(RunWindow window, RunSettings& settings, std::int32_t& lastRow) {
+void LoadRunSettings(FormStorage window, RunSettings& settings, std::int32_t& lastRow) {
     for (const Area area : {Area::Memo6, Area::Memo7, Area::Memo8}) {
         window.Memo(area).Clear();
         window.Changed(area);

@@ -8,7 +8,7 @@
 #include "common/base/vocabulary.h"
 #include "common/text/line_list.h"
 #include "generator/table/extras.h"
-#include "generator/table/run_window.h"
+#include "generator/table/form_storage.h"
 
 namespace tally {
 
@@ -41,6 +41,6 @@ std::array<std::string, N> FirstLines(const LineList& lines) {
 // and Memo4, the switches in settings, lastRow -1.
 // Fails with "Cannot open file <name>" on the first file that cannot be read; the areas emptied
 // before it stay empty, and each list's switches are taken as soon as it is loaded.
-void LoadRunSettings(RunWindow window, RunSettings& settings, std::int32_t& lastRow);
+void LoadRunSettings(FormStorage window, RunSettings& settings, std::int32_t& lastRow);
 
 }  // namespace tally

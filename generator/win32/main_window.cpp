@@ -193,7 +193,7 @@ LRESULT TForm1::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         default:
             break;
     }
-    return Window::HandleMessage(message, wParam, lParam);
+    return WindowObject::HandleMessage(message, wParam, lParam);
 }
 
 int RunMessageLoop(TForm1& window) {

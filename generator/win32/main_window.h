@@ -17,7 +17,7 @@ namespace tally::win32 {
 // The generator's window on the Windows API: shows the core's text areas, labels and progress
 // bar at their fixed places, forwards the menu commands and the timer to the core's handlers,
 // and closes when the automatic run asks it to.
-class TForm1 : public Window, private FormView {
+class TForm1 : public WindowObject, private FormView {
   public:
     // Runs start-up before returning; errors go to reporter.
     explicit TForm1(MessageBoxes& reporter);

@@ -1,7 +1,7 @@
 #include <QApplication>
 #include <cstdio>
 
-#include "common/start/window_folder.h"
+#include "common/start/working_folder.h"
 #include "common/system/command_line.h"
 #include "common/system/display.h"
 #include "setup/core/program.h"
@@ -29,7 +29,7 @@ int main(int argc, char* argv[]) {
         std::fputs("\n", stderr);
         return 2;
     }
-    if (!tally::EnterWindowFolder(kProgram.name, line.directory)) return 1;
+    if (!tally::EnterWorkingFolder(kProgram.name, line.directory)) return 1;
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tallyset"));
     tally::SettingsWindow window;

@@ -1,6 +1,6 @@
 #include <windows.h>
 
-#include "common/start/window_folder.h"
+#include "common/start/working_folder.h"
 #include "common/system/command_line.h"
 #include "common/win32/window_kit.h"
 #include "setup/core/program.h"

@@ -55,7 +55,7 @@ LRESULT Panel::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_CTLCOLORBTN:
             return SendMessageW(GetParent(Handle()), message, wParam, lParam);
         default:
-            return Window::HandleMessage(message, wParam, lParam);
+            return WindowObject::HandleMessage(message, wParam, lParam);
     }
 }
 
@@ -554,7 +554,7 @@ LRESULT SettingsWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam
             PostQuitMessage(0);
             return 0;
         default:
-            return Window::HandleMessage(message, wParam, lParam);
+            return WindowObject::HandleMessage(message, wParam, lParam);
     }
 }
 

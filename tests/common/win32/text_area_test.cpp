@@ -122,7 +122,7 @@ void Send(win32::TextArea& area, const EditorStep& step) {
 }
 
 // A top-level window on the screen to hold the area, as a program's window does.
-class Holder : public win32::Window {
+class Holder : public win32::WindowObject {
   public:
     Holder() {
         Create(L"TallyTextAreaTest", 0, L"text area test", WS_OVERLAPPEDWINDOW | WS_VISIBLE,

@@ -217,7 +217,12 @@ void CheckEveryPageIsListed(DiskEvent event, const std::string& name) {
     const std::string list = FileBytes(kList);
     for (const auto& file : std::filesystem::directory_iterator("out")) {
         const std::string entry = file.path().filename().string();
-        if (entry.starts_with(".tallyhall") || !file.is_regular_file()) continue;
+        // The list and its lock, and a file in the making.
+        const bool temporary = entry.starts_with(".tallyhall-") &&
+                               (entry.ends_with(".dir") || entry.ends_with(".tmp"));
+        if (entry.starts_with(".tallyhall-pages") || temporary || !file.is_regular_file()) {
+            continue;
+        }
         if (entry == "TOP.html" || entry == "about.html") continue;
         if (list.find("\r\n" + entry + "\r\n") == std::string::npos) {
             Unlisted().push_back(entry + ", when " + name + " was put in place");
@@ -227,6 +232,7 @@ void CheckEveryPageIsListed(DiskEvent event, const std::string& name) {
 
 TEST_F(PageListTest, EveryPageIsListedFromTheMomentItStandsInTheFolder) {
     Put("out/about.html", "the operator's page");
+    Put("extras.cfg", "json=on\r\n");  // TOP.json and its history are the run's files too
     Unlisted().clear();
     WatchDiskEvents(CheckEveryPageIsListed);
     const bool first = RunWith({"Ann", "Bob"});
@@ -238,8 +244,11 @@ TEST_F(PageListTest, EveryPageIsListedFromTheMomentItStandsInTheFolder) {
     std::filesystem::remove("out/Ann.html");
     WatchDiskEvents(nullptr);
     ASSERT_TRUE(first && second && failed) << OnlyError();
-    EXPECT_EQ(Get(kList), kHeading + "\r\nAnn.html\r\nCid.html\r\nDee.html\r\nEve.html\r\n");
+    EXPECT_EQ(Get(kList), kHeading +
+                              "\r\n.tallyhall-ranks\r\nAnn.html\r\nCid.html\r\nDee.html\r\nEve.html"
+                              "\r\nTOP.json\r\n");
     EXPECT_EQ(Unlisted(), std::vector<std::string>{});
+    Put("extras.cfg", "");
     ASSERT_TRUE(RunWith({"Ann"})) << OnlyError();
     EXPECT_EQ(Entries("out"), (std::set<std::string>{"TOP.html", "Ann.html", "about.html"}));
 }

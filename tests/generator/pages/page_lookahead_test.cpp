@@ -237,7 +237,7 @@ std::vector<AheadCase> Cases() {
     empty.characterTemplate = "";
     cases.push_back(empty);
 #ifndef _WIN32
-    // The threads never follow a link; the run does as it always did.
+    // The threads never follow a link; the run opens the page itself.
     cases.push_back({"pages that are links", Crowd(30), [](Files& files) {
                          files["kept.txt"] = files[Page("Player104")];
                          files[Page("Player104")] = kLink + "kept.txt";

@@ -1,4 +1,4 @@
-#include "common/system/window_places.h"
+#include "common/system/working_folder_places.h"
 
 #include <cstdlib>
 #include <system_error>
@@ -59,8 +59,8 @@ fs::path AbsoluteVariable(const char* name) {
 
 }  // namespace
 
-WindowFolderPlaces SystemWindowFolderPlaces() {
-    WindowFolderPlaces places;
+WorkingFolderPlaces SystemWorkingFolderPlaces() {
+    WorkingFolderPlaces places;
     std::error_code error;
     places.workingDirectory = fs::current_path(error);
 #ifdef _WIN32

@@ -5,7 +5,7 @@
 namespace tally {
 
 // Where a window program may work, as the system tells it.
-struct WindowFolderPlaces {
+struct WorkingFolderPlaces {
     std::filesystem::path workingDirectory;
     // A start here, where a desktop menu starts programs, moves the window to the user's folder.
     std::filesystem::path home;
@@ -20,6 +20,6 @@ struct WindowFolderPlaces {
 
 // The places of this process: its working directory, $HOME, $XDG_DATA_HOME and the example the
 // package installs; on Windows the local application data and the example beside the programs.
-WindowFolderPlaces SystemWindowFolderPlaces();
+WorkingFolderPlaces SystemWorkingFolderPlaces();
 
 }  // namespace tally

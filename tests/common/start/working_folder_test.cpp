@@ -1,4 +1,4 @@
-#include "common/start/window_folder.h"
+#include "common/start/working_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -24,9 +24,9 @@ std::string ReadFile(const fs::path& path) {
 }
 
 // A home folder, a data home inside it and a packaged example with its empty output folder.
-class WindowFolderTest : public ::testing::Test {
+class WorkingFolderTest : public ::testing::Test {
   protected:
-    WindowFolderTest() {
+    WorkingFolderTest() {
         const fs::path root = scratch_.Path();
         places_ = {root / "home", root / "home", root / "home" / ".local" / "share",
                    root / "usr" / "share" / "tallyhall" / "examples", false};
@@ -38,12 +38,12 @@ class WindowFolderTest : public ::testing::Test {
     }
 
     testing::ScratchDirectory scratch_;
-    WindowFolderPlaces places_;
+    WorkingFolderPlaces places_;
     std::string error_;
 };
 
-TEST_F(WindowFolderTest, TheFirstStartInTheHomeFolderMakesTheUserFolderFromTheExample) {
-    const std::optional<fs::path> folder = WindowFolder(places_, error_);
+TEST_F(WorkingFolderTest, TheFirstStartInTheHomeFolderMakesTheUserFolderFromTheExample) {
+    const std::optional<fs::path> folder = WorkingFolder(places_, error_);
     ASSERT_TRUE(folder) << error_;
     EXPECT_EQ(*folder, UserRankingFolder(places_));
     EXPECT_EQ(error_, "");
@@ -54,15 +54,15 @@ TEST_F(WindowFolderTest, TheFirstStartInTheHomeFolderMakesTheUserFolderFromTheEx
     EXPECT_FALSE(fs::exists(folder->string() + ".partial"));
 }
 
-TEST_F(WindowFolderTest, LaterStartsKeepWhatTheUserChanged) {
-    ASSERT_TRUE(WindowFolder(places_, error_));
+TEST_F(WorkingFolderTest, LaterStartsKeepWhatTheUserChanged) {
+    ASSERT_TRUE(WorkingFolder(places_, error_));
     WriteFile(UserRankingFolder(places_) / "top.cfg", "DEX\r\n");
-    const std::optional<fs::path> folder = WindowFolder(places_, error_);
+    const std::optional<fs::path> folder = WorkingFolder(places_, error_);
     ASSERT_TRUE(folder) << error_;
     EXPECT_EQ(ReadFile(*folder / "top.cfg"), "DEX\r\n");
 }
 
-TEST_F(WindowFolderTest, AStartElsewhereOrBesideASetupFileStaysWhereItIs) {
+TEST_F(WorkingFolderTest, AStartElsewhereOrBesideASetupFileStaysWhereItIs) {
     struct Case {
         const char* what;
         bool elsewhere;
@@ -71,13 +71,13 @@ TEST_F(WindowFolderTest, AStartElsewhereOrBesideASetupFileStaysWhereItIs) {
     for (const Case& c : {Case{"started in another folder", true, false},
                           Case{"the home folder holds setup.txt", false, true}}) {
         SCOPED_TRACE(c.what);
-        WindowFolderPlaces places = places_;
+        WorkingFolderPlaces places = places_;
         if (c.elsewhere) {
             places.workingDirectory = scratch_.Path() / "elsewhere";
             fs::create_directories(places.workingDirectory);
         }
         if (c.homeHoldsSetup) WriteFile(places.home / "setup.txt", "");
-        EXPECT_FALSE(WindowFolder(places, error_));
+        EXPECT_FALSE(WorkingFolder(places, error_));
         EXPECT_EQ(error_, "");
         EXPECT_FALSE(fs::exists(UserRankingFolder(places)));
         fs::remove(places.home / "setup.txt");
@@ -86,44 +86,44 @@ TEST_F(WindowFolderTest, AStartElsewhereOrBesideASetupFileStaysWhereItIs) {
 
 // As on Windows, where a double click starts a program in its own folder: any folder without a
 // setup.txt moves the window, and one with a setup.txt keeps it.
-TEST_F(WindowFolderTest, FromAnyFolderOnlyAFolderWithoutSetupMovesTheWindow) {
-    WindowFolderPlaces places = places_;
+TEST_F(WorkingFolderTest, FromAnyFolderOnlyAFolderWithoutSetupMovesTheWindow) {
+    WorkingFolderPlaces places = places_;
     places.home.clear();
     places.fromAnyFolder = true;
     places.workingDirectory = scratch_.Path() / "unpacked";
     fs::create_directories(places.workingDirectory);
     WriteFile(places.workingDirectory / "setup.txt", "");
-    EXPECT_FALSE(WindowFolder(places, error_));
+    EXPECT_FALSE(WorkingFolder(places, error_));
     EXPECT_FALSE(fs::exists(UserRankingFolder(places)));
 
     fs::remove(places.workingDirectory / "setup.txt");
-    const std::optional<fs::path> folder = WindowFolder(places, error_);
+    const std::optional<fs::path> folder = WorkingFolder(places, error_);
     ASSERT_TRUE(folder) << error_;
     EXPECT_EQ(error_, "");
     EXPECT_EQ(ReadFile(*folder / "setup.txt"), "sphereaccu.scp\r\n");
 }
 
-TEST_F(WindowFolderTest, WithoutTheExampleTheWindowStaysAndSaysWhy) {
+TEST_F(WorkingFolderTest, WithoutTheExampleTheWindowStaysAndSaysWhy) {
     fs::remove_all(places_.example);
-    EXPECT_FALSE(WindowFolder(places_, error_));
+    EXPECT_FALSE(WorkingFolder(places_, error_));
     EXPECT_NE(error_.find(places_.example.string() + " is missing"), std::string::npos) << error_;
     EXPECT_FALSE(fs::exists(UserRankingFolder(places_)));
 }
 
-TEST_F(WindowFolderTest, AFolderThatCannotBeMadeIsSaidAndLeavesNothing) {
+TEST_F(WorkingFolderTest, AFolderThatCannotBeMadeIsSaidAndLeavesNothing) {
     // A file where the data home should be.
     WriteFile(places_.home / ".local", "");
-    EXPECT_FALSE(WindowFolder(places_, error_));
+    EXPECT_FALSE(WorkingFolder(places_, error_));
     EXPECT_NE(error_.find("cannot make " + UserRankingFolder(places_).string()), std::string::npos)
         << error_;
 }
 
-TEST(EnterWindowFolder, AFolderGivenWithDashCIsEnteredOrRefused) {
+TEST(EnterWorkingFolder, AFolderGivenWithDashCIsEnteredOrRefused) {
     testing::ScratchDirectory scratch;
     fs::create_directories(scratch.Path() / "ranking");
-    EXPECT_TRUE(EnterWindowFolder("Tallyhall", (scratch.Path() / "ranking").string()));
+    EXPECT_TRUE(EnterWorkingFolder("Tallyhall", (scratch.Path() / "ranking").string()));
     EXPECT_TRUE(fs::equivalent(fs::current_path(), scratch.Path() / "ranking"));
-    EXPECT_FALSE(EnterWindowFolder("Tallyhall", (scratch.Path() / "missing").string()));
+    EXPECT_FALSE(EnterWorkingFolder("Tallyhall", (scratch.Path() / "missing").string()));
 }
 
 }  // namespace

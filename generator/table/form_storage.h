@@ -27,7 +27,7 @@ class FormObserver {
 // What the steps of a run reach of the generator's window: its text areas, labels and progress
 // bar as working storage, whom to tell of a change to them, and where warnings go. GeneratorForm
 // owns all of it and lends it to each step: a view of references, passed by value.
-struct RunWindow {
+struct FormStorage {
     std::array<LineList, 9>& memos;            // indexed by Area; slot 0 unused
     const std::array<std::string, 8>& labels;  // Label1 to Label7; slot 0 unused
     Gauge& gauge;

@@ -1,4 +1,4 @@
-#include "common/start/window_folder.h"
+#include "common/start/working_folder.h"
 
 #include <cstdio>
 #include <fstream>
@@ -48,7 +48,7 @@ std::string PathText(const fs::path& path) {
 
 }  // namespace
 
-fs::path UserRankingFolder(const WindowFolderPlaces& places) {
+fs::path UserRankingFolder(const WorkingFolderPlaces& places) {
 #ifdef _WIN32
     return places.dataHome / "Tallyhall";
 #else
@@ -56,7 +56,7 @@ fs::path UserRankingFolder(const WindowFolderPlaces& places) {
 #endif
 }
 
-std::optional<fs::path> WindowFolder(const WindowFolderPlaces& places, std::string& error) {
+std::optional<fs::path> WorkingFolder(const WorkingFolderPlaces& places, std::string& error) {
     error.clear();
     if (places.dataHome.empty()) return std::nullopt;
     std::error_code failure;
@@ -92,7 +92,7 @@ std::optional<fs::path> WindowFolder(const WindowFolderPlaces& places, std::stri
     return folder;
 }
 
-bool EnterWindowFolder(const char* programName, const std::string& requested) {
+bool EnterWorkingFolder(const char* programName, const std::string& requested) {
     if (!requested.empty()) {
         std::error_code failure;
         fs::current_path(fs::path(requested), failure);
@@ -108,7 +108,7 @@ bool EnterWindowFolder(const char* programName, const std::string& requested) {
 
 std::string EnterFirstStartFolder() {
     std::string error;
-    const std::optional<fs::path> folder = WindowFolder(SystemWindowFolderPlaces(), error);
+    const std::optional<fs::path> folder = WorkingFolder(SystemWorkingFolderPlaces(), error);
     std::error_code failure;
     if (folder) fs::current_path(*folder, failure);
     if (failure) {
