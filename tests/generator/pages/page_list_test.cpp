@@ -217,10 +217,11 @@ void CheckEveryPageIsListed(DiskEvent event, const std::string& name) {
     const std::string list = FileBytes(kList);
     for (const auto& file : std::filesystem::directory_iterator("out")) {
         const std::string entry = file.path().filename().string();
-        // The list and its lock, and a file in the making.
+        // The list and the locks, and a file in the making.
         const bool temporary = entry.starts_with(".tallyhall-") &&
                                (entry.ends_with(".dir") || entry.ends_with(".tmp"));
-        if (entry.starts_with(".tallyhall-pages") || temporary || !file.is_regular_file()) {
+        if (entry.starts_with(".tallyhall-pages") || entry == ".tallyhall.lock" || temporary ||
+            !file.is_regular_file()) {
             continue;
         }
         if (entry == "TOP.html" || entry == "about.html") continue;
