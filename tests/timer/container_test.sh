@@ -3,14 +3,23 @@
 # tallyhall-run installed in it, and tallyhall-schedule used as the README says. Checks that a run
 # writes the pages as the package's own user and nowhere else, that the schedule is switched on
 # only after a first run succeeded, that it refuses what the run could not read or write and that
-# following the fixes it names reaches a working schedule (a save under another user's home
-# folder too, whose account save stays unreadable), that the pasted "run again" line keeps the
-# options, that a missing comma locale is named with the commands that install it, that a
+# pasting the fixes it prints reaches a working schedule for a table of layouts of the game's
+# files (a save under another user's home folder, reached through ACL entries and no group; a
+# 640 account save of a group the run's user was made to join; an account save beside the save,
+# or readable by all; a group without a name; a read-only bind mount, explained with nothing to
+# paste), while neither the run's user nor the web server's can read the account save, and that
+# the access survives the game saving by renaming; that a run by hand as root is refused with the
+# command that runs the schedule, after which the timer's run succeeds; that scheduling again
+# keeps the decimal separator unless told, and the pasted "run again" line keeps the options;
+# that the status after a good run says so; that a missing comma locale is named with the
+# commands that install it, that a
 # character deleted from the save loses its page at the next completed run while the operator's
 # own file stays and a failed run removes nothing, that --off clears even a folder that is gone,
-# that removing the package stops every instance and purging it removes the drop-ins and the
-# user once nothing is its, and, without a running systemd, the same checks and a crontab line
-# that logs and does nothing once the program is gone.
+# that removing the package stops every instance, and purging it removes the drop-ins, leaves
+# nothing of the schedule active, says what the user still owns and where and lists the ACL
+# entries to undo, whose printed commands remove the user without leaving a file unowned; and,
+# without a running systemd, the same checks and the command that adds a crontab line that logs
+# and does nothing once the program is gone.
 #
 # Usage: container_test.sh TALLYHALL_RUN_DEB
 #   The container's image is bootstrapped once from Debian's archive (the one apt uses here) into
