@@ -37,9 +37,9 @@
 #include <vector>
 
 #include "bench/bench_support.h"
-#include "common/line_list.h"
-#include "common/text_file.h"
-#include "generator/form.h"
+#include "common/text/line_list.h"
+#include "common/text/text_file.h"
+#include "generator/core/form.h"
 
 extern char** environ;
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "common/line_list.h"
-#include "common/text_file.h"
+#include "common/text/line_list.h"
+#include "common/text/text_file.h"
 
 namespace tally::bench {
 

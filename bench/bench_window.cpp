@@ -45,10 +45,10 @@
 #include <vector>
 
 #include "bench/bench_support.h"
-#include "common/text_file.h"
-#include "common/widgets/text_area.h"
-#include "generator/form.h"
-#include "generator/gui/main_window.h"
+#include "common/qt/text_area.h"
+#include "common/text/text_file.h"
+#include "generator/core/form.h"
+#include "generator/qt/main_window.h"
 
 namespace {
 

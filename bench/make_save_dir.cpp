@@ -17,7 +17,7 @@
 #include <string_view>
 #include <vector>
 
-#include "common/vocabulary.h"
+#include "common/base/vocabulary.h"
 
 namespace {
 

@@ -65,7 +65,7 @@ report="$work/report.txt"
   if [ -x "$bin/bench_window" ]; then
     "$bin/bench_window" --dir "$work/save-100mb" --rounds 5
   else
-    echo "== Window: not built (no tallyhall_gui target)"
+    echo "== Window: not built (no tallyhall_qt target)"
   fi
 } 2>&1 | tee "$report"
 

@@ -16,7 +16,7 @@
 #include <cstring>
 #include <optional>
 
-#include "common/line_list.h"
+#include "common/text/line_list.h"
 #include "fuzz/support.h"
 
 namespace {

@@ -14,8 +14,8 @@
 #include <cstring>
 #include <optional>
 
-#include "common/failure.h"
-#include "common/numbers.h"
+#include "common/base/failure.h"
+#include "common/text/numbers.h"
 #include "fuzz/support.h"
 
 namespace {

@@ -32,12 +32,12 @@
 #include <string>
 #include <vector>
 
-#include "common/settings_files.h"
-#include "common/system.h"
+#include "common/base/settings_files.h"
+#include "common/system/system.h"
 #include "fuzz/support.h"
-#include "generator/form.h"
-#include "generator/page_list.h"
-#include "generator/page_lookahead.h"
+#include "generator/core/form.h"
+#include "generator/pages/page_list.h"
+#include "generator/pages/page_lookahead.h"
 
 namespace {
 

@@ -11,10 +11,10 @@
 // - the hidden areas hold the three files' lines and Memo4 the template's, and no row is taken.
 #include <string>
 
-#include "common/failure.h"
-#include "common/settings_files.h"
+#include "common/base/failure.h"
+#include "common/base/settings_files.h"
 #include "fuzz/support.h"
-#include "generator/form.h"
+#include "generator/core/form.h"
 
 namespace {
 

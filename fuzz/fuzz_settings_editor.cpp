@@ -15,11 +15,11 @@
 // - the column and skill files written read back as the same boxes.
 #include <string>
 
-#include "common/failure.h"
-#include "common/settings_files.h"
-#include "common/vocabulary.h"
+#include "common/base/failure.h"
+#include "common/base/settings_files.h"
+#include "common/base/vocabulary.h"
 #include "fuzz/support.h"
-#include "setup/settings_editor.h"
+#include "setup/core/settings_editor.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <iterator>
 #include <system_error>
 
-#include "common/system.h"
+#include "common/system/system.h"
 
 namespace tally::fuzz {
 

@@ -12,8 +12,8 @@
 #include <string_view>
 #include <vector>
 
-#include "common/failure.h"
-#include "common/line_list.h"
+#include "common/base/failure.h"
+#include "common/text/line_list.h"
 #include "tests/support/recording_reporter.h"
 
 namespace tally::fuzz {

@@ -5,8 +5,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "common/base/window_layout.h"
 #include "common/win32/handles.h"
-#include "common/window_layout.h"
 
 namespace tally::win32 {
 

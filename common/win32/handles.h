@@ -40,7 +40,6 @@ class PaintContext {
     PaintContext(const PaintContext&) = delete;
     PaintContext& operator=(const PaintContext&) = delete;
     HDC Dc() const { return dc_; }
-    const RECT& Dirty() const { return paint_.rcPaint; }
 
   private:
     HWND window_;

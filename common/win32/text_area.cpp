@@ -9,8 +9,8 @@
 #include <optional>
 #include <vector>
 
-#include "common/cp1251.h"
-#include "common/editor_keys.h"
+#include "common/base/cp1251.h"
+#include "common/editor/editor_keys.h"
 #include "common/win32/dpi.h"
 #include "common/win32/wide_text.h"
 
@@ -20,7 +20,7 @@ namespace {
 
 constexpr UINT_PTR kDragScrollTimer = 1;
 
-// The clipboard's wide text as the units of the codec (common/cp1251.h): one wchar_t is one
+// The clipboard's wide text as the units of the codec (common/base/cp1251.h): one wchar_t is one
 // UTF-16 unit on Windows.
 char16_t* Utf16Units(wchar_t* text) { return reinterpret_cast<char16_t*>(text); }
 
@@ -532,7 +532,7 @@ LRESULT TextArea::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         default:
             break;
     }
-    return Window::HandleMessage(message, wParam, lParam);
+    return WindowObject::HandleMessage(message, wParam, lParam);
 }
 
 }  // namespace tally::win32

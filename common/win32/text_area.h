@@ -7,22 +7,22 @@
 #include <optional>
 #include <vector>
 
-#include "common/line_list.h"
-#include "common/text_editor.h"
+#include "common/editor/text_editor.h"
+#include "common/text/line_list.h"
 #include "common/win32/window_kit.h"
 
 namespace tally::win32 {
 
-// The text area of the Windows windows, twin of the Qt one (common/widgets/text_area.h), with the
-// same text and callback: drawn by us over the editor core (common/text_editor.h) and a line list
-// held elsewhere: a save file of millions of lines is never copied into a control, only the
+// The text area of the Windows windows, twin of the Qt one (common/qt/text_area.h), with the
+// same text and callback: drawn by us over the editor core (common/editor/text_editor.h) and a line
+// list held elsewhere: a save file of millions of lines is never copied into a control, only the
 // characters in sight are drawn, each where the core places it, and an edit changes the lines it
 // touches. Keys, the mouse, the wheel, the scroll bars and the context menu become the core's
 // calls.
 //
 // Like an edit control, it answers WM_GETTEXT with its whole text (lines joined by CR LF) and
 // EM_GETFIRSTVISIBLELINE and EM_GETLINECOUNT with what it shows.
-class TextArea : public Window {
+class TextArea : public WindowObject {
   public:
     // edited is called after every change the operator makes to the text; the area lies at place
     // of parent, in font.
@@ -30,7 +30,8 @@ class TextArea : public Window {
              HFONT font);
 
     TextEditor& Editor() { return editor_; }
-    // Long lines go on in the rows below instead of scrolling sideways (common/text_editor.h).
+    // Long lines go on in the rows below instead of scrolling sideways
+    // (common/editor/text_editor.h).
     void SetWrapping(bool wrapping);
     // Whoever holds the text changed it: the history starts anew.
     void TextChanged();
@@ -75,7 +76,7 @@ class TextArea : public Window {
     wchar_t highSurrogate_ = 0;  // the first half of a typed pair
 };
 
-// Shows a text box's context menu (common/text_editor.h's EditMenu, in Russian whatever the
+// Shows a text box's context menu (common/editor/text_editor.h's EditMenu, in Russian whatever the
 // system's language) at a point of the screen; returns the command chosen, if one is.
 std::optional<EditCommand> TrackEditMenu(HWND owner, POINT at,
                                          const std::vector<EditMenuItem>& items);

@@ -1,6 +1,6 @@
 #include "common/win32/wide_text.h"
 
-#include "common/cp1251.h"
+#include "common/base/cp1251.h"
 
 namespace tally::win32 {
 

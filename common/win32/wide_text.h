@@ -6,7 +6,7 @@
 namespace tally::win32 {
 
 // The window boundary on Windows: the system's 1251 bytes as the UTF-16 text the wide functions
-// take, and back, by the one codec of common/cp1251.h whatever the system's code page. A
+// take, and back, by the one codec of common/base/cp1251.h whatever the system's code page. A
 // character 1251 cannot hold becomes "?".
 std::wstring WideFromCp1251(std::string_view bytes);
 std::string Cp1251FromWide(std::wstring_view text);

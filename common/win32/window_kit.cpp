@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <thread>
 
-#include "common/system.h"
+#include "common/system/system.h"
 #include "common/win32/wide_text.h"
 
 namespace tally::win32 {
@@ -28,8 +28,8 @@ FontHandle MakeFont(const layout::Font& font) {
     return nullptr;
 }
 
-void Window::Create(const wchar_t* className, DWORD exStyle, std::wstring_view caption, DWORD style,
-                    RECT outer, HWND parent, HMENU menuOrId, UINT classStyle) {
+void WindowObject::Create(const wchar_t* className, DWORD exStyle, std::wstring_view caption,
+                          DWORD style, RECT outer, HWND parent, HMENU menuOrId, UINT classStyle) {
     const HINSTANCE instance = GetModuleHandleW(nullptr);
     WNDCLASSEXW known{};
     known.cbSize = sizeof(known);
@@ -37,7 +37,7 @@ void Window::Create(const wchar_t* className, DWORD exStyle, std::wstring_view c
         WNDCLASSEXW windowClass{};
         windowClass.cbSize = sizeof(windowClass);
         windowClass.style = classStyle;
-        windowClass.lpfnWndProc = &Window::Procedure;
+        windowClass.lpfnWndProc = &WindowObject::Procedure;
         windowClass.hInstance = instance;
         windowClass.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));  // IDC_ARROW
         windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
@@ -52,24 +52,25 @@ void Window::Create(const wchar_t* className, DWORD exStyle, std::wstring_view c
     owned_.reset(window_);
 }
 
-LRESULT Window::KeepOuterSize(LPARAM minMaxInfo, layout::Size outer) {
+LRESULT WindowObject::KeepOuterSize(LPARAM minMaxInfo, layout::Size outer) {
     auto* limits = reinterpret_cast<MINMAXINFO*>(minMaxInfo);
     limits->ptMinTrackSize = {outer.width, outer.height};
     limits->ptMaxTrackSize = limits->ptMinTrackSize;
     return 0;
 }
 
-LRESULT Window::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT WindowObject::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     return DefWindowProcW(window_, message, wParam, lParam);
 }
 
-LRESULT CALLBACK Window::Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT CALLBACK WindowObject::Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_NCCREATE) {
-        auto* self = static_cast<Window*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
+        auto* self =
+            static_cast<WindowObject*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
         self->window_ = window;
         SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
     }
-    auto* self = reinterpret_cast<Window*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    auto* self = reinterpret_cast<WindowObject*>(GetWindowLongPtrW(window, GWLP_USERDATA));
     if (self == nullptr) return DefWindowProcW(window, message, wParam, lParam);
     if (message == WM_NCDESTROY) {
         SetWindowLongPtrW(window, GWLP_USERDATA, 0);
@@ -172,7 +173,7 @@ LRESULT GaugeBar::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_GETFONT:
             return reinterpret_cast<LRESULT>(font_);
         default:
-            return Window::HandleMessage(message, wParam, lParam);
+            return WindowObject::HandleMessage(message, wParam, lParam);
     }
 }
 

@@ -5,23 +5,23 @@
 #include <string>
 #include <string_view>
 
-#include "common/failure.h"
+#include "common/base/failure.h"
+#include "common/base/window_layout.h"
 #include "common/win32/handles.h"
-#include "common/window_layout.h"
 
 namespace tally::win32 {
 
 // A font of the layouts, in the Russian character set, by its pixel height.
 FontHandle MakeFont(const layout::Font& font);
 
-// A window of a class of ours: the class is registered once, and every message reaches Handle of
-// the object that made the window.
-class Window {
+// The object behind a window of a class of ours: the class is registered once, and every message
+// reaches HandleMessage of the object that made the window.
+class WindowObject {
   public:
-    Window() = default;
-    virtual ~Window() = default;
-    Window(const Window&) = delete;
-    Window& operator=(const Window&) = delete;
+    WindowObject() = default;
+    virtual ~WindowObject() = default;
+    WindowObject(const WindowObject&) = delete;
+    WindowObject& operator=(const WindowObject&) = delete;
 
     HWND Handle() const { return window_; }
 
@@ -77,7 +77,7 @@ void ShowFolderWarning(std::string_view title, const std::string& text);
 // The progress bar: black on white, with the whole percentage written in its middle, the text
 // white where the bar lies under it. Repaints at once when its percentage changes, since a
 // handler that moves it keeps the message loop waiting.
-class GaugeBar : public Window {
+class GaugeBar : public WindowObject {
   public:
     GaugeBar(HWND parent, layout::Rect place, int id, HFONT font);
     int Percent() const { return percent_; }

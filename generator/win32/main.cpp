@@ -1,12 +1,12 @@
 #include <windows.h>
 
-#include "common/command_line.h"
+#include "common/start/working_folder.h"
+#include "common/system/command_line.h"
 #include "common/win32/window_kit.h"
-#include "common/window_folder.h"
-#include "generator/headless.h"
-#include "generator/program.h"
+#include "generator/core/headless.h"
+#include "generator/core/program.h"
+#include "generator/core/window_layout.h"
 #include "generator/win32/main_window.h"
-#include "generator/window_layout.h"
 
 namespace {
 

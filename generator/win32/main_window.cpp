@@ -4,8 +4,8 @@
 #include <string_view>
 
 #include "common/win32/wide_text.h"
+#include "generator/core/window_layout.h"
 #include "generator/win32/control_ids.h"
-#include "generator/window_layout.h"
 
 namespace tally::win32 {
 
@@ -193,7 +193,7 @@ LRESULT TForm1::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         default:
             break;
     }
-    return Window::HandleMessage(message, wParam, lParam);
+    return WindowObject::HandleMessage(message, wParam, lParam);
 }
 
 int RunMessageLoop(TForm1& window) {

@@ -9,15 +9,15 @@
 #include "common/win32/handles.h"
 #include "common/win32/text_area.h"
 #include "common/win32/window_kit.h"
-#include "generator/form.h"
-#include "generator/window_binding.h"
+#include "generator/core/form.h"
+#include "generator/core/window_binding.h"
 
 namespace tally::win32 {
 
 // The generator's window on the Windows API: shows the core's text areas, labels and progress
 // bar at their fixed places, forwards the menu commands and the timer to the core's handlers,
 // and closes when the automatic run asks it to.
-class TForm1 : public Window, private FormView {
+class TForm1 : public WindowObject, private FormView {
   public:
     // Runs start-up before returning; errors go to reporter.
     explicit TForm1(MessageBoxes& reporter);

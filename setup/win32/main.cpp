@@ -1,11 +1,11 @@
 #include <windows.h>
 
-#include "common/command_line.h"
+#include "common/start/working_folder.h"
+#include "common/system/command_line.h"
 #include "common/win32/window_kit.h"
-#include "common/window_folder.h"
-#include "setup/program.h"
+#include "setup/core/program.h"
+#include "setup/core/window_layout.h"
 #include "setup/win32/settings_window.h"
-#include "setup/window_layout.h"
 
 int main(int argc, char* argv[]) {
     const tally::CommandLine line = tally::ReadCommandLine(argc, argv, tally::kTallysetProgram);

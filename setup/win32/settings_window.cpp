@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "common/vocabulary.h"
+#include "common/base/vocabulary.h"
 #include "common/win32/wide_text.h"
 #include "setup/win32/control_ids.h"
 #include "setup/win32/stock_glyphs.h"
@@ -55,7 +55,7 @@ LRESULT Panel::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_CTLCOLORBTN:
             return SendMessageW(GetParent(Handle()), message, wParam, lParam);
         default:
-            return Window::HandleMessage(message, wParam, lParam);
+            return WindowObject::HandleMessage(message, wParam, lParam);
     }
 }
 
@@ -554,7 +554,7 @@ LRESULT SettingsWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam
             PostQuitMessage(0);
             return 0;
         default:
-            return Window::HandleMessage(message, wParam, lParam);
+            return WindowObject::HandleMessage(message, wParam, lParam);
     }
 }
 

@@ -10,13 +10,13 @@
 #include "common/win32/handles.h"
 #include "common/win32/text_area.h"
 #include "common/win32/window_kit.h"
-#include "setup/settings_editor.h"
-#include "setup/window_layout.h"
+#include "setup/core/settings_editor.h"
+#include "setup/core/window_layout.h"
 
 namespace tally::win32 {
 
 // A raised panel that holds controls and hands their notifications to its window.
-class Panel : public Window {
+class Panel : public WindowObject {
   public:
     Panel(HWND parent, layout::Rect place, int id);
 
@@ -26,7 +26,7 @@ class Panel : public Window {
 
 // The settings editor's window on the Windows API: shows the state of a SettingsEditor, hands the
 // operator's changes and events to its handlers, and shows its messages.
-class SettingsWindow : public Window, private MessageReporter, private EditorObserver {
+class SettingsWindow : public WindowObject, private MessageReporter, private EditorObserver {
   public:
     // Runs FormCreate, so the window opens with what top.cfg and skill.cfg hold.
     explicit SettingsWindow(MessageBoxes& boxes);

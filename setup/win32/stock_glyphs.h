@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-#include "setup/window_layout.h"
+#include "setup/core/window_layout.h"
 
 namespace tally::win32 {
 

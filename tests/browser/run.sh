@@ -83,6 +83,7 @@ controls=($'tab\there' $'\e[31mred' $'del\x7f')
     strength=$((strength - 1))
   done
   printf '[WORLDCHAR c_woman]\r\nSERIAL=1\r\nP=1\r\nNAME=%s\r\n' "$(printf '%s' 'Светлана' | iconv -f UTF-8 -t CP1251)"
+  printf '[EOF]\r\n'
 } > "$hostile/run/chars.scp"
 rank "$hostile/run"
 
@@ -112,7 +113,8 @@ serve_with_nginx() {
   port="$("$python" -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')"
   site="$(awk '/^### Serving the pages/ { section = 1 } section && /^```nginx$/ { inside = 1; next }
     inside && /^```$/ { exit } inside { print }' "$root/README.md")"
-  local replacements=("listen 80;|listen 127.0.0.1:$port;" "root /var/www/html;|root $work/www;"
+  # The site listens on IPv6 too, which a test machine may lack: the test comes in by IPv4.
+  local replacements=("listen 80;|listen 127.0.0.1:$port;" "listen [::]:80;|" "root /var/www/html;|root $work/www;"
     "alias /srv/shard/ranking/output/;|alias $folder/;")
   for replacement in "${replacements[@]}"; do
     local from="${replacement%%|*}" to="${replacement#*|}"

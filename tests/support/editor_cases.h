@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "common/editor_keys.h"
-#include "common/line_list.h"
+#include "common/editor/editor_keys.h"
+#include "common/text/line_list.h"
 
 namespace tally::testing {
 
@@ -54,8 +54,8 @@ struct EditorCase {
 inline void PrintTo(const EditorCase& c, std::ostream* out) { *out << c.description; }
 
 // The one table both areas are held to: the Qt one under Qt's offscreen platform
-// (tests/widgets/text_area_test.cpp), the Windows one under Wine
-// (tests/windows/text_area_test.cpp).
+// (tests/common/qt/text_area_test.cpp), the Windows one under Wine
+// (tests/common/win32/text_area_test.cpp).
 inline std::vector<EditorCase> EditorCases() {
     using K = EditorKey;
     return {

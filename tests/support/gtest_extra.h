@@ -8,7 +8,7 @@
 #include <exception>
 #include <string>
 
-#include "common/failure.h"
+#include "common/base/failure.h"
 #include "tests/support/recording_reporter.h"
 
 namespace tally::testing {

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "common/line_list.h"
+#include "common/text/line_list.h"
 
 namespace tally::testing {
 

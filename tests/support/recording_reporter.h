@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "common/failure.h"
+#include "common/base/failure.h"
 
 namespace tally::testing {
 

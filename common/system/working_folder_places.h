@@ -1,0 +1,25 @@
+#pragma once
+
+#include <filesystem>
+
+namespace tally {
+
+// Where a window program may work, as the system tells it.
+struct WorkingFolderPlaces {
+    std::filesystem::path workingDirectory;
+    // A start here, where a desktop menu starts programs, moves the window to the user's folder.
+    std::filesystem::path home;
+    // Where the user's own folder is made: $XDG_DATA_HOME or ~/.local/share; on Windows the
+    // user's local application data.
+    std::filesystem::path dataHome;
+    std::filesystem::path example;  // the example working directory the programs come with
+    // Windows: a start in any folder without setup.txt moves the window, since a double click
+    // starts a program in its own folder (the unpacked zip), which holds no settings.
+    bool fromAnyFolder = false;
+};
+
+// The places of this process: its working directory, $HOME, $XDG_DATA_HOME and the example the
+// package installs; on Windows the local application data and the example beside the programs.
+WorkingFolderPlaces SystemWorkingFolderPlaces();
+
+}  // namespace tally

@@ -1,0 +1,328 @@
+// TOP.json and the ranks it measures movement against.
+#include "generator/pages/ranking_data.h"
+
+#include <charconv>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "common/base/cp1251.h"
+#include "common/base/failure.h"
+#include "common/base/settings_files.h"
+#include "common/base/vocabulary.h"
+#include "common/system/system.h"
+#include "common/text/line_list.h"
+#include "common/text/numbers.h"
+#include "common/text/text_file.h"
+#include "generator/pages/page_names.h"
+#include "generator/pages/page_writer.h"
+#include "generator/table/columns.h"
+#include "generator/table/extras.h"
+
+namespace tally {
+
+void AppendJsonString(std::string& json, std::string_view text) {
+    constexpr char kHex[] = "0123456789abcdef";
+    json += '"';
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte == '"' || byte == '\\') {
+            json += '\\';
+            json += c;
+        } else if (byte < 0x20) {
+            json += "\\u00";
+            json += kHex[byte >> 4];
+            json += kHex[byte & 0x0F];
+        } else if (byte < 0x80) {
+            json += c;
+        } else {
+            json += Cp1251ToUtf8(std::string_view(&c, 1));
+        }
+    }
+    json += '"';
+}
+
+void AppendJsonNumber(std::string& json, double value) {
+    char digits[32];
+    const auto result = std::to_chars(digits, digits + sizeof digits, value);
+    json.append(digits, result.ptr);
+}
+
+namespace {
+
+// The civil date of a day counted from 1970-01-01, by the proleptic Gregorian calendar.
+void CivilDate(std::int64_t days, std::int64_t& year, int& month, int& day) {
+    days += 719468;
+    const std::int64_t era = (days >= 0 ? days : days - 146096) / 146097;
+    const std::int64_t dayOfEra = days - era * 146097;
+    const std::int64_t yearOfEra =
+        (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
+    const std::int64_t dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+    const std::int64_t monthIndex = (5 * dayOfYear + 2) / 153;
+    day = static_cast<int>(dayOfYear - (153 * monthIndex + 2) / 5 + 1);
+    month = static_cast<int>(monthIndex < 10 ? monthIndex + 3 : monthIndex - 9);
+    year = yearOfEra + era * 400 + (month <= 2 ? 1 : 0);
+}
+
+void AppendDigits(std::string& text, std::int64_t value, int width) {
+    std::string digits = std::to_string(value);
+    if (digits.size() < static_cast<std::size_t>(width)) {
+        text.append(static_cast<std::size_t>(width) - digits.size(), '0');
+    }
+    text += digits;
+}
+
+}  // namespace
+
+std::string UtcTimeText(std::int64_t nanoseconds) {
+    std::int64_t seconds = nanoseconds / 1000000000;
+    if (nanoseconds % 1000000000 < 0) --seconds;
+    std::int64_t days = seconds / 86400;
+    std::int64_t rest = seconds % 86400;
+    if (rest < 0) {
+        rest += 86400;
+        --days;
+    }
+    std::int64_t year = 0;
+    int month = 0;
+    int day = 0;
+    CivilDate(days, year, month, day);
+    std::string text;
+    AppendDigits(text, year, 4);
+    text += '-';
+    AppendDigits(text, month, 2);
+    text += '-';
+    AppendDigits(text, day, 2);
+    text += 'T';
+    AppendDigits(text, rest / 3600, 2);
+    text += ':';
+    AppendDigits(text, rest / 60 % 60, 2);
+    text += ':';
+    AppendDigits(text, rest % 60, 2);
+    text += 'Z';
+    return text;
+}
+
+// The history: its heading, then for each ranking a line "run <stamp> <generated>" followed by
+// one line per name in ranking order. A name is a line of the save file, so it holds no break.
+std::vector<KeptRanking> ParseRankHistory(std::string_view bytes) {
+    std::vector<KeptRanking> rankings;
+    const LineList lines = LineList::FromBytes(std::string(bytes));
+    if (lines.Line(0) != kRankHistoryHeading) return rankings;
+    for (std::size_t i = 1; i < lines.Count(); ++i) {
+        const std::string_view line = lines.Line(i);
+        if (line.starts_with("run ")) {
+            const std::string_view rest = line.substr(4);
+            const std::size_t blank = rest.find(' ');
+            KeptRanking ranking;
+            const auto parsed =
+                std::from_chars(rest.data(), rest.data() + rest.size(), ranking.stamp);
+            if (blank == std::string_view::npos || parsed.ptr != rest.data() + blank) return {};
+            ranking.generated = std::string(rest.substr(blank + 1));
+            rankings.push_back(std::move(ranking));
+        } else if (line.starts_with("  ") && !rankings.empty()) {
+            rankings.back().names.emplace_back(line.substr(2));
+        } else {
+            return {};  // not a history of ours: nothing to measure against
+        }
+    }
+    return rankings;
+}
+
+std::string RankHistoryBytes(const std::vector<KeptRanking>& rankings) {
+    std::string bytes(kRankHistoryHeading);
+    bytes += "\r\n";
+    for (const KeptRanking& ranking : rankings) {
+        bytes += "run " + std::to_string(ranking.stamp) + " " + ranking.generated + "\r\n";
+        for (const std::string& name : ranking.names) bytes += "  " + name + "\r\n";
+    }
+    return bytes;
+}
+
+std::optional<std::size_t> ReferenceRanking(const std::vector<KeptRanking>& kept,
+                                            const std::vector<std::int64_t>& days,
+                                            std::int64_t today) {
+    std::optional<std::size_t> reference;
+    for (std::size_t i = 0; i < kept.size() && i < days.size(); ++i) {
+        if (days[i] >= today) continue;
+        if (!reference || days[i] > days[*reference] ||
+            (days[i] == days[*reference] && kept[i].stamp >= kept[*reference].stamp)) {
+            reference = i;
+        }
+    }
+    return reference;
+}
+
+namespace {
+
+bool ColumnShown(const RunSettings& settings, std::size_t c) {
+    return IsShown(settings.columnSwitches[c], kColumns[c].key);
+}
+
+bool SkillShown(const RunSettings& settings, std::size_t k) {
+    return IsShown(settings.skillSwitches[k], kSkillList[k]);
+}
+
+}  // namespace
+
+std::string RankingJson(const RunSettings& settings, const CharacterTable& table,
+                        std::int32_t lastRow, std::string_view title, const std::string& generated,
+                        const KeptRanking* reference) {
+    const bool skillPages = SkillPagesOn(settings);
+    std::string json = "{\"format\": \"tallyhall-ranking\", \"version\": 1, \"generated\": ";
+    AppendJsonString(json, generated);
+    json += ",\n \"title\": ";
+    if (title.empty()) {
+        json += "null";
+    } else {
+        AppendJsonString(json, title);
+    }
+    json += ", \"sortKey\": ";
+    const std::string& sortKey = settings.columnSwitches[kSortKeyLine];
+    if (ColumnNamed(sortKey) != nullptr) {
+        AppendJsonString(json, sortKey);
+    } else {
+        json += "null";
+    }
+    json += ",\n \"columns\": [";
+    const char* separator = "";
+    for (std::size_t c = 0; c < kColumns.size(); ++c) {
+        if (!ColumnShown(settings, c)) continue;
+        json += separator;
+        AppendJsonString(json, kColumns[c].key);
+        separator = ", ";
+    }
+    json += "],\n \"skills\": [";
+    separator = "";
+    for (std::size_t k = 0; skillPages && k < kSkillList.size(); ++k) {
+        if (!SkillShown(settings, k)) continue;
+        json += separator;
+        AppendJsonString(json, kSkillList[k]);
+        separator = ", ";
+    }
+    json += "],\n \"reference\": ";
+    std::unordered_map<std::string_view, std::size_t> formerRanks;
+    if (reference != nullptr) {
+        AppendJsonString(json, reference->generated);
+        for (std::size_t r = 0; r < reference->names.size(); ++r) {
+            formerRanks.emplace(reference->names[r], r + 1);
+        }
+    } else {
+        json += "null";
+    }
+    json += ",\n \"characters\": [";
+    for (std::int32_t i = 0; i <= lastRow; ++i) {
+        const CharacterRecord& row = table[static_cast<std::size_t>(i)];
+        json += i == 0 ? "\n  " : ",\n  ";
+        json += "{\"rank\": " + std::to_string(i + 1) + ", \"name\": ";
+        AppendJsonString(json, row.Name);
+        json += ", \"page\": ";
+        if (skillPages && !WhyNoPage(row.Name)) {
+            AppendJsonString(json, PageHref(row.Name));
+        } else {
+            json += "null";
+        }
+        json += ", \"values\": {";
+        separator = "";
+        for (std::size_t c = 0; c < kColumns.size(); ++c) {
+            if (!ColumnShown(settings, c)) continue;
+            const Column& column = kColumns[c];
+            json += separator;
+            AppendJsonString(json, column.key);
+            json += ": ";
+            switch (column.format) {
+                case ColumnFormat::kInteger:
+                    json += IntToStr(row.*column.integer);
+                    break;
+                case ColumnFormat::kText:
+                    AppendJsonString(json, row.*column.text);
+                    break;
+                case ColumnFormat::kGeneral:
+                    AppendJsonNumber(json, row.*column.general);
+                    break;
+            }
+            separator = ", ";
+        }
+        json += "}, \"skills\": {";
+        separator = "";
+        for (std::size_t k = 0; skillPages && k < kSkillList.size(); ++k) {
+            if (!SkillShown(settings, k)) continue;
+            json += separator;
+            AppendJsonString(json, kSkillList[k]);
+            json += ": ";
+            AppendJsonNumber(json, row.Skills[k] / 10);
+            separator = ", ";
+        }
+        json += "}, \"was\": ";
+        const auto former = formerRanks.find(row.Name);
+        json += former != formerRanks.end() ? std::to_string(former->second) : "null";
+        json += "}";
+    }
+    json += lastRow >= 0 ? "\n ]}\n" : "]}\n";
+    return json;
+}
+
+namespace {
+
+// Whether the run may write the file of this name: there is none, or the program wrote it.
+bool Ours(const PageList& pages, const std::string& outputDir, std::string_view name) {
+    return pages.Listed(name) || !system::ProbeWriteTarget(outputDir + std::string(name)).exists;
+}
+
+}  // namespace
+
+std::vector<std::string> RankingDataFiles(const RunSettings& settings, const PageList& pages,
+                                          const std::string& outputDir) {
+    if (!settings.extras.On(kJsonKey)) return {};
+    for (const std::string_view name : {kRankingDataName, kRankHistoryName}) {
+        if (!Ours(pages, outputDir, name)) return {};
+    }
+    return {std::string(kRankingDataName), std::string(kRankHistoryName)};
+}
+
+void WriteRankingData(FormStorage window, const RunSettings& settings, const CharacterTable& table,
+                      std::int32_t lastRow, PageList& pages) {
+    if (!settings.extras.On(kJsonKey)) return;
+    const std::string outputDir(window.Memo(Area::Memo1).Line(kOutputDirLine));
+    for (const std::string_view name : {kRankingDataName, kRankHistoryName}) {
+        if (!Ours(pages, outputDir, name)) {
+            window.reporter.ShowWarning(
+                ErrorText(outputDir + std::string(name) +
+                          " is not Tallyhall's: it is left as it is, and no TOP.json is written"));
+            return;
+        }
+    }
+    const std::string historyName = outputDir + std::string(kRankHistoryName);
+    std::vector<KeptRanking> kept;
+    try {
+        if (pages.Listed(kRankHistoryName)) kept = ParseRankHistory(ReadFileBytes(historyName));
+    } catch (const Failure&) {
+        // A history that cannot be read measures nothing; this run starts it again.
+    }
+    const std::int64_t now = system::Now();
+    const std::int64_t today = system::LocalDay(now);
+    std::vector<std::int64_t> days;
+    for (const KeptRanking& ranking : kept) days.push_back(system::LocalDay(ranking.stamp));
+    const std::optional<std::size_t> reference = ReferenceRanking(kept, days, today);
+
+    KeptRanking current{now, UtcTimeText(now), {}};
+    std::unordered_set<std::string_view> seen;
+    for (std::int32_t i = 0; i <= lastRow; ++i) {
+        const std::string& name = table[static_cast<std::size_t>(i)].Name;
+        if (seen.insert(name).second) current.names.push_back(name);
+    }
+    const std::string title(window.Memo(Area::Memo1).Line(kFreeTextLine));
+    const std::string json = RankingJson(settings, table, lastRow, title, current.generated,
+                                         reference ? &kept[*reference] : nullptr);
+    WriteFileBytes(outputDir + std::string(kRankingDataName), json);
+    pages.Wrote(std::string(kRankingDataName));
+
+    // What a later run may measure against: the reference of this one, for the rest of today,
+    // and this run, for the days after.
+    std::vector<KeptRanking> keep;
+    if (reference) keep.push_back(std::move(kept[*reference]));
+    keep.push_back(std::move(current));
+    WriteFileBytes(historyName, RankHistoryBytes(keep));
+    pages.Wrote(std::string(kRankHistoryName));
+}
+
+}  // namespace tally

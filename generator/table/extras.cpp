@@ -1,0 +1,46 @@
+// The operator's switches of extras.cfg.
+#include "generator/table/extras.h"
+
+#include <algorithm>
+
+#include "common/system/system.h"
+#include "common/text/text_file.h"
+
+namespace tally {
+
+bool Extras::Known(std::string_view key) {
+    return std::find(std::begin(kExtrasKeys), std::end(kExtrasKeys), key) != std::end(kExtrasKeys);
+}
+
+std::vector<std::string_view> Extras::Values(std::string_view key) const {
+    std::vector<std::string_view> values;
+    for (const auto& [name, value] : settings_) {
+        if (name == key) values.emplace_back(value);
+    }
+    return values;
+}
+
+bool Extras::On(std::string_view key) const {
+    const std::vector<std::string_view> values = Values(key);
+    return !values.empty() && values.back() == kExtrasOn;
+}
+
+Extras LoadExtras(ErrorReporter& reporter, const std::string& fileName) {
+    // Without the file a run is the run of old; a file that is there must be read, or the
+    // operator's switches would go unseen without a word.
+    const std::size_t separator = system::LastSeparator(fileName);
+    const std::string bare =
+        separator == std::string::npos ? fileName : fileName.substr(separator + 1);
+    const std::vector<std::string> found = system::ListDirectoryOf(fileName, bare);
+    if (std::none_of(found.begin(), found.end(), [&](const std::string& entry) {
+            return system::FileNameKey(entry) == system::FileNameKey(bare);
+        })) {
+        return Extras();
+    }
+    return Extras::FromLines(ReadLineFile(fileName), [&](std::string_view key) {
+        reporter.ShowWarning(
+            ErrorText(fileName + ": unknown setting \"" + std::string(key) + "\""));
+    });
+}
+
+}  // namespace tally

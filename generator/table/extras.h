@@ -1,0 +1,74 @@
+#pragma once
+
+#include <algorithm>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "common/base/failure.h"
+#include "common/text/line_list.h"
+
+namespace tally {
+
+// extras.cfg, the operator's switches for what a run may do beyond its pages of old: a file of
+// the working folder, read with the other settings at the start of every run. One setting a line,
+// "key=value" (the key exact, the value the rest of the line), in the bytes of the other settings
+// files; blank lines and lines beginning with "#" say nothing. A key may stand on several lines,
+// which makes a list. A missing or empty file switches nothing on, so a run writes what it always
+// wrote.
+inline constexpr const char* kExtrasFile = "extras.cfg";
+
+// The keys a run knows, each with what it switches. A key of the file that is none of these is
+// warned of once a run and otherwise ignored, so that a typing error does not pass unseen.
+inline constexpr std::string_view kJsonKey = "json";  // "on": TOP.json and the ranks it moves by
+inline constexpr std::string_view kExtrasKeys[] = {kJsonKey};
+// The value that switches a key on.
+inline constexpr std::string_view kExtrasOn = "on";
+
+class Extras {
+  public:
+    Extras() = default;
+    // In: the lines of extras.cfg. Keeps every setting of a known key; each unknown key is handed
+    // to unknown once, in the order of its first line.
+    template <typename Unknown>
+    static Extras FromLines(const LineList& lines, Unknown&& unknown);
+
+    // The values of key, in the order of their lines; none when the file does not name it.
+    std::vector<std::string_view> Values(std::string_view key) const;
+    // Whether the key's last line gives it the value "on".
+    bool On(std::string_view key) const;
+    bool Empty() const { return settings_.empty(); }
+
+  private:
+    static bool Known(std::string_view key);
+    std::vector<std::pair<std::string, std::string>> settings_;
+};
+
+// In: extras.cfg of the working folder, when there is one. Out: its settings; a warning through
+// reporter for every key no run knows. Fails with "Cannot open file extras.cfg" when the file is
+// there but cannot be read.
+Extras LoadExtras(ErrorReporter& reporter, const std::string& fileName = kExtrasFile);
+
+template <typename Unknown>
+Extras Extras::FromLines(const LineList& lines, Unknown&& unknown) {
+    Extras extras;
+    std::vector<std::string> warned;
+    for (std::size_t i = 0; i < lines.Count(); ++i) {
+        const std::string_view line = lines.Line(i);
+        if (line.empty() || line.front() == '#') continue;
+        const std::size_t equals = line.find('=');
+        const std::string_view key = line.substr(0, equals);
+        const std::string_view value =
+            equals == std::string_view::npos ? std::string_view() : line.substr(equals + 1);
+        if (Known(key)) {
+            extras.settings_.emplace_back(key, value);
+        } else if (std::find(warned.begin(), warned.end(), key) == warned.end()) {
+            warned.emplace_back(key);
+            unknown(key);
+        }
+    }
+    return extras;
+}
+
+}  // namespace tally

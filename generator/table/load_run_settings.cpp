@@ -1,0 +1,27 @@
+// The opening step of a run: the settings lists and the main template.
+#include "generator/table/load_run_settings.h"
+
+#include "common/base/settings_files.h"
+
+namespace tally {
+
+void LoadRunSettings(FormStorage window, RunSettings& settings, std::int32_t& lastRow) {
+    for (const Area area : {Area::Memo6, Area::Memo7, Area::Memo8}) {
+        window.Memo(area).Clear();
+        window.Changed(area);
+    }
+    // Each file is taken as soon as it is loaded: a run ended by a missing later file keeps the
+    // switches of the earlier ones.
+    window.Load(Area::Memo6, kColumnFile);
+    settings.columnSwitches = FirstLines<kColumnSwitchCount>(window.Memo(Area::Memo6));
+    window.Load(Area::Memo7, kSkillFile);
+    settings.skillSwitches = FirstLines<kSkillCount>(window.Memo(Area::Memo7));
+    window.Load(Area::Memo8, kIgnoreFile);
+    settings.extras = LoadExtras(window.reporter);
+    window.Memo(Area::Memo4).Clear();
+    window.Changed(Area::Memo4);
+    window.Load(Area::Memo4, window.Label(kMainTemplatePathLabel));
+    lastRow = -1;
+}
+
+}  // namespace tally

@@ -1,0 +1,730 @@
+// The scan of the save file: accepted headers, the ignore test, kinds and the eight scalar keys.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "common/base/failure.h"
+#include "common/system/system.h"
+#include "common/text/text_file.h"
+#include "tests/support/run_fixture.h"
+
+namespace tally::testing {
+namespace {
+
+using CharacterScan = GeneratorTest;
+
+// A header and, at the given offsets from it, the given lines; the gaps hold filler lines.
+std::vector<std::string> Window(const std::string& header,
+                                const std::map<std::size_t, std::string>& linesAt) {
+    std::vector<std::string> lines = {header};
+    for (const auto& [offset, line] : linesAt) {
+        while (lines.size() < offset) lines.push_back("COLOR=0");
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+std::string FieldText(const CharacterRecord& row, const std::string& field) {
+    if (field == "Name") return row.Name;
+    if (field == "Kind") return row.Kind;
+    if (field == "Str") return std::to_string(row.Str);
+    if (field == "Dex") return std::to_string(row.Dex);
+    if (field == "Int") return std::to_string(row.Int);
+    if (field == "Karma") return std::to_string(row.Karma);
+    if (field == "Fame") return std::to_string(row.Fame);
+    if (field == "Deaths") return std::to_string(row.Deaths);
+    if (field == "Kills") return std::to_string(row.Kills);
+    return "(no field " + field + ")";
+}
+
+// One save text and what the scan makes of it. Members left out keep the defaults: the table
+// filled from row 0, no failure, top.cfg and ignore.txt as the fixture writes them.
+struct ScanCase {
+    const char* name = "";
+    std::vector<std::string> save{};
+    std::map<std::string, std::string> row0{};  // fields of row 0 after the scan
+    int lastRow = 0;
+    std::string error{};                                 // the scan's failure, if any
+    std::vector<std::pair<int, std::string>> columns{};  // top.cfg lines changed
+    std::optional<std::string> ignore{};                 // ignore.txt
+};
+
+void PrintTo(const ScanCase& c, std::ostream* out) { *out << c.name; }
+
+class ScanCases : public GeneratorTest, public ::testing::WithParamInterface<ScanCase> {};
+
+TEST_P(ScanCases, FillsTheRowsAsTheKeyLinesSay) {
+    const ScanCase& c = GetParam();
+    auto columns = AllColumns("STR");
+    for (const auto& [line, text] : c.columns) columns[static_cast<std::size_t>(line)] = text;
+    PutColumns(columns);
+    if (c.ignore) Put("ignore.txt", *c.ignore);
+    Start();
+    // The scan takes a shortcut through the section lines noted when the text was loaded; once
+    // the operator has edited the text it visits every line. Both must read the same.
+    for (const bool edited : {false, true}) {
+        SCOPED_TRACE(edited ? "after an edit" : "as loaded");
+        form->ClearTable();
+        TypeSave(c.save);
+        LineList& save = form->Memo(Area::Memo3);
+        if (edited && save.Count() > 0) save.Replace(0, std::string(save.Line(0)));
+        if (c.error.empty()) {
+            EXPECT_NO_THROW(form->LoadRunSettings(); form->ReadCharacters());
+        } else {
+            EXPECT_THROW_MSG(form->LoadRunSettings(); form->ReadCharacters(), Failure, c.error);
+        }
+        EXPECT_EQ(form->LastRow(), c.lastRow);
+        for (const auto& [field, value] : c.row0) {
+            EXPECT_EQ(FieldText(Row(0), field), value) << field;
+        }
+    }
+}
+
+const std::string k19(19, 'n');
+const std::string k20(20, 'n');
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, ScanCases,
+    ::testing::Values(ScanCase{.name = "name on any line of the window",
+                               .save = Window(kMan, {{5, "NAME=Bob"}}),
+                               .row0 = {{"Name", "Bob"}}},
+                      ScanCase{.name = "name of 19 characters taken whole",
+                               .save = Window(kMan, {{3, "NAME=" + k19}}),
+                               .row0 = {{"Name", k19}}},
+                      ScanCase{.name = "name of 20 characters is no key line",
+                               .save = Window(kMan, {{3, "NAME=Bob"}, {4, "NAME=" + k20}}),
+                               .row0 = {{"Name", "Bob"}}},
+                      ScanCase{.name = "NAME alone empties the name",
+                               .save = Window(kMan, {{3, "NAME=Bob"}, {4, "NAME"}}),
+                               .row0 = {{"Name", ""}}},
+                      ScanCase{.name = "NAME= empties the name",
+                               .save = Window(kMan, {{3, "NAME=Bob"}, {4, "NAME="}}),
+                               .row0 = {{"Name", ""}}},
+                      ScanCase{.name = "the character after the key is not examined",
+                               .save = Window(kMan, {{3, "NAME:Bob Old"}}),
+                               .row0 = {{"Name", "Bob Old"}}},
+                      ScanCase{.name = "a longer key word is a key line too",
+                               .save = Window(kMan, {{3, "NAMES=Al"}}),
+                               .row0 = {{"Name", "=Al"}}},
+                      ScanCase{.name = "case and leading blanks make no key line",
+                               .save = Window(kMan,
+                                              {{3, "NAME=Bob"}, {4, "name=Eve"}, {5, " NAME=Eve"}}),
+                               .row0 = {{"Name", "Bob"}}},
+                      ScanCase{.name = "the last name line of the window wins",
+                               .save = Window(kMan, {{3, "NAME=Bob"}, {50, "NAME=Eve"}}),
+                               .row0 = {{"Name", "Eve"}}},
+                      ScanCase{.name = "a name line at offset 51 is not read",
+                               .save = Window(kMan, {{3, "NAME=Bob"}, {51, "NAME=Eve"}}),
+                               .row0 = {{"Name", "Bob"}}},
+                      ScanCase{.name = "no name line leaves the name empty",
+                               .save = Window(kMan, {{2, "STR=5"}}),
+                               .row0 = {{"Name", ""}, {"Str", "5"}}}));
+
+INSTANTIATE_TEST_SUITE_P(
+    Numbers, ScanCases,
+    ::testing::Values(ScanCase{.name = "every key into its own field",
+                               .save = Window(kMan, {{1, "DEATHS=1"},
+                                                     {2, "KILLS=2"},
+                                                     {3, "NAME=Bob"},
+                                                     {4, "STR=3"},
+                                                     {5, "INT=4"},
+                                                     {6, "DEX=5"},
+                                                     {7, "KARMA=6"},
+                                                     {8, "FAME=7"}}),
+                               .row0 = {{"Deaths", "1"},
+                                        {"Kills", "2"},
+                                        {"Str", "3"},
+                                        {"Int", "4"},
+                                        {"Dex", "5"},
+                                        {"Karma", "6"},
+                                        {"Fame", "7"}}},
+                      ScanCase{.name = "number forms",
+                               .save = Window(kMan, {{1, "STR=$1F"},
+                                                     {2, "DEX=0050"},
+                                                     {3, "INT=-5"},
+                                                     {4, "KARMA= 7"},
+                                                     {5, "FAME 8"},
+                                                     {6, "KILLS=x10"}}),
+                               .row0 = {{"Str", "31"},
+                                        {"Dex", "50"},
+                                        {"Int", "-5"},
+                                        {"Karma", "7"},
+                                        {"Fame", "8"},
+                                        {"Kills", "16"}}},
+                      ScanCase{.name = "a tail of 10 is read",
+                               .save = Window(kMan, {{1, "STR=123456789"}}),
+                               .row0 = {{"Str", "123456789"}}},
+                      ScanCase{.name = "a tail of 11 is no key line",
+                               .save = Window(kMan, {{1, "STR=5"}, {2, "STR=1234567890"}}),
+                               .row0 = {{"Str", "5"}}},
+                      ScanCase{.name = "a key line at offset 50 is read",
+                               .save = Window(kMan, {{50, "STR=7"}}),
+                               .row0 = {{"Str", "7"}}},
+                      ScanCase{.name = "a key line at offset 51 is not",
+                               .save = Window(kMan, {{51, "STR=7"}}),
+                               .row0 = {{"Str", "0"}}},
+                      ScanCase{.name = "the last key line of the window wins",
+                               .save = Window(kMan, {{1, "KARMA=5"}, {30, "KARMA=-9"}}),
+                               .row0 = {{"Karma", "-9"}}},
+                      ScanCase{.name = "case and leading blanks make no key line",
+                               .save = Window(kMan, {{1, "str=5"}, {2, " STR=6"}, {3, "Str=7"}}),
+                               .row0 = {{"Str", "0"}}},
+                      ScanCase{.name = "an empty value fails",
+                               .save = Window(kMan, {{1, "STR="}}),
+                               .error = "'' is not a valid integer value"},
+                      ScanCase{.name = "the key alone fails",
+                               .save = Window(kMan, {{1, "KILLS"}}),
+                               .error = "'' is not a valid integer value"},
+                      ScanCase{.name = "a trailing blank fails",
+                               .save = Window(kMan, {{1, "STR=5 "}}),
+                               .error = "'5 ' is not a valid integer value"},
+                      ScanCase{.name = "letters fail",
+                               .save = Window(kMan, {{1, "FAME=abc"}}),
+                               .error = "'abc' is not a valid integer value"},
+                      ScanCase{.name = "a longer key word gives its separator as value",
+                               .save = Window(kMan, {{1, "STRX=5"}}),
+                               .error = "'=5' is not a valid integer value"},
+                      ScanCase{
+                          .name = "a key switched off is not read, so a bad value raises nothing",
+                          .save = Window(kMan, {{1, "STR=abc"}}),
+                          .row0 = {{"Str", "0"}},
+                          .columns = {{0, "-"}}},
+                      ScanCase{.name = "an empty switch line reads the key",
+                               .save = Window(kMan, {{1, "STR=abc"}}),
+                               .error = "'abc' is not a valid integer value",
+                               .columns = {{0, ""}}},
+                      ScanCase{.name = "a switch line in other case reads the key",
+                               .save = Window(kMan, {{1, "STR=abc"}}),
+                               .error = "'abc' is not a valid integer value",
+                               .columns = {{0, "str"}}}));
+
+INSTANTIATE_TEST_SUITE_P(
+    Headers, ScanCases,
+    ::testing::Values(
+        ScanCase{.name = "man", .save = Window(kMan, {{3, "NAME=A"}}), .row0 = {{"Kind", "man"}}},
+        ScanCase{
+            .name = "woman", .save = Window(kWoman, {{3, "NAME=A"}}), .row0 = {{"Kind", "woman"}}},
+        ScanCase{
+            .name = "ghost", .save = Window(kGhost, {{3, "NAME=A"}}), .row0 = {{"Kind", "ghost"}}},
+        ScanCase{.name = "no kind with the CHAR line off",
+                 .save = Window(kWoman, {{3, "NAME=A"}}),
+                 .row0 = {{"Kind", ""}, {"Name", "A"}},
+                 .columns = {{7, "-"}}},
+        ScanCase{.name = "no kind with the CHAR line in other case",
+                 .save = Window(kWoman, {{3, "NAME=A"}}),
+                 .row0 = {{"Kind", ""}},
+                 .columns = {{7, "char"}}},
+        ScanCase{.name = "a trailing blank opens no section",
+                 .save = Window("[WORLDCHAR c_man] ", {}),
+                 .lastRow = -1},
+        ScanCase{.name = "a leading blank opens no section",
+                 .save = Window(" [WORLDCHAR c_man]", {}),
+                 .lastRow = -1},
+        ScanCase{.name = "other case opens no section",
+                 .save = Window("[worldchar c_man]", {}),
+                 .lastRow = -1},
+        ScanCase{.name = "other kinds open no section",
+                 .save = Join({Window("[WORLDCHAR c_ghost_woman]", {}),
+                               Window("[WORLDCHAR c_ghost]", {}), Window("[WORLDCHAR c_horse]", {}),
+                               Window("[WORLDITEM c_man]", {})}),
+                 .lastRow = -1},
+        ScanCase{.name = "a header on the last line takes an empty row",
+                 .save = {"COLOR=0", kMan},
+                 .row0 = {{"Name", ""}, {"Kind", "man"}, {"Str", "0"}}},
+        ScanCase{.name = "a header on the last line is left out by an empty ignore line",
+                 .save = {"COLOR=0", kMan},
+                 .lastRow = -1,
+                 .ignore = "\r\n"},
+        ScanCase{.name = "a header inside an earlier window is found and ends that window",
+                 .save = Join({Section(kMan, "Ann"), Section(kWoman, "Bob")}),
+                 .row0 = {{"Name", "Ann"}, {"Kind", "man"}},
+                 .lastRow = 1},
+        ScanCase{.name = "a window running past the end reads what there is",
+                 .save = {kWoman, "SERIAL=1", "P=1", "NAME=Bob", "STR=9"},
+                 .row0 = {{"Name", "Bob"}, {"Str", "9"}}},
+        ScanCase{.name = "lone CR and LF breaks",
+                 .save = {"[WORLDCHAR c_man]\nSERIAL=1\rP=1\nNAME=Bob\r\nSTR=4"},
+                 .row0 = {{"Name", "Bob"}, {"Str", "4"}}}));
+
+INSTANTIATE_TEST_SUITE_P(
+    IgnoreList, ScanCases,
+    ::testing::Values(ScanCase{.name = "a listed name on line h+3 leaves the section out",
+                               .save = Section(kMan, "Bob"),
+                               .lastRow = -1,
+                               .ignore = "Eve\r\nBob\r\n"},
+                      ScanCase{.name = "the last list line without a break counts",
+                               .save = Section(kMan, "Bob"),
+                               .lastRow = -1,
+                               .ignore = "Eve\r\nBob"},
+                      ScanCase{.name = "case counts",
+                               .save = Section(kMan, "Bob"),
+                               .row0 = {{"Name", "Bob"}},
+                               .ignore = "bob\r\n"},
+                      ScanCase{.name = "a trailing blank on the name line counts",
+                               .save = Section(kMan, "Bob "),
+                               .row0 = {{"Name", "Bob "}},
+                               .ignore = "Bob\r\n"},
+                      ScanCase{.name = "a trailing blank on the list line counts",
+                               .save = Section(kMan, "Bob"),
+                               .row0 = {{"Name", "Bob"}},
+                               .ignore = "Bob \r\n"},
+                      ScanCase{.name = "only line h+3 is tested, whatever it holds",
+                               .save = Window(kMan, {{1, "NAME=Bob"}, {3, "SERIAL=04a1"}}),
+                               .row0 = {{"Name", "Bob"}},
+                               .ignore = "Bob\r\n"},
+                      ScanCase{.name = "line h+3 past its first five characters is the name text",
+                               .save = Window(kMan, {{1, "NAME=Bob"}, {3, "SERIAL=04a1"}}),
+                               .lastRow = -1,
+                               .ignore = "L=04a1\r\n"},
+                      ScanCase{.name = "a short line h+3 matches only an empty list line",
+                               .save = Window(kMan, {{3, "NAME="}, {4, "NAME=Bob"}}),
+                               .row0 = {{"Name", "Bob"}},
+                               .ignore = "Bob\r\nNAME=\r\n"},
+                      ScanCase{.name = "a short line h+3 is left out by an empty list line",
+                               .save = Window(kMan, {{3, "NAME="}, {4, "NAME=Bob"}}),
+                               .lastRow = -1,
+                               .ignore = "Bob\r\n\r\n"},
+                      ScanCase{
+                          .name = "a left-out section takes no row",
+                          .save = Join({Section(kMan, "Bob"), Filler(81), Section(kWoman, "Eve")}),
+                          .row0 = {{"Name", "Eve"}, {"Kind", "woman"}},
+                          .ignore = "Bob\r\n"}));
+
+// A section ends at the next line that begins with "[": the windows of a short player section
+// do not reach into the worn items, the mount or the pet that follow it.
+INSTANTIATE_TEST_SUITE_P(
+    SectionWindows, ScanCases,
+    ::testing::Values(
+        ScanCase{.name = "a mount item's name after the header is not the player's",
+                 .save = Join({Section(kMan, "Ann", {"STR=50"}),
+                               {"[WORLDITEM i_mt_horse_brown_dk]", "SERIAL=040a1", "NAME=Horse"}}),
+                 .row0 = {{"Name", "Ann"}, {"Str", "50"}}},
+        ScanCase{.name = "a pet's stats after the header are not the player's",
+                 .save = Join({Section(kMan, "Ann", {"STR=50"}),
+                               {"[WORLDCHAR c_horse_brown]", "NAME=a llama", "STR=999", "DEX=999",
+                                "INT=999", "KILLS=9"}}),
+                 .row0 = {{"Name", "Ann"}, {"Str", "50"}, {"Dex", "0"}, {"Kills", "0"}}},
+        ScanCase{.name = "any line that begins with [ ends the section",
+                 .save = Join({Section(kMan, "Ann"), {"[", "STR=7"}}),
+                 .row0 = {{"Str", "0"}}},
+        ScanCase{.name = "the end-of-save line ends the section",
+                 .save = Join({Section(kMan, "Ann"), {"[EOF]", "STR=7"}}),
+                 .row0 = {{"Str", "0"}}},
+        ScanCase{.name = "a [ after a blank begins no section",
+                 .save = Join({Section(kMan, "Ann"), {" [WORLDITEM i_gold]", "STR=7"}}),
+                 .row0 = {{"Str", "7"}}},
+        ScanCase{
+            .name = "a key line on the line before the next header is read",
+            .save = Join({Window(kMan, {{3, "NAME=Ann"}, {50, "STR=7"}}), {"[WORLDITEM i_x]"}}),
+            .row0 = {{"Str", "7"}}},
+        ScanCase{.name = "a bad value past the next header raises nothing",
+                 .save = Join({Section(kMan, "Ann"), {"[WORLDITEM i_x]", "STR=abc"}}),
+                 .row0 = {{"Name", "Ann"}, {"Str", "0"}}},
+        ScanCase{.name = "an ignore line past the next header reads as an empty name text",
+                 .save = {kMan, "NAME=Ann", "[WORLDITEM i_x]", "NAME=Bob"},
+                 .lastRow = -1,
+                 .ignore = "Bob\r\n\r\n"},
+        ScanCase{.name = "which the name of the next section does not match",
+                 .save = {kMan, "NAME=Ann", "[WORLDITEM i_x]", "NAME=Bob"},
+                 .row0 = {{"Name", "Ann"}},
+                 .ignore = "Bob\r\n"},
+        ScanCase{.name = "a header right after a header leaves the first an empty row",
+                 .save = {kMan, kWoman, "SERIAL=1", "P=1", "NAME=Eve", "STR=5"},
+                 .row0 = {{"Name", ""}, {"Str", "0"}, {"Kind", "man"}},
+                 .lastRow = 1},
+        ScanCase{.name = "a section of 51 lines reads its whole scalar window",
+                 .save = Join({Window(kMan, {{3, "NAME=Ann"}, {50, "STR=7"}}),
+                               {"[WORLDITEM i_mt_horse]", "NAME=Horse"}}),
+                 .row0 = {{"Name", "Ann"}, {"Str", "7"}}}));
+
+// A save as a real shard's server writes it, made by us: player sections far shorter than the
+// windows, each followed by what the player wears, a mount item with a name, and a pet's section.
+std::vector<std::string> ShardSave() {
+    return {"[WORLDCHAR c_man]",
+            "SERIAL=040001a2",
+            "CREATE=0123456",
+            "NAME=Aragorn",
+            "P=1496,1628,10",
+            "STR=80",
+            "DEX=45",
+            "INT=30",
+            "KARMA=1200",
+            "FAME=300",
+            "KILLS=2",
+            "DEATHS=1",
+            "Magery=500",
+            "Tactics=1000",
+            "",
+            "[WORLDITEM i_backpack]",
+            "SERIAL=040b0001",
+            "CONT=040001a2",
+            "LAYER=21",
+            "",
+            "[WORLDITEM i_mt_horse_brown_dk]",
+            "SERIAL=040b0002",
+            "NAME=Horse",
+            "CONT=040001a2",
+            "LAYER=25",
+            "MORE2=01",
+            "",
+            "[WORLDCHAR c_woman]",
+            "SERIAL=040001a3",
+            "CREATE=0123457",
+            "NAME=Arwen",
+            "STR=60",
+            "DEX=70",
+            "INT=90",
+            "Magery=1000",
+            "",
+            "[WORLDITEM i_robe]",
+            "SERIAL=040b0003",
+            "CONT=040001a3",
+            "LAYER=22",
+            "",
+            "[WORLDCHAR c_horse_brown]",
+            "SERIAL=040001a4",
+            "NAME=a llama",
+            "STR=999",
+            "DEX=999",
+            "INT=999",
+            "KILLS=99",
+            "Magery=1000",
+            "Wrestling=1000",
+            "ACTARG1=040001a3",
+            "",
+            "[WORLDCHAR c_ghost_man]",
+            "SERIAL=040001a5",
+            "NAME=Boromir",
+            "STR=90",
+            "DEATHS=5",
+            "",
+            "[WORLDITEM i_mt_horse_dk]",
+            "SERIAL=040b0004",
+            "NAME=Horse",
+            "CONT=040001a5",
+            "",
+            "[EOF]"};
+}
+
+TEST_F(CharacterScan, OnASaveShapedAsARealShardsEveryRowIsItsOwnCharacters) {
+    PutSave(ShardSave());
+    Start();
+    form->LoadRunSettings();
+    form->ReadCharacters();
+    form->SumSkills();
+    ASSERT_EQ(form->LastRow(), 2);
+    struct Expected {
+        const char* name;
+        int str, dex, kills, deaths;
+        double skillSum, gm;
+    };
+    const Expected expected[] = {{"Aragorn", 80, 45, 2, 1, 1500, 1},
+                                 {"Arwen", 60, 70, 0, 0, 1000, 1},
+                                 {"Boromir", 90, 0, 0, 5, 0, 0}};
+    for (int r = 0; r < 3; ++r) {
+        const Expected& e = expected[r];
+        SCOPED_TRACE(e.name);
+        EXPECT_EQ(Row(r).Name, e.name);
+        EXPECT_EQ(Row(r).Str, e.str);
+        EXPECT_EQ(Row(r).Dex, e.dex);
+        EXPECT_EQ(Row(r).Kills, e.kills);
+        EXPECT_EQ(Row(r).Deaths, e.deaths);
+        EXPECT_EQ(Row(r).SkillSum, e.skillSum);
+        EXPECT_EQ(Row(r).GmCount, e.gm);
+    }
+    form->ClearTable();
+    ASSERT_TRUE(Run()) << OnlyError();
+    EXPECT_EQ(Entries("out"),
+              (std::set<std::string>{"TOP.html", "Aragorn.html", "Arwen.html", "Boromir.html"}));
+}
+
+// A run that ranks nobody fails as the progress bar always made it fail; the reason line says
+// what the scan found.
+TEST_F(CharacterScan, ARunThatRanksNobodySaysWhatTheScanFound) {
+    struct Case {
+        const char* description;
+        std::vector<std::string> save;
+        std::string ignore;
+        std::string reason;
+    };
+    const std::string noSection =
+        "no character section: no line of the save is [WORLDCHAR c_man], [WORLDCHAR c_woman] or "
+        "[WORLDCHAR c_ghost_man]";
+    const std::vector<Case> cases = {
+        {"an empty save", {}, "", noSection},
+        {"items and creatures only",
+         {"[WORLDITEM i_gold]", "NAME=gold", "[WORLDCHAR c_horse_brown]", "NAME=Horse"},
+         "",
+         noSection},
+        {"one section, ignored", Section(kMan, "Ann"), "Ann\r\n",
+         "1 character section, left out by ignore.txt"},
+        {"all sections ignored",
+         Join({Section(kMan, "Ann"), Section(kWoman, "Eve"), Section(kGhost, "Ann")}),
+         "Ann\r\nEve\r\n", "3 character sections, all left out by ignore.txt"},
+    };
+    for (const bool fromDisk : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.description);
+            SCOPED_TRACE(fromDisk ? "from disk" : "loaded");
+            reporter = RecordingReporter();
+            form = std::make_unique<GeneratorForm>(reporter);
+            if (fromDisk) form->ReadSaveFilesFromDisk();
+            PutSave(c.save);
+            Put("ignore.txt", c.ignore);
+            Start();
+            EXPECT_FALSE(Run());
+            EXPECT_EQ(reporter.errors,
+                      std::vector<std::string>{"Value must be between 1 and 2147483647."});
+            EXPECT_EQ(reporter.reasons, std::vector<std::string>{c.reason});
+        }
+    }
+}
+
+#ifndef _WIN32
+// A save without its [EOF] line is one the game server is still writing: it is read again, as a
+// torn read is, and a run that never sees the line fails, its save incomplete. The test clock
+// lets the pauses pass at once.
+class IncompleteSave : public CharacterScan {
+  protected:
+    void TearDown() override {
+        system::UseSystemClock();
+        CharacterScan::TearDown();
+    }
+    static void Finish() {
+        if (++pauses == 2) Put("chars.scp", CrLf(Join({Section(kMan, "Ann"), {"[EOF]"}})));
+    }
+    static inline int pauses = 0;
+};
+
+TEST_F(IncompleteSave, IsReadAgainUntilItEndsOrFailsOnceTheReadsAreSpent) {
+    const std::vector<std::string> unfinished =
+        Join({Section(kMan, "Ann"), Section(kWoman, "Eve")});
+    for (const bool fromDisk : {false, true}) {
+        for (const bool finishes : {false, true}) {
+            SCOPED_TRACE(fromDisk ? "from disk" : "loaded");
+            SCOPED_TRACE(finishes ? "finished in a pause" : "never finished");
+            reporter = RecordingReporter();
+            form = std::make_unique<GeneratorForm>(reporter);
+            if (fromDisk) form->ReadSaveFilesFromDisk();
+            Put("chars.scp", CrLf(unfinished));
+            pauses = 0;
+            system::UseTestClock(finishes ? &Finish : [] { ++pauses; });
+            EXPECT_TRUE(form->FormCreate());
+            const bool completed = Run();
+            system::UseSystemClock();
+            EXPECT_EQ(completed, finishes) << OnlyError();
+            if (finishes) {
+                EXPECT_EQ(Entries("out"), (std::set<std::string>{"TOP.html", "Ann.html"}));
+            } else {
+                EXPECT_EQ(reporter.errors, std::vector<std::string>{"chars.scp is incomplete."});
+                EXPECT_EQ(reporter.reasons, std::vector<std::string>{"no [EOF] line at the end"});
+                EXPECT_TRUE(Entries("out").empty());
+                EXPECT_GE(pauses, kReadAttempts - 1);
+            }
+            std::filesystem::remove_all("out");
+            std::filesystem::create_directory("out");
+        }
+    }
+}
+
+TEST_F(IncompleteSave, WhatTheOperatorTypesIsRankedAsItStands) {
+    Put("chars.scp", CrLf(Section(kMan, "Ann")));
+    system::UseTestClock([] {});
+    Start();
+    EXPECT_FALSE(Run());
+    EXPECT_EQ(reporter.errors, std::vector<std::string>{"chars.scp is incomplete."});
+    // The loaded text, edited: the operator's own.
+    reporter = RecordingReporter();
+    TypeSave(Section(kWoman, "Eve"));
+    EXPECT_TRUE(Run()) << OnlyError();
+    EXPECT_EQ(Entries("out"), (std::set<std::string>{"TOP.html", "Eve.html"}));
+    // Loaded again, as it is on disk: incomplete again.
+    EXPECT_TRUE(form->reload1Click());
+    EXPECT_FALSE(Run());
+    EXPECT_EQ(reporter.errors, std::vector<std::string>{"chars.scp is incomplete."});
+}
+#endif
+
+TEST_F(CharacterScan, EachNumberKeyHasItsOwnSwitchLine) {
+    // top.cfg line -> the key it switches off.
+    const std::pair<int, const char*> switches[] = {
+        {0, "STR"}, {1, "DEX"}, {2, "INT"}, {3, "KARMA"}, {4, "FAME"}, {5, "DEATHS"}, {6, "KILLS"}};
+    for (const auto& [line, key] : switches) {
+        auto columns = AllColumns("STR");
+        columns[static_cast<std::size_t>(line)].assign(1, '-');
+        PutColumns(columns);
+        form = std::make_unique<GeneratorForm>(reporter);
+        Start();
+        // The bad value of the switched-off key is not read; the other keys still are.
+        std::vector<std::string> save = {kMan, std::string(key) + "=bad"};
+        for (const auto& [otherLine, otherKey] : switches) {
+            if (otherLine != line) save.push_back(std::string(otherKey) + "=1");
+        }
+        EXPECT_NO_THROW(Scan(save)) << key;
+        for (const char* field : {"Str", "Dex", "Int", "Karma", "Fame", "Deaths", "Kills"}) {
+            std::string upper = field;
+            for (char& c : upper)
+                c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+            EXPECT_EQ(FieldText(Row(0), field), upper == key ? "0" : "1") << key << " " << field;
+        }
+    }
+}
+
+TEST_F(CharacterScan, KeysAreReadInTheirOrderEachOverTheWholeWindow) {
+    // Bad values in reverse reading order: the first key in reading order reports, whatever its
+    // place in the window, and the scalar keys come before the skills.
+    std::vector<std::string> save = {kMan,    "Magery=m", "FAME=f",  "KARMA=k", "DEX=d",
+                                     "INT=i", "STR=s",    "KILLS=l", "DEATHS=e"};
+    const char* expectedOrder[] = {"e", "l", "s", "i", "d", "k", "f", "m"};
+    Start();
+    for (const char* value : expectedOrder) {
+        EXPECT_THROW_MSG(Scan(save), Failure,
+                         std::string("'").append(value).append("' is not a valid integer value"));
+        save.pop_back();
+    }
+    EXPECT_NO_THROW(Scan(save));
+}
+
+TEST_F(CharacterScan, SectionsAreReadInFileOrder) {
+    Start();
+    const auto save = Join(
+        {Section(kMan, "Ann", {"STR=first"}), Filler(60), Section(kMan, "Bob", {"STR=second"})});
+    EXPECT_THROW_MSG(Scan(save), Failure, "'first' is not a valid integer value");
+}
+
+TEST_F(CharacterScan, ABadValueEndsTheRunInTheScanWithoutPages) {
+    PutSave(
+        Join({Section(kMan, "Ann", {"STR=50"}), Filler(81), Section(kMan, "Bob", {"KARMA=12a"})}));
+    Start();
+    EXPECT_FALSE(Run());
+    EXPECT_EQ(reporter.errors, (std::vector<std::string>{"'12a' is not a valid integer value."}));
+    EXPECT_TRUE(Entries("out").empty());
+    EXPECT_EQ(form->Memo(Area::Memo4).Bytes(), "<html><body>\r\n<table>\r\n");
+}
+
+// In a save of many megabytes a bad value must be found: the reason names its line, counted from
+// 1, and the character, wherever the scan takes the lines from.
+TEST_F(CharacterScan, ABadValueSaysOnWhichLineAndOfWhichCharacterItStands) {
+    enum class Source { kTyped, kLoaded, kDisk };
+    struct Case {
+        const char* description;
+        Source source;
+        std::size_t fillerBefore;
+        std::vector<std::string> section;
+        std::string message;
+        std::string reason;
+    };
+    const std::vector<Case> cases = {
+        {"a number, typed", Source::kTyped, 0, Section(kMan, "Bob", {"KARMA=12a"}),
+         "'12a' is not a valid integer value.", "line 91 of the save file, character Bob"},
+        {"a number, loaded", Source::kLoaded, 0, Section(kMan, "Bob", {"KARMA=12a"}),
+         "'12a' is not a valid integer value.", "line 91 of the save file, character Bob"},
+        {"a number, from disk", Source::kDisk, 0, Section(kMan, "Bob", {"KARMA=12a"}),
+         "'12a' is not a valid integer value.", "line 91 of the save file, character Bob"},
+        {"a number, from disk, blocks on", Source::kDisk, 30000,
+         Section(kMan, "Bob", {"KARMA=12a"}), "'12a' is not a valid integer value.",
+         "line 30091 of the save file, character Bob"},
+        {"a skill", Source::kLoaded, 0, Section(kWoman, "Eve", {"STR=1", "Magery=x"}),
+         "'x' is not a valid integer value.", "line 92 of the save file, character Eve"},
+        {"a character without a name",
+         Source::kDisk,
+         0,
+         {kGhost, "DEX=?"},
+         "'?' is not a valid integer value.",
+         "line 88 of the save file, a character without a name"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.description);
+        const auto save =
+            Join({Filler(c.fillerBefore), Section(kMan, "Ann", {"STR=50"}), Filler(81), c.section});
+        reporter = RecordingReporter();
+        form = std::make_unique<GeneratorForm>(reporter);
+        if (c.source == Source::kDisk) form->ReadSaveFilesFromDisk();
+        PutSave(c.source == Source::kTyped ? std::vector<std::string>() : save);
+        Start();
+        if (c.source == Source::kTyped) TypeSave(save);
+        EXPECT_FALSE(Run());
+        EXPECT_EQ(reporter.errors, std::vector<std::string>{c.message});
+        EXPECT_EQ(reporter.reasons, std::vector<std::string>{c.reason});
+    }
+}
+
+#ifndef _WIN32
+// A save the game server rewrites in place while the scan reads it from disk (Windows keeps such a
+// writer out). The test clock lets every pause of the scan pass at once, the server writing in it;
+// each version it writes bears a time in the future, as another machine's clock may give it, so
+// that no pause is skipped.
+class SaveRewrittenInPause : public CharacterScan {
+  protected:
+    void TearDown() override {
+        system::UseSystemClock();
+        system::ClearPlantedFaults();
+        CharacterScan::TearDown();
+    }
+    static void Rewrite(std::vector<std::string> lines) {
+        lines.emplace_back("[EOF]");
+        {
+            std::ofstream out("chars.scp", std::ios::binary | std::ios::in | std::ios::trunc);
+            out << CrLf(lines);
+        }
+        std::filesystem::last_write_time(
+            "chars.scp", std::filesystem::file_time_type::clock::now() + std::chrono::hours(1));
+    }
+    void StartFromDisk(const std::vector<std::string>& firstVersion) {
+        form->ReadSaveFilesFromDisk();
+        Start();
+        Rewrite(firstVersion);
+    }
+    static inline int pauses = 0;
+};
+
+TEST_F(SaveRewrittenInPause, ATornReadIsReadAgainIntoEmptyRows) {
+    StartFromDisk(Section(kMan, "Ann", {"STR=50", "KILLS=7"}));
+    pauses = 0;
+    // The version after the first pause holds no KILLS line: a row read into again would keep 7.
+    system::UseTestClock([] {
+        if (pauses++ == 0) Rewrite(Section(kMan, "Ann", {"STR=60"}));
+    });
+    form->LoadRunSettings();
+    form->ReadCharacters();
+    EXPECT_GT(pauses, 1) << "the first read was not torn";
+    EXPECT_EQ(form->LastRow(), 0);
+    EXPECT_EQ(Row(0).Str, 60);
+    EXPECT_EQ(Row(0).Kills, 0);
+}
+
+TEST_F(SaveRewrittenInPause, ASaveThatKeepsChangingIsReadAsOftenAsAllowedThenGivenUpOn) {
+    StartFromDisk(Section(kMan, "Ann", {"STR=1"}));
+    pauses = 0;
+    system::UseTestClock([] { Rewrite(Section(kMan, "Ann", {Numbered("STR=", ++pauses)})); });
+    form->LoadRunSettings();
+    system::CountCalls();
+    EXPECT_THROW_MSG(form->ReadCharacters(), Failure, "chars.scp changed while it was read");
+    // The first read is of the file held open since start-up; each later one opens it again.
+    EXPECT_EQ(system::CallsMade(system::Call::kOpenForReading), kReadAttempts - 1);
+}
+#endif
+
+TEST_F(CharacterScan, ThousandSectionsFillTheTable) {
+    std::vector<std::string> save;
+    for (int i = 0; i < 1000; ++i) {
+        const auto section = Section(kMan, Numbered("C", i), {Numbered("STR=", i)});
+        save.insert(save.end(), section.begin(), section.end());
+    }
+    Start();
+    Scan(save);
+    EXPECT_EQ(form->LastRow(), 999);
+    EXPECT_EQ(Row(999).Name, "C999");
+    EXPECT_EQ(Row(999).Str, 999);
+}
+
+}  // namespace
+}  // namespace tally::testing
