@@ -79,7 +79,7 @@ namespace {
 
 thread_local std::string lastFailureReason;
 
-constexpr std::size_t kCallKinds = static_cast<std::size_t>(Call::kSyncDirectory) + 1;
+constexpr std::size_t kCallKinds = static_cast<std::size_t>(Call::kRemove) + 1;
 
 struct PlantedFault {
     bool planted = false;

@@ -239,6 +239,7 @@ enum class Call {
     kLink,            // File::LinkAs
     kReplace,         // Replace
     kSyncDirectory,   // SyncDirectoryOf
+    kRemove,          // Remove
 };
 enum class Fault { kDiskFull, kDenied, kMissing, kDiskError };
 inline constexpr int kEveryCall = -1;

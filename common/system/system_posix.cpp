@@ -368,7 +368,9 @@ bool File::LinkAs(const std::string& name, bool& taken) {
 #endif
 }
 
-bool Remove(const std::string& name) { return ::unlink(Native(name).c_str()) == 0; }
+bool Remove(const std::string& name) {
+    return !Planted(Call::kRemove) && ::unlink(Native(name).c_str()) == 0;
+}
 
 bool SyncDirectoryOf(const std::string& name) {
     if (Planted(Call::kSyncDirectory)) return false;

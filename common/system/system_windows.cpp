@@ -273,7 +273,7 @@ bool File::LinkAs(const std::string&, bool& taken) {
 }
 
 bool Remove(const std::string& name) {
-    return !HasNul(name) && DeleteFileW(Wide(name).c_str()) != 0;
+    return !HasNul(name) && !Planted(Call::kRemove) && DeleteFileW(Wide(name).c_str()) != 0;
 }
 
 bool SyncDirectoryOf(const std::string&) {

@@ -32,6 +32,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <optional>
 #include <set>
@@ -321,6 +322,40 @@ INSTANTIATE_TEST_SUITE_P(
         }
         return name;
     });
+
+// A read the system refuses says so, with the system's words for why, through every reader.
+TEST_F(TextFiles, AFailedReadSaysWhy) {
+    Put("list.txt", "a line\r\n");
+    const struct {
+        const char* description;
+        system::Call call;
+        system::Fault fault;
+    } faults[] = {
+        {"a file that cannot be opened", system::Call::kOpenForReading, system::Fault::kDenied},
+        {"a disk that fails while read", system::Call::kRead, system::Fault::kDiskError},
+    };
+    LineFileCache cache;
+    const std::pair<const char*, std::function<void()>> readers[] = {
+        {"ReadFileBytes", [] { ReadFileBytes("list.txt"); }},
+        {"ReadLineFile", [] { ReadLineFile("list.txt"); }},
+        {"ReadSettledLineFile", [] { ReadSettledLineFile("list.txt"); }},
+        {"LineFileCache", [&] { cache.Read("list.txt"); }},
+    };
+    for (const auto& c : faults) {
+        for (const auto& [reader, read] : readers) {
+            SCOPED_TRACE(std::string(c.description) + ", " + reader);
+            system::PlantFault(c.call, c.fault);
+            try {
+                read();
+                ADD_FAILURE() << "no failure";
+            } catch (const Failure& failure) {
+                EXPECT_EQ(failure.Message(), "Cannot open file list.txt");
+                EXPECT_EQ(failure.Reason(), system::ReasonOf(c.fault));
+            }
+            system::ClearPlantedFaults();
+        }
+    }
+}
 
 #ifndef _WIN32
 // Permissions, processes, FIFOs and names on disk as POSIX has them.

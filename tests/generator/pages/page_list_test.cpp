@@ -71,6 +71,22 @@ TEST_F(PageListTest, ACompletedRunRemovesTheListedPagesItNoLongerWritesAndNothin
     EXPECT_EQ(Get(kList), kHeading + "\r\n");
 }
 
+TEST_F(PageListTest, AFormerPageThatCannotBeRemovedStaysListedForTheNextRun) {
+    ASSERT_TRUE(RunWith({"Ann", "Bob"})) << OnlyError();
+    // Held open elsewhere, or in a folder that refuses: the page stays, and so must its entry,
+    // or no later run would remove it.
+    system::PlantFault(system::Call::kRemove, system::Fault::kDenied);
+    const bool completed = RunWith({"Ann"});
+    system::ClearPlantedFaults();
+    ASSERT_TRUE(completed) << OnlyError();
+    EXPECT_TRUE(Exists("out/Bob.html"));
+    EXPECT_EQ(Get(kList), kHeading + "\r\nAnn.html\r\nBob.html\r\n");
+
+    ASSERT_TRUE(RunWith({"Ann"})) << OnlyError();
+    EXPECT_FALSE(Exists("out/Bob.html"));
+    EXPECT_EQ(Get(kList), kHeading + "\r\nAnn.html\r\n");
+}
+
 TEST_F(PageListTest, AFailedRunRemovesNothingAndItsPagesGoWithTheNextCompletedRun) {
     ASSERT_TRUE(RunWith({"Ann", "Bob"})) << OnlyError();
     const std::string former = Get("out/TOP.html");

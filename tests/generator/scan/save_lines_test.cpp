@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "common/base/failure.h"
+#include "common/system/system.h"
 #include "common/text/text_file.h"
 #include "tests/support/run_fixture.h"
 
@@ -111,6 +113,25 @@ TEST_F(SaveLinesTest, TheFileReadInBlocksShowsTheLinesOfTheLoadedText) {
             ASSERT_EQ(FromDisk(text, blockSize), loaded)
                 << "block " << blockSize << ", text of " << text.size() << " bytes";
         }
+    }
+}
+
+// Where the system gives no view of the save, it is read in blocks: a block the system cannot
+// read, the first or a later one, ends the scan with the system's reason.
+TEST_F(SaveLinesTest, ABlockThatCannotBeReadSaysWhy) {
+    std::ofstream("save.scp", std::ios::binary) << "[WORLDCHAR c_man]\r\n" + std::string(200, 'L');
+    for (const int blocksRead : {0, 1}) {
+        SCOPED_TRACE(blocksRead);
+        SaveFileLines lines(OpenFileForReading("save.scp"), "save.scp", 64);
+        system::PlantFault(system::Call::kRead, system::Fault::kDiskError, blocksRead);
+        try {
+            Walk(lines);
+            ADD_FAILURE() << "no failure";
+        } catch (const Failure& failure) {
+            EXPECT_EQ(failure.Message(), "Cannot open file save.scp");
+            EXPECT_EQ(failure.Reason(), system::ReasonOf(system::Fault::kDiskError));
+        }
+        system::ClearPlantedFaults();
     }
 }
 
