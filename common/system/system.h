@@ -120,7 +120,8 @@ FileView ViewFile(const File& file);
 File OpenForReading(const std::string& name);
 // Creates a file that must not exist yet; exists tells, on failure, whether that was the reason.
 File CreateNew(const std::string& name, bool& exists);
-// Opens an existing regular file to be emptied and written anew.
+// Opens an existing regular file to be emptied and written anew; never through a link, whose
+// target may be anyone's file.
 File OpenForRewriting(const std::string& name);
 // A new file, without a name yet, in the folder the name lies in: no reader sees it until
 // File::LinkAs puts it in place whole. An empty File where the system or the file system has no
@@ -167,6 +168,13 @@ bool SyncDirectoryOf(const std::string& name);
 std::vector<std::string> ListDirectoryOf(const std::string& name, std::string_view prefix);
 // Whether name is itself a regular file, not a link to one.
 bool IsRegularFileItself(const std::string& name);
+// Makes a folder that only this user may enter (where the system has such rights), which must not
+// exist yet; taken tells, on failure, whether that was the reason. Counts as a kCreate call.
+bool CreatePrivateFolder(const std::string& name, bool& taken);
+// Removes an empty folder, never through a link.
+bool RemoveFolder(const std::string& name);
+// Whether anything stands under name itself: a file, a folder, a link, even one leading nowhere.
+bool EntryExists(const std::string& name);
 
 // The stamp of the regular file a name reaches (links followed), in one call; nothing when there
 // is none or the system gives no stamp (then every file must be read again).

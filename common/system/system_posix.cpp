@@ -187,7 +187,7 @@ File CreateNew(const std::string& name, bool& exists) {
 File OpenForRewriting(const std::string& name) {
     File file;
     if (Planted(Call::kCreate)) return file;
-    const int descriptor = OpenRegular(name, O_WRONLY, file.size_);
+    const int descriptor = OpenRegular(name, O_WRONLY | O_NOFOLLOW, file.size_);
     if (descriptor < 0) return file;
     file.handle_ = descriptor;
     file.size_ = 0;
@@ -429,6 +429,23 @@ std::vector<std::string> ListDirectoryOf(const std::string& name, std::string_vi
 bool IsRegularFileItself(const std::string& name) {
     struct stat status;
     return !HasNul(name) && ::lstat(Native(name).c_str(), &status) == 0 && S_ISREG(status.st_mode);
+}
+
+bool CreatePrivateFolder(const std::string& name, bool& taken) {
+    taken = false;
+    if (HasNul(name) || Planted(Call::kCreate)) return false;
+    if (::mkdir(Native(name).c_str(), 0700) == 0) return true;
+    taken = errno == EEXIST;
+    return Failed(false);
+}
+
+bool RemoveFolder(const std::string& name) {
+    return !HasNul(name) && ::rmdir(Native(name).c_str()) == 0;
+}
+
+bool EntryExists(const std::string& name) {
+    struct stat status;
+    return !HasNul(name) && ::lstat(Native(name).c_str(), &status) == 0;
 }
 
 std::size_t LastSeparator(std::string_view name) { return name.rfind('/'); }

@@ -106,6 +106,12 @@ bool IsRegularFile(HANDLE handle, std::uint64_t& size) {
     return true;
 }
 
+bool IsReparsePoint(HANDLE handle) {
+    BY_HANDLE_FILE_INFORMATION information;
+    return GetFileInformationByHandle(handle, &information) &&
+           (information.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+}
+
 }  // namespace
 
 long long File::Read(char* where, std::size_t size) {
@@ -183,10 +189,17 @@ File CreateNew(const std::string& name, bool& exists) {
 File OpenForRewriting(const std::string& name) {
     File file;
     if (HasNul(name) || Planted(Call::kCreate)) return file;
-    const HANDLE handle = CreateFileW(Wide(name).c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
-                                      FILE_ATTRIBUTE_NORMAL, nullptr);
+    // The link itself is opened, and refused: it is no regular file of the folder.
+    const HANDLE handle =
+        CreateFileW(Wide(name).c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                    FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (handle == INVALID_HANDLE_VALUE) return Failed(std::move(file));
     file.handle_ = Keep(handle);
+    if (IsReparsePoint(handle)) {
+        file.Close();
+        internal::NoteFailure("it is a link");
+        return file;
+    }
     if (!IsRegularFile(handle, file.size_) || !SetEndOfFile(handle)) file.Close();
     file.size_ = 0;
     return file;
@@ -345,6 +358,23 @@ bool IsRegularFileItself(const std::string& name) {
     return !HasNul(name) &&
            GetFileAttributesExW(Wide(name).c_str(), GetFileExInfoStandard, &data) &&
            !(data.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT));
+}
+
+bool CreatePrivateFolder(const std::string& name, bool& taken) {
+    taken = false;
+    if (HasNul(name) || Planted(Call::kCreate)) return false;
+    // The folder takes the rights its parent hands down, as every page does.
+    if (CreateDirectoryW(Wide(name).c_str(), nullptr)) return true;
+    taken = GetLastError() == ERROR_ALREADY_EXISTS;
+    return Failed(false);
+}
+
+bool RemoveFolder(const std::string& name) {
+    return !HasNul(name) && RemoveDirectoryW(Wide(name).c_str()) != 0;
+}
+
+bool EntryExists(const std::string& name) {
+    return !HasNul(name) && GetFileAttributesW(Wide(name).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
 std::size_t LastSeparator(std::string_view name) { return name.find_last_of("/\\:"); }
