@@ -51,6 +51,9 @@ class File {
     std::optional<FileStamp> Stamp() const;
     // Reads up to size bytes into where; returns how many, 0 at the end, or -1 on an error.
     long long Read(char* where, std::size_t size);
+    // Reads up to size bytes from offset on, returning as Read does; where Read goes on after it
+    // is not told.
+    long long ReadAt(std::uint64_t offset, char* where, std::size_t size) const;
     // Writes all of bytes; false when the write falls short.
     bool Write(std::string_view bytes);
     // Brings what was written to the disk itself, so it survives a power cut.

@@ -134,6 +134,16 @@ long long File::Read(char* where, std::size_t size) {
     }
 }
 
+long long File::ReadAt(std::uint64_t offset, char* where, std::size_t size) const {
+    if (Planted(Call::kRead)) return -1;
+    for (;;) {
+        const ssize_t got =
+            ::pread(FileDescriptor(handle_), where, size, static_cast<off_t>(offset));
+        if (got >= 0) return got;
+        if (errno != EINTR) return Failed(-1);
+    }
+}
+
 bool File::Write(std::string_view bytes) {
     written_ = true;
     if (Planted(Call::kWrite)) return false;

@@ -83,6 +83,7 @@ controls=($'tab\there' $'\e[31mred' $'del\x7f')
     strength=$((strength - 1))
   done
   printf '[WORLDCHAR c_woman]\r\nSERIAL=1\r\nP=1\r\nNAME=%s\r\n' "$(printf '%s' 'Светлана' | iconv -f UTF-8 -t CP1251)"
+  printf '[EOF]\r\n'
 } > "$hostile/run/chars.scp"
 rank "$hostile/run"
 
