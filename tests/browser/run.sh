@@ -106,6 +106,7 @@ features_save() {
     printf 'Alchemy=%s\r\nMagery=%s\r\n' "$alchemy" "$magery"
     for i in $(seq 80); do printf 'TIMER=%s\r\n' "$i"; done
   done > "$features/run/chars.scp"
+  printf '[EOF]\r\n' >> "$features/run/chars.scp"
 }
 features_save <<'SAVE'
 Светлана woman 50 60 70 100 900 1 9 500 400
