@@ -577,7 +577,7 @@ else
   cp -r "$examples" "$work/built"
   capture in_dir "$work/empty" "$build/bin/tallyhall-run" -C "$work/built"
   if [ "$status" -eq 0 ] && [ -z "$out$err" ] && [ "$ranked" -eq 1 ] \
-    && diff -r "$work/packaged/output" "$work/built/output" >&2; then
+    && "$root/scripts/same-pages.sh" "$work/packaged/output" "$work/built/output" >&2; then
     pass "the packaged tallyhall-run writes the pages of the build tree's ($(find "$work/built/output" -type f | wc -l) pages)"
   else
     fail "the pages of the packaged and the build tree's tallyhall-run differ (status $status, $out $err)"
@@ -593,7 +593,7 @@ cp -r "$examples" "$work/window-on"
 sed -i '4s/^1\r$/0\r/' "$work/window-on/setup.txt"
 capture in_dir "$work/window-on" "$scratch/usr/bin/Tallyhall"
 if [ "$status" -eq 0 ] && [ -z "$out$err" ] && [ "$ranked" -eq 1 ] \
-  && diff -r "$work/packaged/output" "$work/window-on/output" >&2; then
+  && "$root/scripts/same-pages.sh" "$work/packaged/output" "$work/window-on/output" >&2; then
   pass "the packaged Tallyhall, unattended, writes the same pages"
 else
   fail "the packaged Tallyhall, unattended: status $status, $out $err"
@@ -603,7 +603,7 @@ cp -r "$work/window-on" "$work/window-elsewhere"
 rm -r "$work/window-elsewhere/output" && mkdir "$work/window-elsewhere/output"
 capture in_dir "$work/empty" "$scratch/usr/bin/Tallyhall" -C "$work/window-elsewhere"
 if [ "$status" -eq 0 ] && [ -z "$out$err" ] \
-  && diff -r "$work/packaged/output" "$work/window-elsewhere/output" >&2; then
+  && "$root/scripts/same-pages.sh" "$work/packaged/output" "$work/window-elsewhere/output" >&2; then
   pass "the packaged Tallyhall -C DIR ranks DIR"
 else
   fail "the packaged Tallyhall -C DIR: status $status, $out $err"
