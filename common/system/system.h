@@ -51,6 +51,9 @@ class File {
     std::optional<FileStamp> Stamp() const;
     // Reads up to size bytes into where; returns how many, 0 at the end, or -1 on an error.
     long long Read(char* where, std::size_t size);
+    // Reads up to size bytes from offset on, returning as Read does; where Read goes on after it
+    // is not told.
+    long long ReadAt(std::uint64_t offset, char* where, std::size_t size) const;
     // Writes all of bytes; false when the write falls short.
     bool Write(std::string_view bytes);
     // Brings what was written to the disk itself, so it survives a power cut.
@@ -120,7 +123,8 @@ FileView ViewFile(const File& file);
 File OpenForReading(const std::string& name);
 // Creates a file that must not exist yet; exists tells, on failure, whether that was the reason.
 File CreateNew(const std::string& name, bool& exists);
-// Opens an existing regular file to be emptied and written anew.
+// Opens an existing regular file to be emptied and written anew; never through a link, whose
+// target may be anyone's file.
 File OpenForRewriting(const std::string& name);
 // A new file, without a name yet, in the folder the name lies in: no reader sees it until
 // File::LinkAs puts it in place whole. An empty File where the system or the file system has no
@@ -167,6 +171,13 @@ bool SyncDirectoryOf(const std::string& name);
 std::vector<std::string> ListDirectoryOf(const std::string& name, std::string_view prefix);
 // Whether name is itself a regular file, not a link to one.
 bool IsRegularFileItself(const std::string& name);
+// Makes a folder that only this user may enter (where the system has such rights), which must not
+// exist yet; taken tells, on failure, whether that was the reason. Counts as a kCreate call.
+bool CreatePrivateFolder(const std::string& name, bool& taken);
+// Removes an empty folder, never through a link.
+bool RemoveFolder(const std::string& name);
+// Whether anything stands under name itself: a file, a folder, a link, even one leading nowhere.
+bool EntryExists(const std::string& name);
 
 // The stamp of the regular file a name reaches (links followed), in one call; nothing when there
 // is none or the system gives no stamp (then every file must be read again).
@@ -214,6 +225,18 @@ std::vector<std::string> ProgramArguments(int argc, char** argv);
 // error "<program>: cannot change to directory <directory>: <the system's reason>" (on Windows
 // also when 1251 could not hold the name) and returns false.
 bool ChangeDirectory(std::string_view program, const std::string& directory);
+
+// The user who owns the pages' folder, where it is not root and this process runs as root: a
+// run as root would leave there pages that user's own runs cannot replace. outputPrefix is the
+// fifth line of setup.txt, which the page names are put after; the folder is the part before its
+// last separator, the working directory without one. Nothing when not root, for a folder of
+// root's or one that cannot be looked at, and always on Windows. Texts in code page 1251.
+struct OtherOwner {
+    std::string user;  // its name, or its number where it has none
+    std::string folder;
+    std::string workingDirectory;  // absolute
+};
+std::optional<OtherOwner> OtherOwnerOfOutputForRoot(const std::string& outputPrefix);
 
 // The value of an environment variable, nothing when it is unset.
 std::optional<std::string> EnvironmentValue(const char* name);

@@ -1,6 +1,7 @@
 // The system layer on POSIX: file names written in UTF-8.
 #include <dirent.h>
 #include <fcntl.h>
+#include <pwd.h>
 #include <sched.h>
 #include <signal.h>
 #include <sys/file.h>
@@ -134,6 +135,16 @@ long long File::Read(char* where, std::size_t size) {
     }
 }
 
+long long File::ReadAt(std::uint64_t offset, char* where, std::size_t size) const {
+    if (Planted(Call::kRead)) return -1;
+    for (;;) {
+        const ssize_t got =
+            ::pread(FileDescriptor(handle_), where, size, static_cast<off_t>(offset));
+        if (got >= 0) return got;
+        if (errno != EINTR) return Failed(-1);
+    }
+}
+
 bool File::Write(std::string_view bytes) {
     written_ = true;
     if (Planted(Call::kWrite)) return false;
@@ -187,7 +198,7 @@ File CreateNew(const std::string& name, bool& exists) {
 File OpenForRewriting(const std::string& name) {
     File file;
     if (Planted(Call::kCreate)) return file;
-    const int descriptor = OpenRegular(name, O_WRONLY, file.size_);
+    const int descriptor = OpenRegular(name, O_WRONLY | O_NOFOLLOW, file.size_);
     if (descriptor < 0) return file;
     file.handle_ = descriptor;
     file.size_ = 0;
@@ -431,6 +442,23 @@ bool IsRegularFileItself(const std::string& name) {
     return !HasNul(name) && ::lstat(Native(name).c_str(), &status) == 0 && S_ISREG(status.st_mode);
 }
 
+bool CreatePrivateFolder(const std::string& name, bool& taken) {
+    taken = false;
+    if (HasNul(name) || Planted(Call::kCreate)) return false;
+    if (::mkdir(Native(name).c_str(), 0700) == 0) return true;
+    taken = errno == EEXIST;
+    return Failed(false);
+}
+
+bool RemoveFolder(const std::string& name) {
+    return !HasNul(name) && ::rmdir(Native(name).c_str()) == 0;
+}
+
+bool EntryExists(const std::string& name) {
+    struct stat status;
+    return !HasNul(name) && ::lstat(Native(name).c_str(), &status) == 0;
+}
+
 std::size_t LastSeparator(std::string_view name) { return name.rfind('/'); }
 
 std::string FileNameKey(std::string_view name) { return std::string(name); }
@@ -584,6 +612,33 @@ bool LocalDate(std::int64_t seconds, int& year, int& month, int& day) {
 }  // namespace internal
 
 std::string ReasonOf(Fault fault) { return std::strerror(ErrorOf(fault)); }
+
+std::optional<OtherOwner> OtherOwnerOfOutputForRoot(const std::string& outputPrefix) {
+    if (::geteuid() != 0) return std::nullopt;
+    const std::size_t separator = LastSeparator(outputPrefix);
+    const std::string folder = separator == std::string::npos ? std::string(".")
+                               : separator == 0               ? std::string("/")
+                                                              : outputPrefix.substr(0, separator);
+    struct stat status;
+    if (::stat(Native(folder).c_str(), &status) != 0 || status.st_uid == 0) return std::nullopt;
+    OtherOwner owner;
+    const struct passwd* entry = ::getpwuid(status.st_uid);
+    owner.user = entry != nullptr ? Utf8ToCp1251(entry->pw_name) : std::to_string(status.st_uid);
+    std::vector<char> buffer(4096);
+    while (::getcwd(buffer.data(), buffer.size()) == nullptr) {
+        if (errno != ERANGE) return std::nullopt;
+        buffer.resize(buffer.size() * 2);
+    }
+    owner.workingDirectory = Utf8ToCp1251(buffer.data());
+    owner.folder = folder;
+    if (folder.front() != '/') {
+        owner.folder = owner.workingDirectory;
+        owner.folder += '/';
+        owner.folder += folder;
+    }
+    return owner;
+}
+
 namespace {
 
 // A reader of a mapped file that a writer shortened meanwhile touches pages past the file's new

@@ -106,6 +106,12 @@ bool IsRegularFile(HANDLE handle, std::uint64_t& size) {
     return true;
 }
 
+bool IsReparsePoint(HANDLE handle) {
+    BY_HANDLE_FILE_INFORMATION information;
+    return GetFileInformationByHandle(handle, &information) &&
+           (information.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+}
+
 }  // namespace
 
 long long File::Read(char* where, std::size_t size) {
@@ -114,6 +120,19 @@ long long File::Read(char* where, std::size_t size) {
     DWORD got = 0;
     if (!ReadFile(HandleOf(handle_), where, want, &got, nullptr)) {
         return GetLastError() == ERROR_BROKEN_PIPE ? 0 : Failed(-1);
+    }
+    return got;
+}
+
+long long File::ReadAt(std::uint64_t offset, char* where, std::size_t size) const {
+    if (Planted(Call::kRead)) return -1;
+    const DWORD want = static_cast<DWORD>(std::min<std::size_t>(size, DWORD{1} << 30));
+    OVERLAPPED at{};
+    at.Offset = static_cast<DWORD>(offset);
+    at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+    DWORD got = 0;
+    if (!ReadFile(HandleOf(handle_), where, want, &got, &at)) {
+        return GetLastError() == ERROR_HANDLE_EOF ? 0 : Failed(-1);
     }
     return got;
 }
@@ -183,10 +202,17 @@ File CreateNew(const std::string& name, bool& exists) {
 File OpenForRewriting(const std::string& name) {
     File file;
     if (HasNul(name) || Planted(Call::kCreate)) return file;
-    const HANDLE handle = CreateFileW(Wide(name).c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
-                                      FILE_ATTRIBUTE_NORMAL, nullptr);
+    // The link itself is opened, and refused: it is no regular file of the folder.
+    const HANDLE handle =
+        CreateFileW(Wide(name).c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                    FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (handle == INVALID_HANDLE_VALUE) return Failed(std::move(file));
     file.handle_ = Keep(handle);
+    if (IsReparsePoint(handle)) {
+        file.Close();
+        internal::NoteFailure("it is a link");
+        return file;
+    }
     if (!IsRegularFile(handle, file.size_) || !SetEndOfFile(handle)) file.Close();
     file.size_ = 0;
     return file;
@@ -345,6 +371,23 @@ bool IsRegularFileItself(const std::string& name) {
     return !HasNul(name) &&
            GetFileAttributesExW(Wide(name).c_str(), GetFileExInfoStandard, &data) &&
            !(data.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT));
+}
+
+bool CreatePrivateFolder(const std::string& name, bool& taken) {
+    taken = false;
+    if (HasNul(name) || Planted(Call::kCreate)) return false;
+    // The folder takes the rights its parent hands down, as every page does.
+    if (CreateDirectoryW(Wide(name).c_str(), nullptr)) return true;
+    taken = GetLastError() == ERROR_ALREADY_EXISTS;
+    return Failed(false);
+}
+
+bool RemoveFolder(const std::string& name) {
+    return !HasNul(name) && RemoveDirectoryW(Wide(name).c_str()) != 0;
+}
+
+bool EntryExists(const std::string& name) {
+    return !HasNul(name) && GetFileAttributesW(Wide(name).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
 std::size_t LastSeparator(std::string_view name) { return name.find_last_of("/\\:"); }
@@ -516,6 +559,9 @@ bool LocalDate(std::int64_t seconds, int& year, int& month, int& day) {
 }  // namespace internal
 
 std::string ReasonOf(Fault fault) { return SystemReason(ErrorOf(fault)); }
+
+// Windows has no root whose files another user's runs could not replace.
+std::optional<OtherOwner> OtherOwnerOfOutputForRoot(const std::string&) { return std::nullopt; }
 namespace {
 
 // Whether an open file lies on a disk of this machine. A view of a file on a network share that

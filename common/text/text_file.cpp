@@ -38,17 +38,21 @@ void ReadBlocks(const std::string& name, system::File& file, Room&& room, Commit
 constexpr std::size_t kBlock = std::size_t{1} << 20;
 
 // Temporary files are named the prefix, a decimal number and the suffix: short whatever the name
-// of the file they replace, so that any name the file system takes can be written.
+// of the file they replace, so that any name the file system takes can be written. A file about to
+// replace another stands under its temporary name inside a folder of such a name that only this
+// user may enter, as kPrivateEntry.
 constexpr std::string_view kTemporaryPrefix = ".tallyhall-";
 constexpr std::string_view kTemporarySuffix = ".tmp";
+constexpr std::string_view kPrivateFolderSuffix = ".dir";
+constexpr std::string_view kPrivateEntry = "/page.tmp";
 
-bool IsTemporaryName(std::string_view entry) {
-    if (entry.size() <= kTemporaryPrefix.size() + kTemporarySuffix.size() ||
-        !entry.starts_with(kTemporaryPrefix) || !entry.ends_with(kTemporarySuffix)) {
+bool IsTemporaryName(std::string_view entry, std::string_view suffix) {
+    if (entry.size() <= kTemporaryPrefix.size() + suffix.size() ||
+        !entry.starts_with(kTemporaryPrefix) || !entry.ends_with(suffix)) {
         return false;
     }
     entry.remove_prefix(kTemporaryPrefix.size());
-    entry.remove_suffix(kTemporarySuffix.size());
+    entry.remove_suffix(suffix.size());
     return std::all_of(entry.begin(), entry.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
@@ -62,15 +66,15 @@ std::string DirectoryPartOf(const std::string& name) {
 // file in one step, until give(candidate, taken) gives a file one; stops at a failure for another
 // reason than a taken name. temporaryName is the name given, or empty.
 template <typename Give>
-bool NameTemporaryBeside(const std::string& name, std::string& temporaryName, Give&& give) {
+bool NameTemporaryBeside(const std::string& name, std::string& temporaryName, Give&& give,
+                         std::string_view suffix = kTemporarySuffix) {
     static unsigned counter = 0;
     const auto ticks = static_cast<unsigned long long>(
         std::chrono::steady_clock::now().time_since_epoch().count());
     const std::string directory = DirectoryPartOf(name);
     for (int attempt = 0; attempt < 100; ++attempt) {
         temporaryName = directory + std::string(kTemporaryPrefix) +
-                        std::to_string((ticks + counter++) % 1000000007ULL) +
-                        std::string(kTemporarySuffix);
+                        std::to_string((ticks + counter++) % 1000000007ULL) + std::string(suffix);
         bool taken = false;
         if (give(temporaryName, taken)) return true;
         if (!taken) break;
@@ -79,23 +83,48 @@ bool NameTemporaryBeside(const std::string& name, std::string& temporaryName, Gi
     return false;
 }
 
-// A new, empty temporary file beside name; an empty file when none can be created.
-system::File CreateTemporaryBeside(const std::string& name, std::string& temporaryName) {
-    system::File file;
-    NameTemporaryBeside(name, temporaryName, [&](const std::string& candidate, bool& taken) {
-        file = system::CreateNew(candidate, taken);
-        return static_cast<bool>(file);
-    });
-    return file;
-}
+// The private folder beside a file to be replaced, in which the new file stands under its temporary
+// name until its rename: a file there keeps the permissions it is to have, and no other user can
+// read it, so that a program stopped before the rename leaves nothing another may read. Removed
+// with what is left in it when it goes out of scope; held only with the folder's lock.
+class PrivateFolder {
+  public:
+    explicit PrivateFolder(const std::string& name) {
+        if (!NameTemporaryBeside(
+                name, folder_,
+                [](const std::string& candidate, bool& taken) {
+                    return system::CreatePrivateFolder(candidate, taken);
+                },
+                kPrivateFolderSuffix)) {
+            folder_.clear();
+        }
+    }
+    PrivateFolder(const PrivateFolder&) = delete;
+    PrivateFolder& operator=(const PrivateFolder&) = delete;
+    ~PrivateFolder() { Remove(); }
+    void Remove() {
+        if (folder_.empty()) return;
+        system::Remove(Entry());
+        system::RemoveFolder(folder_);
+        folder_.clear();
+    }
+    explicit operator bool() const { return !folder_.empty(); }
+    // The temporary name of the file in it.
+    std::string Entry() const { return folder_ + std::string(kPrivateEntry); }
+
+  private:
+    std::string folder_;
+};
 
 Failure CannotCreate(const std::string& name) {
     return Failure("Cannot create file " + name, system::LastFailureReason());
 }
 
-// A write that did not reach the file or the disk; what stands in the way, as the system says it.
-Failure StreamWriteError(std::string_view step = {}) {
-    return Failure("Stream write error", std::string(step) + system::LastFailureReason());
+// A write that did not reach the file or the disk: which file, and what stands in the way, as the
+// system says it.
+Failure StreamWriteError(const std::string& name, std::string_view step = {}) {
+    return Failure("Stream write error",
+                   name + ": " + std::string(step) + system::LastFailureReason());
 }
 constexpr std::string_view kSyncingTheFile = "bringing the file to the disk: ";
 constexpr std::string_view kSyncingTheFolder = "bringing the folder's entry to the disk: ";
@@ -103,46 +132,40 @@ constexpr std::string_view kSyncingTheFolder = "bringing the folder's entry to t
 // A durable file is saved only once the folder's entry of it is on the disk: a save that cannot
 // promise to survive a power cut says so, whether it made the file or replaced one.
 void SyncFolderOfDurable(const std::string& name) {
-    if (!system::SyncDirectoryOf(name)) throw StreamWriteError(kSyncingTheFolder);
+    if (!system::SyncDirectoryOf(name)) throw StreamWriteError(name, kSyncingTheFolder);
     Tell(DiskEvent::kDirectorySynced, name);
 }
 
-// Puts the written temporary file in the place of name; on failure removes it.
-void PutInPlace(const std::string& temporaryName, const std::string& name, bool durable) {
-    if (!system::Replace(temporaryName, name, durable)) {
-        const Failure failure = CannotCreate(name);
-        system::Remove(temporaryName);
-        throw failure;
-    }
+// Puts the file written in folder in the place of name; on failure the folder goes with it.
+void PutInPlace(PrivateFolder& folder, const std::string& name, bool durable) {
+    if (!system::Replace(folder.Entry(), name, durable)) throw CannotCreate(name);
+    folder.Remove();
     Tell(DiskEvent::kReplaced, name);
     if (durable) SyncFolderOfDurable(name);
 }
 
-// Closes a written file; on failure removes it under its name and says why.
-void CloseWritten(system::File& file, const std::string& fileName) {
+// Closes a written file, to be put in place as name; on failure removes it under its own name and
+// says why.
+void CloseWritten(system::File& file, const std::string& fileName, const std::string& name) {
     if (file.Close()) return;
-    const Failure failure = StreamWriteError();
+    const Failure failure = StreamWriteError(name);
     system::Remove(fileName);
     throw failure;
 }
 
 // Writes bytes through a file made by CreateUnnamedBeside: no reader can list it while it is
 // written, and it vanishes with the program if that is stopped half-way. It is named only to be
-// put in place: under its own name when there is nothing to replace, else under a temporary name
-// for the moment of the rename, in which no one may read it and this program's lock of the folder
-// keeps it from being taken for a leftover. False, with nothing in place, where the system will not
-// name it.
+// put in place: under its own name when there is nothing to replace, else in a private folder
+// for the moment of the rename. False, with nothing in place, where the system will not name it.
 bool WriteThroughUnnamedFile(system::File& file, const std::string& name, std::string_view bytes,
                              bool durable, const system::WriteTarget& target) {
-    // Replacing a file keeps who may read and write it, or does not replace it.
-    const unsigned permissions = target.exists ? target.permissions : file.Permissions();
-    if (!file.Write(bytes)) throw StreamWriteError();
-    if (durable && !file.Sync()) throw StreamWriteError(kSyncingTheFile);
+    if (!file.Write(bytes)) throw StreamWriteError(name);
+    if (durable && !file.Sync()) throw StreamWriteError(name, kSyncingTheFile);
     if (durable) Tell(DiskEvent::kFileSynced, std::string());
     bool nameTaken = false;
     if (!target.exists) {
         if (file.LinkAs(name, nameTaken)) {
-            CloseWritten(file, name);
+            CloseWritten(file, name, name);
             Tell(DiskEvent::kReplaced, name);
             if (durable) SyncFolderOfDurable(name);
             return true;
@@ -150,49 +173,39 @@ bool WriteThroughUnnamedFile(system::File& file, const std::string& name, std::s
         // Made by someone else meanwhile: replaced as any file is.
         if (!nameTaken) return false;
     }
-    // Where the system has no rights of its own (FAT), the temporary name is readable for its
-    // moment all the same.
-    file.KeepPermissions(0);
+    // Replacing a file keeps who may read and write it, or does not replace it. Where the system
+    // has no rights of its own (FAT), the temporary name is readable for its moment all the same.
+    if (target.exists && !file.KeepPermissions(target.permissions)) throw CannotCreate(name);
     const system::FolderLock lock = system::LockFolderOf(name, false);
-    std::string temporaryName;
-    if (!NameTemporaryBeside(name, temporaryName, [&](const std::string& candidate, bool& taken) {
-            return file.LinkAs(candidate, taken);
-        })) {
-        return false;
-    }
-    Tell(DiskEvent::kNamed, temporaryName);
-    if (!file.KeepPermissions(permissions)) {
-        const Failure failure = CannotCreate(name);
-        system::Remove(temporaryName);
-        throw failure;
-    }
-    CloseWritten(file, temporaryName);
-    PutInPlace(temporaryName, name, durable);
+    PrivateFolder folder(name);
+    if (!folder || !file.LinkAs(folder.Entry(), nameTaken)) return false;
+    Tell(DiskEvent::kNamed, folder.Entry());
+    CloseWritten(file, folder.Entry(), name);
+    PutInPlace(folder, name, durable);
     return true;
 }
 
-// Writes bytes through a temporary file named from the start, where the system has no unnamed
-// ones: no one may read it until it is whole, and this program's lock of the folder keeps it from
-// being taken for a leftover while it stands there. False when no file can be created there.
+// Writes bytes through a temporary file named from the start, in a private folder, where the
+// system has no unnamed ones; this program's lock of the folder keeps it from being taken for a
+// leftover while it stands there. False when no file can be created there.
 bool WriteThroughTemporaryFile(const std::string& name, std::string_view bytes, bool durable,
                                const system::WriteTarget& target) {
     const system::FolderLock lock = system::LockFolderOf(name, false);
-    std::string temporaryName;
-    system::File file = CreateTemporaryBeside(name, temporaryName);
+    PrivateFolder folder(name);
+    if (!folder) return false;
+    bool taken = false;
+    system::File file = system::CreateNew(folder.Entry(), taken);
     if (!file) return false;
-    const unsigned permissions = target.exists ? target.permissions : file.Permissions();
-    file.KeepPermissions(0);
     const auto fail = [&](const Failure& failure) {
         file.Close();
-        system::Remove(temporaryName);
         throw failure;
     };
-    if (!file.Write(bytes)) fail(StreamWriteError());
-    if (durable && !file.Sync()) fail(StreamWriteError(kSyncingTheFile));
-    if (!file.KeepPermissions(permissions)) fail(CannotCreate(name));
-    CloseWritten(file, temporaryName);
-    if (durable) Tell(DiskEvent::kFileSynced, temporaryName);
-    PutInPlace(temporaryName, name, durable);
+    if (!file.Write(bytes)) fail(StreamWriteError(name));
+    if (durable && !file.Sync()) fail(StreamWriteError(name, kSyncingTheFile));
+    if (target.exists && !file.KeepPermissions(target.permissions)) fail(CannotCreate(name));
+    CloseWritten(file, folder.Entry(), name);
+    if (durable) Tell(DiskEvent::kFileSynced, folder.Entry());
+    PutInPlace(folder, name, durable);
     return true;
 }
 
@@ -201,12 +214,12 @@ bool WriteThroughTemporaryFile(const std::string& name, std::string_view bytes, 
 void RewriteInPlace(const std::string& name, std::string_view bytes, Durability durability) {
     system::File file = system::OpenForRewriting(name);
     if (!file) throw CannotCreate(name);
-    if (!file.Write(bytes)) throw StreamWriteError();
+    if (!file.Write(bytes)) throw StreamWriteError(name);
     if (durability == Durability::kDurable) {
-        if (!file.Sync()) throw StreamWriteError(kSyncingTheFile);
+        if (!file.Sync()) throw StreamWriteError(name, kSyncingTheFile);
         Tell(DiskEvent::kFileSynced, name);
     }
-    if (!file.Close()) throw StreamWriteError();
+    if (!file.Close()) throw StreamWriteError(name);
 }
 
 }  // namespace
@@ -342,9 +355,15 @@ void RemoveLeftoverTemporaryFiles(const std::string& name) {
     if (!alone) return;
     const std::string directory = DirectoryPartOf(name);
     for (const std::string& entry : system::ListDirectoryOf(name, kTemporaryPrefix)) {
-        if (!IsTemporaryName(entry)) continue;
         const std::string temporaryName = directory + entry;
-        if (system::IsRegularFileItself(temporaryName)) system::Remove(temporaryName);
+        if (IsTemporaryName(entry, kTemporarySuffix)) {
+            if (system::IsRegularFileItself(temporaryName)) system::Remove(temporaryName);
+        } else if (IsTemporaryName(entry, kPrivateFolderSuffix)) {
+            // A folder holding anything else, or a link, stays.
+            const std::string file = temporaryName + std::string(kPrivateEntry);
+            if (system::IsRegularFileItself(file)) system::Remove(file);
+            system::RemoveFolder(temporaryName);
+        }
     }
 }
 

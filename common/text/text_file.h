@@ -74,7 +74,8 @@ enum class Durability { kWhole, kDurable };
 // existing file may be written (a web root prepared so), the file is emptied and written in place
 // instead. Fails with "Cannot create file <name>" when the file cannot be created or replaced, and
 // with "Stream write error" when a write, or bringing a durable file to the disk, falls short, each
-// with the system's reason; no temporary file is left behind.
+// with the system's reason (after "<name>: " for a write); no temporary file is left behind.
+// Rewriting in place never follows a link.
 void WriteFileBytes(const std::string& name, std::string_view bytes,
                     Durability durability = Durability::kWhole);
 // Writes the list by the line list's writing rule.

@@ -18,15 +18,19 @@ namespace tally {
 bool IsCharacterPageName(std::string_view entry) {
     if (!entry.ends_with(kPageExtension)) return false;
     if (system::FileNameKey(entry) == system::FileNameKey(kMainPageName)) return false;
-    return !WhyNoPage(entry.substr(0, entry.size() - kPageExtension.size()));
+    return !WhyNoPageFile(entry.substr(0, entry.size() - kPageExtension.size()));
+}
+
+bool IsOwnFileName(std::string_view entry) {
+    return IsCharacterPageName(entry) || entry == kRankingDataName || entry == kRankHistoryName;
 }
 
 PageList::PageList(std::string outputDir, bool pagesToWrite) : outputDir_(std::move(outputDir)) {
     const std::string listName = Path(kPageListName);
     if (!pagesToWrite && !system::StampOf(listName)) return;
-    // A folder that takes no file of ours cannot be kept true: its pages are written, none removed.
+    // A folder that takes no file of ours cannot be kept true: its pages are written, none removed,
+    // but a list found there still says which files are not ours.
     turn_ = system::OpenLocked(Path(kPageLockName));
-    if (!turn_) return;
     try {
         formerBytes_ = ReadFileBytes(listName);
     } catch (const Failure&) {
@@ -34,21 +38,51 @@ PageList::PageList(std::string outputDir, bool pagesToWrite) : outputDir_(std::m
     }
     const LineList lines = LineList::FromBytes(*formerBytes_);
     if (lines.Line(0) != kPageListHeading) return;
-    std::unordered_set<std::string> keys;
+    ours_ = true;
     for (std::size_t i = 1; i < lines.Count(); ++i) {
         const std::string_view entry = lines.Line(i);
-        // A name that could not be a page of this program's is never removed, whoever put it there.
-        if (!IsCharacterPageName(entry) && entry != kRankingDataName && entry != kRankHistoryName) {
-            continue;
+        // A name that could not be a file of this program's is never removed, whoever put it there.
+        if (!IsOwnFileName(entry)) continue;
+        if (listedKeys_.insert(system::FileNameKey(entry)).second) listed_.emplace_back(entry);
+    }
+}
+
+bool PageList::MayWrite(const std::string& page) {
+    if (!ours_ || listedKeys_.count(system::FileNameKey(page)) != 0) return true;
+    const std::string name = Path(page);
+    if (!system::EntryExists(name)) return true;
+    // On a folder that ignores letter case, a listed page may stand under another name.
+    const std::optional<system::FileStamp> stamp = system::StampOf(name);
+    if (!stamp) return false;
+    if (!listedFiles_) {
+        listedFiles_.emplace();
+        for (const std::string& entry : listed_) {
+            if (const auto file = system::StampOf(Path(entry))) {
+                listedFiles_->emplace(file->device, file->file);
+            }
         }
-        if (keys.insert(system::FileNameKey(entry)).second) listed_.emplace_back(entry);
+    }
+    return listedFiles_->count({stamp->device, stamp->file}) != 0;
+}
+
+void PageList::Plan(const std::vector<std::string>& pages) {
+    if (!turn_) return;
+    std::vector<std::string> entries = listed_;
+    std::unordered_set<std::string> keys = listedKeys_;
+    for (const std::string& page : pages) {
+        if (keys.insert(system::FileNameKey(page)).second) entries.push_back(page);
+    }
+    try {
+        Save(entries);
+    } catch (const Failure&) {
+        // Pages written now could not be told from the operator's: this run keeps no list.
+        turn_.Close();
+        throw;
     }
 }
 
 bool PageList::Listed(std::string_view name) const {
-    const std::string key = system::FileNameKey(name);
-    return std::any_of(listed_.begin(), listed_.end(),
-                       [&](const std::string& entry) { return system::FileNameKey(entry) == key; });
+    return listedKeys_.count(system::FileNameKey(name)) != 0;
 }
 
 void PageList::Wrote(const std::string& page) {
@@ -84,13 +118,12 @@ void PageList::Complete() {
 void PageList::KeepAfterFailure() noexcept {
     if (!turn_) return;
     try {
+        // What the run listed ahead but never reached is no file of its.
         std::vector<std::string> entries = listed_;
-        std::unordered_set<std::string> keys;
-        for (const std::string& entry : listed_) keys.insert(system::FileNameKey(entry));
         for (const std::string& page : written_) {
-            if (keys.count(system::FileNameKey(page)) == 0) entries.push_back(page);
+            if (listedKeys_.count(system::FileNameKey(page)) == 0) entries.push_back(page);
         }
-        if (entries.size() > listed_.size()) Save(entries);
+        Save(entries);
     } catch (...) {
         // The run's own failure is the one to report; these pages are listed by a later run.
     }

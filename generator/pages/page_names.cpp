@@ -6,6 +6,12 @@
 namespace tally {
 
 std::optional<std::string> WhyNoPage(std::string_view name) {
+    if (name.empty()) return "its name is empty";
+    if (name.front() == '.') return "its name begins with \".\"";
+    return WhyNoPageFile(name);
+}
+
+std::optional<std::string> WhyNoPageFile(std::string_view name) {
     const std::size_t refused = name.find_first_of(std::string_view("\\/:\0", 4));
     if (refused != std::string_view::npos) {
         return "its name holds \"" + std::string(1, name[refused]) + "\"";

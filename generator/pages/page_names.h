@@ -14,8 +14,13 @@ inline constexpr std::string_view kPageExtension = ".html";
 // Why no page can be made for a character of this name, as the end of a sentence ("its name
 // holds \"/\""); nothing when it can. A name with a separator of any system or a NUL byte is
 // refused everywhere, and so is a name whose page would be the main page (TOP.html; on Windows in
-// any letter case); the system refuses what its file names cannot hold.
+// any letter case); the system refuses what its file names cannot hold. So is a name whose page
+// no visitor would see: the empty name and one beginning with "." make hidden files, which web
+// servers hand out as downloads, and every such name would share one of them.
 std::optional<std::string> WhyNoPage(std::string_view name);
+// The same without the test of a visible page: whether Name + ".html" is a file name of the output
+// folder that the program could have written (an earlier version wrote the hidden ones).
+std::optional<std::string> WhyNoPageFile(std::string_view name);
 
 // The four characters that could open markup or end an attribute, written as entities.
 std::string HtmlEscaped(std::string_view text);

@@ -222,12 +222,27 @@ void WritePages(FormStorage window, const RunSettings& settings, CharacterTable&
             static_cast<std::size_t>(std::max(lastRow + 1, 0)));
         std::vector<bool> hasPage(noPages.size(), false);
         int pageCount = 0;
+        std::vector<std::string> planned = RankingDataFiles(settings, pages, OutputDir(window));
         if (skillPages) {
             for (std::size_t r = 0; r < noPages.size(); ++r) {
-                noPages[r] = WhyNoPage(table[r].Name);
+                const std::string& name = table[r].Name;
+                noPages[r] = WhyNoPage(name);
+                const std::string page = name + std::string(kPageExtension);
+                // Once the folder has a list, a file it does not name is the operator's.
+                if (!noPages[r] && !pages.MayWrite(page)) {
+                    noPages[r] =
+                        "the output folder holds a " + page + " that this program did not write";
+                }
                 hasPage[r] = !noPages[r];
                 pageCount += hasPage[r] ? 1 : 0;
+                if (hasPage[r]) planned.push_back(page);
             }
+        }
+        try {
+            pages.Plan(planned);
+        } catch (const Failure& failure) {
+            window.reporter.ShowWarning(
+                ErrorText("Pages no longer ranked are kept: " + failure.Message()));
         }
         if (const int threads = PageLookahead::ThreadsFor(pageCount); threads > 0) {
             // A template that cannot be read fails the run at the first page, in its turn.

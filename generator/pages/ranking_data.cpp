@@ -270,6 +270,15 @@ bool Ours(const PageList& pages, const std::string& outputDir, std::string_view 
 
 }  // namespace
 
+std::vector<std::string> RankingDataFiles(const RunSettings& settings, const PageList& pages,
+                                          const std::string& outputDir) {
+    if (!settings.extras.On(kJsonKey)) return {};
+    for (const std::string_view name : {kRankingDataName, kRankHistoryName}) {
+        if (!Ours(pages, outputDir, name)) return {};
+    }
+    return {std::string(kRankingDataName), std::string(kRankHistoryName)};
+}
+
 void WriteRankingData(FormStorage window, const RunSettings& settings, const CharacterTable& table,
                       std::int32_t lastRow, PageList& pages) {
     if (!settings.extras.On(kJsonKey)) return;

@@ -57,6 +57,12 @@ std::string RankingJson(const RunSettings& settings, const CharacterTable& table
                         std::int32_t lastRow, std::string_view title, const std::string& generated,
                         const KeptRanking* reference);
 
+// The files WriteRankingData is to write into outputDir, for the run to list before its first
+// page: both when extras.cfg switches them on and neither is a file the program did not write;
+// else none.
+std::vector<std::string> RankingDataFiles(const RunSettings& settings, const PageList& pages,
+                                          const std::string& outputDir);
+
 // After TOP.html of a run is in place: when extras.cfg switches it on, writes TOP.json and the
 // ranks history into the output folder and tells pages of both. A file of either name that the
 // program did not write is left as it is, with a warning. Fails as WriteFileBytes fails.

@@ -213,6 +213,12 @@ TEST_F(TextFiles, LeftoverTemporaryFilesAreRemovedFromTheFolderOfTheNameAndNothi
         for (const std::string folder : {"", "out/"}) {
             for (const std::string& name : lookalikes) Put(folder + name, "x");
             Put(folder + leftoverIn(folder), "x");
+            // The private folder of a file killed before its rename, and one that holds more.
+            fs::create_directory(folder + ".tallyhall-77.dir");
+            Put(folder + ".tallyhall-77.dir/page.tmp", "x");
+            fs::create_directory(folder + ".tallyhall-78.dir");
+            Put(folder + ".tallyhall-78.dir/page.tmp", "x");
+            Put(folder + ".tallyhall-78.dir/other.txt", "x");
             fs::create_directory(folder + ".tallyhall-7.tmp");
 #ifndef _WIN32
             fs::create_symlink("TOP.html", folder + ".tallyhall-9.tmp");
@@ -231,6 +237,7 @@ TEST_F(TextFiles, LeftoverTemporaryFilesAreRemovedFromTheFolderOfTheNameAndNothi
         }
         RemoveLeftoverTemporaryFiles(c.name);
         expected.erase(leftoverIn(c.folder));
+        expected.erase(".tallyhall-77.dir");
         EXPECT_EQ(EntriesOf(c.folder + "."), expected) << c.name;
         EXPECT_EQ(EntriesOf(c.otherFolder + "."), other) << c.name;
         for (const std::string& name : Entries()) fs::remove_all(name);
@@ -276,7 +283,9 @@ TEST_P(WriteFaults, SayWhyAndLeaveTheFormerFileWholeAndNoTemporaryFile) {
             const std::string message = c.message;
             EXPECT_EQ(failure.Message(),
                       message == "Cannot create file " ? message + "out/page.html" : message);
-            EXPECT_EQ(failure.Reason(), c.step + system::ReasonOf(c.fault));
+            // A failed write names its file on the reason's line; a failed creation in its message.
+            const std::string file = message == "Cannot create file " ? "" : "out/page.html: ";
+            EXPECT_EQ(failure.Reason(), file + c.step + system::ReasonOf(c.fault));
         }
         system::ClearPlantedFaults();
         const bool inPlace = c.call == system::Call::kSyncDirectory;
@@ -519,6 +528,9 @@ TEST_F(TextFiles, AClosedFolderTakesNoNewPageButItsWritablePagesAreWrittenInPlac
     // A web root prepared so: the folder belongs to another user, the pages to the one who ranks.
     fs::create_directory("webroot");
     Put("webroot/TOP.html", std::string(5000, 'o'));
+    // A link named like a page, to a file the user who ranks may write: never written through.
+    Put("target.html", "someone's");
+    fs::create_symlink("../target.html", "webroot/link.html");
     fs::permissions("webroot", fs::perms::owner_all | fs::perms::group_read |
                                    fs::perms::group_exec | fs::perms::others_read |
                                    fs::perms::others_exec);
@@ -531,17 +543,20 @@ TEST_F(TextFiles, AClosedFolderTakesNoNewPageButItsWritablePagesAreWrittenInPlac
     const std::string outcome = AsUnprivilegedUser(
         [] {
             return FailureOf([] { WriteFileBytes("webroot/TOP.html", "new page"); }) + "|" +
-                   FailureOf([] { WriteFileBytes("webroot/new.html", "x"); });
+                   FailureOf([] { WriteFileBytes("webroot/new.html", "x"); }) + "|" +
+                   FailureOf([] { WriteFileBytes("webroot/link.html", "x"); });
         },
-        {"webroot/TOP.html"});
+        {"webroot/TOP.html", "target.html"});
     fs::permissions("webroot", fs::perms::owner_write, fs::perm_options::add);
-    EXPECT_EQ(outcome, "(none)|Cannot create file webroot/new.html");
+    EXPECT_EQ(outcome,
+              "(none)|Cannot create file webroot/new.html|Cannot create file webroot/link.html");
     EXPECT_EQ(Get("webroot/TOP.html"), "new page");
+    EXPECT_EQ(Get("target.html"), "someone's");
     std::set<std::string> left;
     for (const auto& entry : fs::directory_iterator("webroot")) {
         left.insert(entry.path().filename().string());
     }
-    EXPECT_EQ(left, (std::set<std::string>{"TOP.html"}));
+    EXPECT_EQ(left, (std::set<std::string>{"TOP.html", "link.html"}));
 }
 
 #ifdef __linux__
@@ -587,14 +602,20 @@ TEST_F(TextFiles, AWriteKilledHalfWayLeavesNoTemporaryFile) {
         std::set<std::string> left = Entries();
         left.erase("TOP.html");
         if (c.at == DiskEvent::kNamed) {
-            // Killed in the moment of the rename: the temporary name stands, but nobody may read
-            // it, so no web server serves it, and the next run removes it.
+            // Killed in the moment of the rename: the temporary name stands, with the permissions
+            // of the page, in a folder nobody else may enter, so no web server serves it, and the
+            // next run removes it.
             ASSERT_EQ(left.size(), 1u);
             const std::string leftover = *left.begin();
-            EXPECT_EQ(fs::status(leftover).permissions(), fs::perms::none) << leftover;
-            if (geteuid() != 0) {
-                EXPECT_LT(open(leftover.c_str(), O_RDONLY), 0) << leftover;
-            }
+            EXPECT_EQ(fs::symlink_status(leftover).type(), fs::file_type::directory) << leftover;
+            EXPECT_EQ(fs::status(leftover).permissions(), fs::perms::owner_all) << leftover;
+            const std::string file = leftover + "/page.tmp";
+            EXPECT_EQ(fs::status(file).permissions(), fs::status("TOP.html").permissions());
+            EXPECT_EQ(AsUnprivilegedUser([&] {
+                          const int descriptor = open(file.c_str(), O_RDONLY);
+                          return std::string(descriptor < 0 ? "refused" : "read");
+                      }),
+                      "refused");
             RemoveLeftoverTemporaryFiles("TOP.html");
             left = Entries();
             left.erase("TOP.html");

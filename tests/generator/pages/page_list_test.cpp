@@ -6,12 +6,15 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "common/system/system.h"
+#include "common/text/text_file.h"
 #include "tests/support/run_fixture.h"
 
 namespace tally::testing {
@@ -88,9 +91,10 @@ TEST_F(PageListTest, AFormerPageThatCannotBeRemovedStaysListedForTheNextRun) {
 }
 
 TEST_F(PageListTest, AFailedRunRemovesNothingAndItsPagesGoWithTheNextCompletedRun) {
-    ASSERT_TRUE(RunWith({"Ann", "Bob"})) << OnlyError();
+    ASSERT_TRUE(RunWith({"Ann", "Bob", "Zed"})) << OnlyError();
     const std::string former = Get("out/TOP.html");
-    // A folder in the way of the last page ends the run after Dan's page is written.
+    // A folder in the way of a page of ours ends the run after Dan's page is written.
+    std::filesystem::remove("out/Zed.html");
     std::filesystem::create_directory("out/Zed.html");
     EXPECT_FALSE(RunWith({"Ann", "Dan", "Zed"}));
     EXPECT_EQ(OnlyError(), "Cannot create file out/Zed.html.");
@@ -137,6 +141,133 @@ TEST_F(PageListTest, APageJustWrittenIsNeverRemovedUnderAnotherNameOfTheSameFile
     ASSERT_TRUE(RunWith({"Ann"})) << OnlyError();
     EXPECT_TRUE(std::filesystem::is_symlink("out/alias.html"));
 #endif
+}
+
+// What stands under a character's page name when a run comes to it, and what the run then leaves:
+// a file of the operator's (the list does not name it) keeps its bytes and costs the character its
+// page and link; without a list, on the first run, every page is written as before.
+void PutFile(const std::string& name, const std::string& bytes) {
+    std::ofstream(name, std::ios::binary) << bytes;
+}
+
+std::string FileBytes(const std::string& name) {
+    std::ifstream file(name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+struct TakenNameCase {
+    const char* what;
+    bool listed;               // a completed run of Ann came first, so the folder has a list
+    void (*put)();             // what stands under rules.html then
+    bool page;                 // whether rules gets its page (and its link)
+    const char* operatorFile;  // a file of the operator's that must keep its bytes, if any
+};
+
+const TakenNameCase kTakenNameCases[] = {
+    {"nothing", true, [] {}, true, nullptr},
+    {"the operator's own file", true, [] { PutFile("out/rules.html", "mine"); }, false,
+     "out/rules.html"},
+    {"the operator's file on the first run", false, [] { PutFile("out/rules.html", "mine"); }, true,
+     nullptr},
+    {"a folder", true, [] { std::filesystem::create_directory("out/rules.html"); }, false, nullptr},
+#ifndef _WIN32
+    {"a link to a file of the operator's", true,
+     [] {
+         PutFile("mine.txt", "mine");
+         std::filesystem::create_symlink("../mine.txt", "out/rules.html");
+     },
+     false, "mine.txt"},
+    {"a link that leads nowhere", true,
+     [] { std::filesystem::create_symlink("../nowhere.txt", "out/rules.html"); }, false, nullptr},
+#endif
+};
+
+TEST_F(PageListTest, ANameTakenByAFileTheListDoesNotNameGetsNoPage) {
+    for (const TakenNameCase& c : kTakenNameCases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all("out");
+        std::filesystem::remove("mine.txt");
+        std::filesystem::create_directory("out");
+        reporter.warnings.clear();
+        if (c.listed) {
+            ASSERT_TRUE(RunWith({"Ann"})) << OnlyError();
+        }
+        c.put();
+        ASSERT_TRUE(RunWith({"Ann", "rules"})) << OnlyError();
+        const std::string top = Get("out/TOP.html");
+        const std::string link = "<tr><td><a href=\"rules.html\">rules</a></td>\r\n";
+        EXPECT_EQ(top.find(link) != std::string::npos, c.page);
+        EXPECT_EQ(top.find("<tr><td>rules</td>\r\n") != std::string::npos, !c.page);
+        if (c.page) {
+            EXPECT_NE(Get("out/rules.html").find("all top"), std::string::npos);
+            EXPECT_TRUE(reporter.warnings.empty());
+        } else {
+            EXPECT_EQ(reporter.warnings,
+                      (std::vector<std::string>{"No page for rules: the output folder holds a "
+                                                "rules.html that this program did not write."}));
+            EXPECT_EQ(Get(kList), kHeading + "\r\nAnn.html\r\n");
+        }
+        if (c.operatorFile != nullptr) {
+            EXPECT_EQ(Get(c.operatorFile), "mine");
+        }
+
+        // Once the character is gone, what the program did not write stays.
+        ASSERT_TRUE(RunWith({"Ann"})) << OnlyError();
+        EXPECT_EQ(std::filesystem::exists(std::filesystem::symlink_status("out/rules.html")),
+                  !c.page);
+        if (c.operatorFile != nullptr) {
+            EXPECT_EQ(Get(c.operatorFile), "mine");
+        }
+    }
+}
+
+// Whether every page in the folder is listed, each time a run puts a file in place: a run killed
+// at that moment leaves no page the next completed run would not remove.
+std::vector<std::string>& Unlisted() {
+    static std::vector<std::string> unlisted;
+    return unlisted;
+}
+
+void CheckEveryPageIsListed(DiskEvent event, const std::string& name) {
+    if (event != DiskEvent::kReplaced && event != DiskEvent::kNamed) return;
+    const std::string list = FileBytes(kList);
+    for (const auto& file : std::filesystem::directory_iterator("out")) {
+        const std::string entry = file.path().filename().string();
+        // The list and the locks, and a file in the making.
+        const bool temporary = entry.starts_with(".tallyhall-") &&
+                               (entry.ends_with(".dir") || entry.ends_with(".tmp"));
+        if (entry.starts_with(".tallyhall-pages") || entry == ".tallyhall.lock" || temporary ||
+            !file.is_regular_file()) {
+            continue;
+        }
+        if (entry == "TOP.html" || entry == "about.html") continue;
+        if (list.find("\r\n" + entry + "\r\n") == std::string::npos) {
+            Unlisted().push_back(entry + ", when " + name + " was put in place");
+        }
+    }
+}
+
+TEST_F(PageListTest, EveryPageIsListedFromTheMomentItStandsInTheFolder) {
+    Put("out/about.html", "the operator's page");
+    Put("extras.cfg", "json=on\r\n");  // TOP.json and its history are the run's files too
+    Unlisted().clear();
+    WatchDiskEvents(CheckEveryPageIsListed);
+    const bool first = RunWith({"Ann", "Bob"});
+    const bool second = RunWith({"Cid", "Ann", "Dee"});
+    // A run that fails half-way lists what it wrote, and only that.
+    std::filesystem::remove("out/Ann.html");
+    std::filesystem::create_directory("out/Ann.html");
+    const bool failed = !RunWith({"Eve", "Ann", "Fay"});
+    std::filesystem::remove("out/Ann.html");
+    WatchDiskEvents(nullptr);
+    ASSERT_TRUE(first && second && failed) << OnlyError();
+    EXPECT_EQ(Get(kList), kHeading +
+                              "\r\n.tallyhall-ranks\r\nAnn.html\r\nCid.html\r\nDee.html\r\nEve.html"
+                              "\r\nTOP.json\r\n");
+    EXPECT_EQ(Unlisted(), std::vector<std::string>{});
+    Put("extras.cfg", "");
+    ASSERT_TRUE(RunWith({"Ann"})) << OnlyError();
+    EXPECT_EQ(Entries("out"), (std::set<std::string>{"TOP.html", "Ann.html", "about.html"}));
 }
 
 TEST_F(PageListTest, ARunWaitsWhileAnotherRunHasTheFolder) {

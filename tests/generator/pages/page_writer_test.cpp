@@ -119,6 +119,11 @@ const std::vector<NameCase>& NameCases() {
         {"CON", !kWindows, "CON.html", "CON"},
         {"com9.a.b", !kWindows, "com9.a.b.html", "com9.a.b"},
         {"TOP", false, "", "TOP"},
+        // Hidden files, which web servers hand out as downloads.
+        {"", false, "", ""},
+        {".", false, "", "."},
+        {"..", false, "", ".."},
+        {".htaccess", false, "", ".htaccess"},
         {"tOp", !kWindows, "tOp.html", "tOp"},
         {"a/b", false, "", "a/b"},
         {"a\\b", false, "", "a\\b"},
@@ -188,11 +193,12 @@ TEST_F(PageWriter, ANameRefusedAPageKeepsTheFormerPagesAndTheFolderClean) {
 
 TEST_F(PageWriter, ACharacterNamedAfterTheMainPageNeverLeavesItsPageThereWhenTheRunFails) {
     PutColumns(NoColumns("skill"));
-    PutSave(Ranked({"Ann"}));
+    PutSave(Ranked({"Ann", "Zed"}));
     Start();
     ASSERT_TRUE(Run()) << OnlyError();
     const std::string former = Get("out/TOP.html");
-    // A folder in the way of a page after TOP's ends the run.
+    // A folder in the way of a page of ours after TOP's ends the run.
+    std::filesystem::remove("out/Zed.html");
     std::filesystem::create_directory("out/Zed.html");
     PutSave(Ranked({"TOP", "Ann", "Zed"}));
     form->reload1Click();
@@ -216,14 +222,14 @@ TEST_F(PageWriter, WindowsSaysWhyANameGetsNoPage) {
 }
 #endif
 
-TEST_F(PageWriter, AnEmptyNameWritesTheDotHtmlPage) {
+TEST_F(PageWriter, ACharacterWithoutANameGetsNoPage) {
     PutColumns(NoColumns("skill"));
     PutSave({kMan, "SERIAL=1"});
     Start();
     ASSERT_TRUE(Run()) << OnlyError();
-    EXPECT_NE(Get("out/TOP.html").find("\r\n<tr><td><a href=\".html\"></a></td>\r\n"),
-              std::string::npos);
-    EXPECT_EQ(Entries("out"), (std::set<std::string>{"TOP.html", ".html"}));
+    EXPECT_NE(Get("out/TOP.html").find("\r\n<tr><td></td>\r\n"), std::string::npos);
+    EXPECT_EQ(Entries("out"), (std::set<std::string>{"TOP.html"}));
+    EXPECT_EQ(reporter.warnings, (std::vector<std::string>{"No page for : its name is empty."}));
 }
 
 TEST_F(PageWriter, WithNoSkillShownACharacterPageIsTheTemplateAndTheClosingLines) {
