@@ -3,6 +3,7 @@
 #include <map>
 #include <string_view>
 
+#include "common/win32/label_fit.h"
 #include "common/win32/wide_text.h"
 #include "generator/core/window_layout.h"
 #include "generator/win32/control_ids.h"
@@ -111,14 +112,9 @@ void TForm1::ShowLabel(int number) {
     const HWND label = labels_[static_cast<std::size_t>(number)];
     const std::wstring text = WideFromCp1251(form_.Label(number));
     SetWindowTextW(label, text.c_str());
-    // As wide and high as its caption.
-    const WindowContext context(label);
-    const Selected font(context.Dc(), windowFont_.get());
-    SIZE size{};
-    GetTextExtentPoint32W(context.Dc(), text.c_str(), static_cast<int>(text.size()), &size);
-    TEXTMETRICW metrics{};
-    GetTextMetricsW(context.Dc(), &metrics);
-    SetWindowPos(label, nullptr, 0, 0, size.cx, metrics.tmHeight,
+    // As wide and high as its caption, in the font of this DPI.
+    const SIZE room = TextRoom(windowFont_.get(), text);
+    SetWindowPos(label, nullptr, 0, 0, room.cx, room.cy,
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     InvalidateRect(label, nullptr, TRUE);
 }

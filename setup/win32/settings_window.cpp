@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "common/base/vocabulary.h"
+#include "common/win32/label_fit.h"
 #include "common/win32/wide_text.h"
 #include "setup/win32/control_ids.h"
 #include "setup/win32/stock_glyphs.h"
@@ -23,13 +24,15 @@ constexpr int kDroppedListHeight = 200;
 
 bool IsPressed(HWND button) { return SendMessageW(button, BM_GETCHECK, 0, 0) == BST_CHECKED; }
 
-// The width of text in font, in pixels.
-int TextWidth(HWND window, HFONT font, const std::wstring& text) {
-    const WindowContext context(window);
-    const Selected chosen(context.Dc(), font);
-    SIZE size{};
-    GetTextExtentPoint32W(context.Dc(), text.c_str(), static_cast<int>(text.size()), &size);
-    return size.cx;
+// The width text needs on one line in font, in pixels, the ink of its last glyph included.
+int TextWidth(HFONT font, const std::wstring& text) { return TextRoom(font, text).cx; }
+
+// A column's label, its text ending at the right edge of the labels: drawn from the left, so that
+// the ink of its last glyph, which may reach past that edge, is not cut. In pixels of font's DPI.
+layout::Rect ColumnLabelPlace(HFONT font, const std::wstring& label, int right, int top,
+                              int height) {
+    const int left = right - TextAdvance(font, label);
+    return {left, top, std::max(TextWidth(font, label), right - left), height};
 }
 
 // A stock glyph, drawn for 16 by 16 pixels, scaled to dpi with its top left corner at at.
@@ -157,10 +160,10 @@ void SettingsWindow::BuildSelectionControls() {
             Handle(), L"BUTTON", WideFromCp1251(kColumnKeys[column]),
             kChild | WS_TABSTOP | BS_AUTOCHECKBOX, place, setup_ids::CheckBox(number), controlFont);
         const std::wstring label = WideFromUtf8(ColumnLabels[column]);
-        const int width = TextWidth(Handle(), controlFont, label) + 2;
-        MakeControl(Handle(), L"STATIC", label, kChild | SS_RIGHT | SS_NOPREFIX | SS_CENTERIMAGE,
-                    {shape::kStaticTextRight - width, place.top, width, place.height},
-                    setup_ids::StaticText(column + 1), controlFont);
+        MakeControl(
+            Handle(), L"STATIC", label, kChild | SS_LEFT | SS_NOPREFIX | SS_CENTERIMAGE,
+            ColumnLabelPlace(controlFont, label, shape::kStaticTextRight, place.top, place.height),
+            setup_ids::StaticText(column + 1), controlFont);
     }
 
     // The height given is that of the dropped list; the closed field keeps the described height.
@@ -208,25 +211,18 @@ void SettingsWindow::Rescaled() {
     GetClientRect(Handle(), &client);
     SetWindowPos(GetDlgItem(Handle(), setup_ids::Label(1)), nullptr, 0, 0, client.right,
                  scale_(shape::kTitleHeight), SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-    // Beyond 96 DPI, where the layout stands as given, a caption on one line is at least as wide
-    // as its text, which grows by a few pixels more than the layout.
-    for (const shape::Caption& caption : shape::kCaptions) {
-        if (caption.wrapped || scale_.Dpi() == kLayoutDpi) continue;
-        const HWND label = GetDlgItem(Handle(), setup_ids::Label(caption.name.back() - '0'));
-        const int width = std::max(scale_(caption.rect.width),
-                                   TextWidth(Handle(), controlFont_.get(), WindowText(label)) + 2);
-        SetWindowPos(label, nullptr, 0, 0, width, scale_(caption.rect.height),
-                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-    }
-    // The column labels as wide as their texts in the font of this DPI, right-aligned.
+    // The column labels as wide as their texts in the font of this DPI, ending at the same edge.
     for (int column = 0; column < kColumnCount; ++column) {
         const HWND label = GetDlgItem(Handle(), setup_ids::StaticText(column + 1));
-        const int width = TextWidth(Handle(), controlFont_.get(), WindowText(label)) + 2;
-        const layout::Rect place = shape::ColumnBoxPlace(column);
-        SetWindowPos(label, nullptr, scale_(shape::kStaticTextRight) - width, scale_(place.top),
-                     width, scale_(place.height), SWP_NOZORDER | SWP_NOACTIVATE);
+        const layout::Rect row = shape::ColumnBoxPlace(column);
+        const layout::Rect place =
+            ColumnLabelPlace(controlFont_.get(), WindowText(label), scale_(shape::kStaticTextRight),
+                             scale_(row.top), scale_(row.height));
+        SetWindowPos(label, nullptr, place.left, place.top, place.width, place.height,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
     }
     FitComboBox();
+    FitLabels(Handle());
     scale_.HoldControls(Handle());
 }
 
@@ -235,8 +231,8 @@ void SettingsWindow::BuildSkillsPanel() {
     for (int skill = 0; skill < kSkillCount; ++skill) {
         const int number = SkillBox(skill);
         const std::wstring caption = WideFromCp1251(kSkillList[skill]);
-        const int needed = GetSystemMetrics(SM_CXMENUCHECK) + kCheckGap +
-                           TextWidth(Handle(), controlFont_.get(), caption);
+        const int needed =
+            GetSystemMetrics(SM_CXMENUCHECK) + kCheckGap + TextWidth(controlFont_.get(), caption);
         checkBoxes_[static_cast<std::size_t>(number)] = MakeControl(
             panel1_->Handle(), L"BUTTON", caption, kChild | WS_TABSTOP | BS_AUTOCHECKBOX,
             shape::SkillBoxPlace(skill, needed), setup_ids::CheckBox(number), controlFont_.get());

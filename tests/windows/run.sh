@@ -66,7 +66,8 @@ check_places() {
                 split(line, f, " "); want[f[1]] = line } }
       { id = $1; if (id in want) { seen[id] = 1; split(want[id], f, " ");
           for (i = 2; i <= 5; i++) if (f[i] != "*" && f[i] != $(i + 2)) { print "control " id ": " $0; bad = 1 }
-          if (f[6] != "" && $4 + $6 != f[6]) { print "control " id " ends at " $4 + $6; bad = 1 } } }
+          if (f[6] != "" && ($4 + $6 < f[6] || $4 + $6 > f[6] + 3)) {
+            print "control " id " ends at " $4 + $6; bad = 1 } } }
       END { for (id in want) if (!(id in seen)) { print "no control " id; bad = 1 }; exit bad }
     ' "$work/controls" > "$work/misplaced"; then
     pass "$what"
@@ -300,8 +301,20 @@ shown_at_dpi() {
   xwd -root -silent | convert xwd:- -crop "${width}x${height}+${left}+${top}" +repage "$picture"
   finish "$caption" > /dev/null
 }
+# Every label and caption, measured in-process with the font it is drawn in, whole at this DPI.
+labels_at_dpi() {
+  working_copy labels 1
+  if (cd "$work/labels" && timeout 120 wine "$build/bin/labels_test.exe" < /dev/null \
+    > "$work/labels-$1.log" 2>&1); then
+    pass "at $1 DPI every label and caption of both windows lies whole in its control"
+  else
+    fail "at $1 DPI: $(tr -d '\r' < "$work/labels-$1.log" | grep -E 'is cut|reaches out|Failure' \
+      | head -8 | tr '\n' ' ')"
+  fi
+}
 for dpi in "${dpis[@]}"; do
   set_wine_dpi "$dpi" "$work/xvfb.log"
+  labels_at_dpi "$dpi"
   shown_at_dpi Tallyhall.exe "Zaz e3.0" "$shots/tallyhall-$dpi.png" 11 12 13 14 15 \
     > "$work/tallyhall-$dpi.shown"
   shown_at_dpi Tallyset.exe "Zodod Ovo v1" "$shots/tallyset-$dpi.png" 2200 \
