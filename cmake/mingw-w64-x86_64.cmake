@@ -19,8 +19,9 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 # on a bare Windows, and under Wine without a DLL path.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
 
-# CTest and gtest_discover_tests start the test programs through this.
+# CTest and gtest_discover_tests start the test programs through Wine, by a script that starts
+# again a program Wine ended before it ran (see there).
 find_program(TALLY_WINE NAMES wine)
 if(TALLY_WINE)
-  set(CMAKE_CROSSCOMPILING_EMULATOR "${TALLY_WINE}")
+  set(CMAKE_CROSSCOMPILING_EMULATOR "${CMAKE_CURRENT_LIST_DIR}/wine-start.sh")
 endif()
