@@ -15,8 +15,7 @@ fs::path UserRankingFolder(const WorkingFolderPlaces& places) {
 #endif
 }
 
-std::optional<fs::path> WorkingFolder(const WorkingFolderPlaces& places, std::string& error) {
-    error.clear();
+std::optional<fs::path> WorkingFolder(const WorkingFolderPlaces& places, FirstStart& start) {
     if (places.dataHome.empty()) return std::nullopt;
     if (places.fromAnyFolder) {
         if (system::Exists(places.workingDirectory / "setup.txt")) return std::nullopt;
@@ -28,17 +27,30 @@ std::optional<fs::path> WorkingFolder(const WorkingFolderPlaces& places, std::st
     }
 
     const fs::path folder = UserRankingFolder(places);
+    start.folder = folder;
+    start.example = places.example;
     if (system::Exists(folder / "setup.txt")) return folder;
     if (!system::IsFolder(places.example)) {
-        error = "no example to make " + PathText(folder) + " from: " + PathText(places.example) +
-                " is missing";
+        start.outcome = FirstStart::Outcome::kNoExample;
+        start.error = "no example to make " + PathText(folder) +
+                      " from: " + PathText(places.example) + " is missing";
         return std::nullopt;
     }
     // A start cut short leaves no folder without a setup.txt behind.
     if (const std::optional<std::string> reason = system::MakeFolderCopy(places.example, folder)) {
-        error = "cannot make " + PathText(folder) + ": " + *reason;
+        start.outcome = FirstStart::Outcome::kCannotMake;
+        start.reason = *reason;
+        start.error = "cannot make " + PathText(folder) + ": " + *reason;
         return std::nullopt;
     }
+    start.outcome = FirstStart::Outcome::kMade;
+    return folder;
+}
+
+std::optional<fs::path> WorkingFolder(const WorkingFolderPlaces& places, std::string& error) {
+    FirstStart start;
+    const std::optional<fs::path> folder = WorkingFolder(places, start);
+    error = start.error;
     return folder;
 }
 
@@ -55,14 +67,18 @@ bool EnterWorkingFolder(const char* programName, const std::string& requested) {
     return true;
 }
 
-std::string EnterFirstStartFolder() {
-    std::string error;
-    const std::optional<fs::path> folder = WorkingFolder(SystemWorkingFolderPlaces(), error);
-    if (!folder) return error;
+FirstStart EnterFirstStart() {
+    FirstStart start;
+    const std::optional<fs::path> folder = WorkingFolder(SystemWorkingFolderPlaces(), start);
+    if (!folder) return start;
     if (const std::optional<std::string> reason = system::EnterFolder(*folder)) {
-        error = "cannot change to directory " + PathText(*folder) + ": " + *reason;
+        start.outcome = FirstStart::Outcome::kCannotEnter;
+        start.reason = *reason;
+        start.error = "cannot change to directory " + PathText(*folder) + ": " + *reason;
     }
-    return error;
+    return start;
 }
+
+std::string EnterFirstStartFolder() { return EnterFirstStart().error; }
 
 }  // namespace tally

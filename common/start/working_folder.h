@@ -11,6 +11,22 @@ namespace tally {
 // The user's own ranking folder: <data home>/tallyhall (Tallyhall on Windows).
 std::filesystem::path UserRankingFolder(const WorkingFolderPlaces& places);
 
+// What a window's start did about its folder, for the window to tell in its own words.
+struct FirstStart {
+    enum class Outcome {
+        kStayed,       // where it was started, or in the user's folder made before
+        kMade,         // in the user's folder, made from the example on this start
+        kNoExample,    // the user's folder could not be made: no example beside the programs
+        kCannotMake,   // the user's folder could not be made
+        kCannotEnter,  // the user's folder could not be entered
+    };
+    Outcome outcome = Outcome::kStayed;
+    std::filesystem::path folder;  // the user's folder, when it matters
+    std::filesystem::path example;
+    std::string reason;  // the system's words, UTF-8
+    std::string error;   // the whole complaint in English, UTF-8, for standard error
+};
+
 // The folder a window started without -C should work in instead of its working directory, if
 // any. A desktop menu starts programs in the home folder, which holds no setup.txt: there the
 // window works in the user's own ranking folder, made as a copy of the example on the first
@@ -20,8 +36,14 @@ std::filesystem::path UserRankingFolder(const WorkingFolderPlaces& places);
 std::optional<std::filesystem::path> WorkingFolder(const WorkingFolderPlaces& places,
                                                    std::string& error);
 
-// Enters the folder WorkingFolder chooses for this process, if any. Returns what went wrong, in
-// UTF-8, or the empty text; the window then stays where it was started.
+// The same, telling in start what it did (FirstStart::error is what error would say).
+std::optional<std::filesystem::path> WorkingFolder(const WorkingFolderPlaces& places,
+                                                   FirstStart& start);
+
+// Enters the folder WorkingFolder chooses for this process, if any; when it cannot, the window
+// stays where it was started.
+FirstStart EnterFirstStart();
+// The same, telling only what went wrong (FirstStart::error), or the empty text.
 std::string EnterFirstStartFolder();
 
 // Enters the folder named with -C, or the one WorkingFolder chooses. Returns false, having written

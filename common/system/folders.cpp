@@ -83,6 +83,8 @@ namespace system {
 
 namespace {
 
+#ifndef _WIN32
+
 // Copies the folder from into the new folder to, file by file. Not fs::copy: on Windows the C++
 // library takes two files of one drive for the same file (the system gives no inode numbers) and
 // refuses to copy.
@@ -108,6 +110,51 @@ void CopyFolder(const fs::path& from, const fs::path& to, std::error_code& failu
     }
 }
 
+#else
+
+// The system's own words for error, in the user's language, in UTF-8, without a closing full stop.
+std::string SystemWords(DWORD error) {
+    wchar_t* text = nullptr;
+    const DWORD length = FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+        nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+    std::string words;
+    if (length > 0) {
+        const int size = WideCharToMultiByte(CP_UTF8, 0, text, static_cast<int>(length), nullptr, 0,
+                                             nullptr, nullptr);
+        words.resize(static_cast<std::size_t>(size));
+        WideCharToMultiByte(CP_UTF8, 0, text, static_cast<int>(length), words.data(), size, nullptr,
+                            nullptr);
+    }
+    LocalFree(text);
+    while (!words.empty() && std::string(" \r\n.").find(words.back()) != std::string::npos) {
+        words.pop_back();
+    }
+    return words.empty() ? "system error " + std::to_string(error) : words;
+}
+
+// The copy made by the system's own calls, so that a failure keeps the system's error (the C++
+// library would tell it in POSIX words, "Not a directory").
+std::optional<std::string> CopyFolderBySystem(const fs::path& from, const fs::path& to) {
+    std::error_code failure;
+    // The folders above it, such as a local application data that was never made.
+    fs::create_directories(to.parent_path(), failure);
+    if (!CreateDirectoryW(to.c_str(), nullptr)) return SystemWords(GetLastError());
+    for (fs::recursive_directory_iterator entry(from, failure), end; !failure && entry != end;
+         entry.increment(failure)) {
+        const fs::path target = to / fs::relative(entry->path(), from, failure);
+        if (failure) break;
+        const bool made = entry->is_directory(failure)
+                              ? CreateDirectoryW(target.c_str(), nullptr)
+                              : CopyFileW(entry->path().c_str(), target.c_str(), TRUE);
+        if (!made) return SystemWords(GetLastError());
+    }
+    if (failure) return failure.message();
+    return std::nullopt;
+}
+
+#endif
+
 }  // namespace
 
 bool SameFolder(const fs::path& one, const fs::path& other) {
@@ -128,21 +175,35 @@ bool IsFolder(const fs::path& path) {
 std::optional<std::string> MakeFolderCopy(const fs::path& example, const fs::path& folder) {
     fs::path partial = folder;
     partial += ".partial";
+    std::error_code ignored;
+    fs::remove_all(partial, ignored);
+#ifdef _WIN32
+    std::optional<std::string> reason = CopyFolderBySystem(example, partial);
+    if (!reason && !MoveFileExW(partial.c_str(), folder.c_str(), 0)) {
+        reason = SystemWords(GetLastError());
+    }
+    if (!reason) return std::nullopt;
+#else
     std::error_code failure;
-    fs::remove_all(partial, failure);
     CopyFolder(example, partial, failure);
     if (!failure) fs::rename(partial, folder, failure);
     if (!failure) return std::nullopt;
-    std::error_code ignored;
+    const std::string reason = failure.message();
+#endif
     fs::remove_all(partial, ignored);
-    return failure.message();
+    return reason;
 }
 
 std::optional<std::string> EnterFolder(const fs::path& folder) {
+#ifdef _WIN32
+    if (SetCurrentDirectoryW(folder.c_str())) return std::nullopt;
+    return SystemWords(GetLastError());
+#else
     std::error_code failure;
     fs::current_path(folder, failure);
     if (!failure) return std::nullopt;
     return failure.message();
+#endif
 }
 
 std::string PathText(const fs::path& path) {

@@ -16,8 +16,7 @@ namespace tally::win32 {
 // is closed. Returns the exit status.
 template <typename Window>
 int RunWindowProgram(std::string_view title) {
-    const std::string folderError = EnterFirstStartFolder();
-    if (!folderError.empty()) ShowFolderWarning(title, folderError);
+    ShowFirstStart(title, EnterFirstStart());
     MessageBoxes boxes(title);
     Window window(boxes);
     window.Show(SW_SHOWNORMAL);

@@ -1,6 +1,8 @@
 #include "common/win32/window_kit.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <thread>
 
 #include "common/system/system.h"
@@ -124,10 +126,62 @@ void MessageBoxes::ShowWarnings() {
     warnings_.clear();
 }
 
-void ShowFolderWarning(std::string_view title, const std::string& text) {
-    system::WriteErrorLine(std::string(title) + ": " + text);
-    MessageBoxW(nullptr, WideFromUtf8(text).c_str(), WideFromUtf8(title).c_str(),
-                MB_OK | MB_ICONWARNING);
+namespace {
+
+std::wstring PathShown(const std::filesystem::path& path) { return path.wstring(); }
+
+// Where the pages of the folder just entered go: the fifth line of its setup.txt, which names a
+// folder (with its separator) or the start of the page names, from the folder when relative.
+std::wstring PagesFolder(const std::filesystem::path& folder) {
+    std::ifstream setup("setup.txt", std::ios::binary);
+    std::string line;
+    for (int number = 0; number <= 4 && std::getline(setup, line); ++number) {
+    }
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    const std::wstring output = WideFromCp1251(line);
+    const bool absolute =
+        output.size() >= 2 && (output[1] == L':' || output.rfind(L"\\\\", 0) == 0);
+    return absolute ? output : (folder / output).make_preferred().wstring();
+}
+
+}  // namespace
+
+void ShowFirstStart(std::string_view title, const FirstStart& start) {
+    using Outcome = FirstStart::Outcome;
+    if (start.outcome == Outcome::kStayed) return;
+    const std::wstring caption = WideFromUtf8(title);
+    const std::wstring folder = PathShown(start.folder);
+    if (start.outcome == Outcome::kMade) {
+        const std::wstring text =
+            L"Создана ваша папка рейтинга, копия примера:\n" + folder +
+            L"\n\nВ ней файлы настроек (setup.txt, top.cfg, skill.cfg, ignore.txt) и шаблоны "
+            L"страниц; Tallyhall и Tallyset, запущенные не из папки рейтинга, работают в ней. "
+            L"Страницы пишутся в папку, которую называет пятая строка setup.txt:\n" +
+            PagesFolder(start.folder);
+        MessageBoxW(nullptr, text.c_str(), caption.c_str(), MB_OK | MB_ICONINFORMATION);
+        return;
+    }
+    system::WriteErrorLine(std::string(title) + ": " + Cp1251FromWide(WideFromUtf8(start.error)));
+    std::wstring text;
+    switch (start.outcome) {
+        case Outcome::kNoExample:
+            text = L"Не удалось создать папку рейтинга\n" + folder +
+                   L"\nрядом с программой нет примера, из которого она делается:\n" +
+                   PathShown(start.example);
+            break;
+        case Outcome::kCannotMake:
+            text = L"Не удалось создать папку рейтинга\n" + folder + L"\n" +
+                   WideFromUtf8(start.reason) + L".";
+            break;
+        default:
+            text = L"Не удалось перейти в папку рейтинга\n" + folder + L"\n" +
+                   WideFromUtf8(start.reason) + L".";
+            break;
+    }
+    std::error_code ignored;
+    text += L"\n\nОкно работает в папке, из которой запущено:\n" +
+            std::filesystem::current_path(ignored).wstring();
+    MessageBoxW(nullptr, text.c_str(), caption.c_str(), MB_OK | MB_ICONWARNING);
 }
 
 GaugeBar::GaugeBar(HWND parent, layout::Rect place, int id, HFONT font) : font_(font) {

@@ -7,6 +7,7 @@
 
 #include "common/base/failure.h"
 #include "common/base/window_layout.h"
+#include "common/start/working_folder.h"
 #include "common/win32/handles.h"
 
 namespace tally::win32 {
@@ -67,9 +68,11 @@ class MessageBoxes : public MessageReporter {
     std::vector<std::string> warnings_;
 };
 
-// Why the user's own ranking folder could not be made or entered (text in UTF-8), in a warning
-// box of the program's name; the window then opens where it was started.
-void ShowFolderWarning(std::string_view title, const std::string& text);
+// What the start did about the user's own ranking folder, in Russian, in a box of the program's
+// name: the folder it made from the example and where the pages go, once, on the start that made
+// it; or why it could not make or enter it (with the system's words, also on standard error), the
+// window then working where it was started. Nothing when it had nothing to do.
+void ShowFirstStart(std::string_view title, const FirstStart& start);
 
 // The progress bar: black on white, with the whole percentage written in its middle, the text
 // white where the bar lies under it. Repaints at once when its percentage changes, since a

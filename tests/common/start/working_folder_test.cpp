@@ -118,6 +118,32 @@ TEST_F(WorkingFolderTest, AFolderThatCannotBeMadeIsSaidAndLeavesNothing) {
         << error_;
 }
 
+// What the window tells of its start: the folder made once, or why it could not be made.
+TEST_F(WorkingFolderTest, TheStartTellsWhetherItMadeTheFolderOrWhyNot) {
+    FirstStart start;
+    ASSERT_TRUE(WorkingFolder(places_, start)) << start.error;
+    EXPECT_EQ(start.outcome, FirstStart::Outcome::kMade);
+    EXPECT_EQ(start.folder, UserRankingFolder(places_));
+    FirstStart again;
+    ASSERT_TRUE(WorkingFolder(places_, again));
+    EXPECT_EQ(again.outcome, FirstStart::Outcome::kStayed);
+
+    fs::remove_all(UserRankingFolder(places_));
+    WriteFile(UserRankingFolder(places_), "");  // a file where the folder goes
+    FirstStart blocked;
+    EXPECT_FALSE(WorkingFolder(places_, blocked));
+    EXPECT_EQ(blocked.outcome, FirstStart::Outcome::kCannotMake);
+    EXPECT_FALSE(blocked.reason.empty());
+    EXPECT_NE(blocked.error.find(blocked.reason), std::string::npos) << blocked.error;
+
+    fs::remove(UserRankingFolder(places_));
+    fs::remove_all(places_.example);
+    FirstStart bare;
+    EXPECT_FALSE(WorkingFolder(places_, bare));
+    EXPECT_EQ(bare.outcome, FirstStart::Outcome::kNoExample);
+    EXPECT_EQ(bare.example, places_.example);
+}
+
 TEST(EnterWorkingFolder, AFolderGivenWithDashCIsEnteredOrRefused) {
     testing::ScratchDirectory scratch;
     fs::create_directories(scratch.Path() / "ranking");
