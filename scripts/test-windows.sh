@@ -63,7 +63,14 @@ wine "$program" --version < /dev/null > /dev/null 2>&1
 # A former run stopped half-way may have left its decimal point in the user's settings.
 wine reg delete 'HKCU\Control Panel\International' /v sDecimal /f > /dev/null 2>&1 || true
 
+# The starts Wine ended before the program ran, made again (cmake/wine-start.sh).
+export TALLY_WINE_RETRY_LOG="$build/wine-retries.log"
+rm -f "$TALLY_WINE_RETRY_LOG"
 ctest --test-dir "$build" --output-on-failure --parallel "$(nproc)"
+if [ -s "$TALLY_WINE_RETRY_LOG" ]; then
+  echo "Wine ended $(wc -l < "$TALLY_WINE_RETRY_LOG") start(s) before the program ran; each was" \
+    "made again (see $TALLY_WINE_RETRY_LOG)"
+fi
 
 # examples/ ranked by both programs: on Windows once with the decimal point set in the user's
 # regional settings (kept in the registry, as Windows keeps them), once with the Russian default,
