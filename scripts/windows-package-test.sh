@@ -165,7 +165,7 @@ space = {"t": "http://schemas.microsoft.com/windows/2004/02/mit/task"}
 task = ElementTree.parse(definition).getroot()
 expected = {
     "t:Actions/t:Exec/t:Command": f'"{program}"',
-    "t:Actions/t:Exec/t:Arguments": f'-C "{folder}"',
+    "t:Actions/t:Exec/t:Arguments": f'-C "{folder}" --log',
     "t:Triggers/t:TimeTrigger/t:Repetition/t:Interval": "PT10M",
     "t:Principals/t:Principal/t:UserId": "ranker",
     "t:Principals/t:Principal/t:LogonType": "S4U",
@@ -176,7 +176,7 @@ wrong = [f"{path}: {task.findtext(path, namespaces=space)!r}, not {value!r}"
 if wrong:
     sys.exit("\n".join(wrong))
 EOF
-pass_since_mark "the task runs tallyhall-run.exe -C \"$ranking\" every 10 minutes as ranker (recorded, not run)"
+pass_since_mark "the task runs tallyhall-run.exe -C \"$ranking\" --log every 10 minutes as ranker (recorded, not run)"
 
 # The silent uninstall that waits, as the read-me tells it: a copy run from another folder with
 # the programs' folder named by _?=. (Run alone, uninstall.exe /S hands over to a copy of itself

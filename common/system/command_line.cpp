@@ -28,10 +28,11 @@ CommandLine Refuse(const ProgramDescription& program, const std::string& complai
 const char* ProgramVersion() { return TALLY_VERSION; }
 
 CommandLine ReadCommandLine(int argc, char** argv, const ProgramDescription& program) {
-    enum : int { kHelp = 1000, kVersion };
+    enum : int { kHelp = 1000, kVersion, kLog };
     static const option kLongOptions[] = {
         {"help", no_argument, nullptr, kHelp},
         {"version", no_argument, nullptr, kVersion},
+        {"log", no_argument, nullptr, kLog},
         {nullptr, 0, nullptr, 0},
     };
     // "+": stop at the first operand, as POSIX asks; ":": report a missing argument apart.
@@ -58,6 +59,10 @@ CommandLine ReadCommandLine(int argc, char** argv, const ProgramDescription& pro
                 return CommandLine{0, {}};
             case 'C':
                 line.directory = optarg;
+                break;
+            case kLog:
+                if (!program.takesLog) return Refuse(program, "unknown option '--log'");
+                line.log = true;
                 break;
             case ':':
                 return Refuse(program,

@@ -8,11 +8,12 @@ namespace tally {
 
 // What a program says of itself on its command line.
 struct ProgramDescription {
-    const char* name;     // as the program is called: the prefix of its error lines
-    const char* usage;    // the options, after the name
-    const char* summary;  // what the program does, for --help
-    const char* options;  // the program's own options, a line each, for --help
-    bool takesDirectory;  // whether -C DIR is known
+    const char* name;       // as the program is called: the prefix of its error lines
+    const char* usage;      // the options, after the name
+    const char* summary;    // what the program does, for --help
+    const char* options;    // the program's own options, a line each, for --help
+    bool takesDirectory;    // whether -C DIR is known
+    bool takesLog = false;  // whether --log is known
 };
 
 // The outcome of reading the command line: either the program goes on (with the directory of -C,
@@ -21,6 +22,7 @@ struct ProgramDescription {
 struct CommandLine {
     std::optional<int> exitStatus;
     std::string directory;
+    bool log = false;  // --log
 };
 
 // --help (the summary, the program's options, then --help and --version) and --version print to

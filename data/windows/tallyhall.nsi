@@ -110,8 +110,8 @@ LangString ScheduleCheckbox ${LANG_ENGLISH} "Rank the ranking folder every 10 mi
 LangString ScheduleCheckbox ${LANG_RUSSIAN} "Составлять рейтинг каждые 10 минут"
 LangString AccountLabel ${LANG_ENGLISH} "Run as this account (a user, or SYSTEM):"
 LangString AccountLabel ${LANG_RUSSIAN} "От имени учётной записи (пользователь или SYSTEM):"
-LangString ScheduleText ${LANG_ENGLISH} "The Task Scheduler task $\"${TASK}$\" runs tallyhall-run -C $\"$RankingFolder$\" every 10 minutes as this account, whether it is logged on or not. No password is stored, so the run reaches this computer's disks only. The account must be allowed to write the output folder named in setup.txt. The pages take the decimal separator of this account's regional settings; SYSTEM takes those of the welcome screen (Region, Administrative, Copy settings)."
-LangString ScheduleText ${LANG_RUSSIAN} "Задание планировщика «${TASK}» каждые 10 минут запускает tallyhall-run -C $\"$RankingFolder$\" от имени этой учётной записи, вошла она в систему или нет. Пароль не сохраняется, поэтому запуску доступны только диски этого компьютера. Учётной записи нужно право записи в папку вывода, названную в setup.txt. Десятичный разделитель на страницах берётся из региональных настроек этой учётной записи; у SYSTEM — из настроек экрана приветствия (Регион, Дополнительно, Копировать параметры)."
+LangString ScheduleText ${LANG_ENGLISH} "The Task Scheduler task $\"${TASK}$\" runs tallyhall-run -C $\"$RankingFolder$\" --log every 10 minutes as this account, whether it is logged on or not. No password is stored, so the run reaches this computer's disks only. The account must be allowed to write the output folder named in setup.txt, and tallyhall-run.log, the log of the runs, in the ranking folder. The pages take the decimal separator of this account's regional settings; SYSTEM takes those of the welcome screen (Region, Administrative, Copy settings)."
+LangString ScheduleText ${LANG_RUSSIAN} "Задание планировщика «${TASK}» каждые 10 минут запускает tallyhall-run -C $\"$RankingFolder$\" --log от имени этой учётной записи, вошла она в систему или нет. Пароль не сохраняется, поэтому запуску доступны только диски этого компьютера. Учётной записи нужно право записи в папку вывода, названную в setup.txt, и в tallyhall-run.log, журнал запусков, в папке рейтинга. Десятичный разделитель на страницах берётся из региональных настроек этой учётной записи; у SYSTEM — из настроек экрана приветствия (Регион, Дополнительно, Копировать параметры)."
 LangString NoAccount ${LANG_ENGLISH} "Name the account the ranking runs as."
 LangString NoAccount ${LANG_RUSSIAN} "Укажите учётную запись, от имени которой запускается рейтинг."
 LangString TaskFailed ${LANG_ENGLISH} "The Task Scheduler did not take the task $\"${TASK}$\" (schtasks exit status $0). Check the account's name; the programs are installed all the same."
@@ -207,7 +207,7 @@ Function SchedulePage
   Pop $0
   ${NSD_CreateText} 0 32u 100% 12u $TaskAccount
   Pop $AccountBox
-  ${NSD_CreateLabel} 0 52u 100% 80u "$(ScheduleText)"
+  ${NSD_CreateLabel} 0 52u 100% 100u "$(ScheduleText)"
   Pop $0
   nsDialogs::Show
 FunctionEnd
@@ -342,7 +342,7 @@ Function RegisterTask
   FileWriteUTF16LE $0 '  <Actions Context="Ranker">$\r$\n'
   FileWriteUTF16LE $0 '    <Exec>$\r$\n'
   FileWriteUTF16LE $0 '      <Command>"$3"</Command>$\r$\n'
-  FileWriteUTF16LE $0 '      <Arguments>-C "$4"</Arguments>$\r$\n'
+  FileWriteUTF16LE $0 '      <Arguments>-C "$4" --log</Arguments>$\r$\n'
   FileWriteUTF16LE $0 '    </Exec>$\r$\n'
   FileWriteUTF16LE $0 '  </Actions>$\r$\n'
   FileWriteUTF16LE $0 '</Task>$\r$\n'

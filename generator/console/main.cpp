@@ -13,7 +13,7 @@ namespace {
 
 constexpr tally::ProgramDescription kProgram = {
     "tallyhall-run",
-    "[-C DIR] [--help] [--version]",
+    "[-C DIR] [--log] [--help] [--version]",
     "Ranks the characters of the save file named in setup.txt once and writes\n"
     "TOP.html and the character pages, as Tallyhall's automatic run does, whatever\n"
     "the automatic switch says. Each error is a line on standard error, followed,\n"
@@ -21,7 +21,11 @@ constexpr tally::ProgramDescription kProgram = {
     "0 the ranking was written (lines on standard error then tell of start-up\n"
     "errors and of characters without a page or left out); 1 the run failed;\n"
     "2 wrong usage.",
-    "  -C DIR     run in DIR instead of the current directory\n",
+    "  -C DIR     run in DIR instead of the current directory\n"
+    "  --log      also keep those lines, with date and time, and the exit status\n"
+    "             in tallyhall-run.log there (UTF-8; past 1 MB it becomes\n"
+    "             tallyhall-run.old.log), as the Windows installer's task does\n",
+    true,
     true,
 };
 
@@ -71,5 +75,5 @@ int main(int argc, char* argv[]) {
         return 1;
     }
     if (RefusedAsRoot()) return 1;
-    return tally::RunHeadless(kProgram.name, tally::HeadlessRun::kAlways);
+    return tally::RunHeadless(kProgram.name, tally::HeadlessRun::kAlways, line.log);
 }

@@ -14,6 +14,8 @@ namespace tally {
 // Returns the exit status: 0 when the ranking was written (a start-up error before it is still
 // reported), 1 when the run failed.
 enum class HeadlessRun { kAutomaticSwitch, kAlways };
-int RunHeadless(const char* programName, HeadlessRun when);
+// With keepLog, the lines and the exit status also go to the run's log in the working directory
+// (generator/core/run_log.h).
+int RunHeadless(const char* programName, HeadlessRun when, bool keepLog = false);
 
 }  // namespace tally

@@ -1,10 +1,15 @@
 #include "generator/win32/main_window.h"
 
+#include <filesystem>
+#include <fstream>
 #include <map>
+#include <optional>
 #include <string_view>
 
+#include "common/base/settings_files.h"
 #include "common/win32/label_fit.h"
 #include "common/win32/wide_text.h"
+#include "generator/core/run_log.h"
 #include "generator/core/window_layout.h"
 #include "generator/win32/control_ids.h"
 
@@ -53,9 +58,26 @@ void TForm1::Show(int how) {
     UpdateWindow(Handle());
     reporter_.SetOwner(Handle());
     SetFocus(memos_[1]->Handle());
+    // Not where the window ranks by itself and closes: a box would hold that run up.
+    if (form_.Label(kAutoFlagLabel) != "0") ShowScheduledFailure();
     // Armed only now, so that its first tick finds start-up finished and the window running.
     SetTimer(Handle(), kTimer1, shape::kTimerInterval, nullptr);
     timerArmed_ = true;
+}
+
+void TForm1::ShowScheduledFailure() {
+    std::ifstream file(kRunLogFile, std::ios::binary);
+    const std::string log{std::istreambuf_iterator<char>(file), {}};
+    const std::optional<LoggedFailure> failure = UnshownFailure(log);
+    if (!failure) return;
+    std::wstring text = L"Запуск по расписанию не удался (" + WideFromUtf8(failure->when) + L"):\n";
+    for (const std::string& line : failure->lines) text += L"\n" + WideFromUtf8(line);
+    std::error_code ignored;
+    text +=
+        L"\n\nЖурнал запусков: " + (std::filesystem::current_path(ignored) / kRunLogFile).wstring();
+    MessageBoxW(Handle(), text.c_str(), WideFromUtf8(shape::kTitle).c_str(),
+                MB_OK | MB_ICONWARNING);
+    NoteFailureShown(std::string(shape::kTitle).c_str());
 }
 
 void TForm1::BuildMenu() {

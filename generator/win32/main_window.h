@@ -26,6 +26,9 @@ class TForm1 : public ProgramWindow, private FormView {
     void Show(int how);
 
   private:
+    // The last scheduled run's failure that the run's log holds and no window has shown yet, in
+    // a box, once.
+    void ShowScheduledFailure();
     LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
     void ShowArea(Area area, bool loaded) override;
     void ShowLabel(int number) override;
