@@ -298,6 +298,7 @@ shown_at_dpi() {
   for area in "$@"; do echo "lines $area $(drive visible "$caption" "$area")"; done
   drive outside "$caption" | sed 's/^/outside /'
   read -r left top width height _ <<< "$(drive outer "$caption")"
+  echo "outer $width $height"
   xwd -root -silent | convert xwd:- -crop "${width}x${height}+${left}+${top}" +repage "$picture"
   finish "$caption" > /dev/null
 }
@@ -326,14 +327,21 @@ compare_shown() {
   grep -q '^lines [0-9]* [1-9]' "$work/$window-96.shown" \
     || { fail "$window at 96 DPI: no text area shows a line"; return; }
   for dpi in "${dpis[@]:1}"; do
-    if awk '
-        NR == FNR { if ($1 == "lines") want[$2] = $3; else out96[$2] = 1; next }
+    # The outer size: the one at 96 DPI scaled, grown by at most a fifth where the system's frame
+    # and bars or the captions take more.
+    if awk -v dpi="$dpi" '
+        NR == FNR { if ($1 == "lines") want[$2] = $3; else if ($1 == "outer") { w = $2; h = $3 }
+                    else out96[$2] = 1; next }
         $1 == "lines" && $3 != want[$2] {
           print "area " $2 ": " $3 " lines, " want[$2] " at 96 DPI"; bad = 1 }
         $1 == "outside" && !($2 in out96) { print "control " $2 " out of the window"; bad = 1 }
+        $1 == "outer" && ($2 < int(w * dpi / 96) || $3 < int(h * dpi / 96) ||
+                          $2 > w * dpi / 96 * 1.2 || $3 > h * dpi / 96 * 1.2) {
+          print "outer size " $2 " by " $3 ", " w " by " h " at 96 DPI"; bad = 1 }
         END { exit bad }' "$work/$window-96.shown" "$work/$window-$dpi.shown" > "$work/differences"
     then
-      pass "$window at $dpi DPI: every text area shows its lines of 96 DPI, every control inside"
+      pass "$window at $dpi DPI: every text area shows its lines of 96 DPI, every control inside," \
+        "the outer size scaled"
     else
       fail "$window at $dpi DPI: $(head -3 "$work/differences" | tr '\n' ' ')"
     fi

@@ -150,6 +150,47 @@ TEST_P(WindowsTextArea, DoesWhatTheOperatorAsks) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, WindowsTextArea, ::testing::ValuesIn(EditorCases()));
 
+// A long text scrolled down as far as the wheel and each part of the scroll bar go stops with its
+// last line at the area's bottom, and the bar's thumb at its end: no row below the text shows.
+TEST(WindowsTextAreaScrolling, StopsWithTheLastLineAtTheBottom) {
+    const Holder holder;
+    std::string bytes;
+    for (int line = 0; line < 200; ++line) bytes += "line " + std::to_string(line) + "\r\n";
+    LineList text = LineList::FromBytes(bytes);
+    const win32::FontHandle font(win32::MakeFont(generator_layout::kMemoFont));
+    win32::TextArea area(
+        text, [] {}, holder.Handle(), {0, 0, 300, 100}, 1, font.get());
+    const HWND window = area.Handle();
+    const TextEditor& editor = area.Editor();
+    ASSERT_GT(editor.RowCount(), editor.VisibleLineCount());
+    const std::size_t last = editor.RowCount() - editor.VisibleLineCount();
+    struct Way {
+        const char* name;
+        UINT message;
+        WPARAM wParam;
+        int times;
+    };
+    const Way ways[] = {
+        {"the wheel", WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-WHEEL_DELTA)), 200},
+        {"the arrow", WM_VSCROLL, SB_LINEDOWN, 400},
+        {"the track below the thumb", WM_VSCROLL, SB_PAGEDOWN, 100},
+        {"the bottom", WM_VSCROLL, SB_BOTTOM, 1},
+    };
+    for (const Way& way : ways) {
+        SendMessageW(window, WM_VSCROLL, SB_TOP, 0);
+        ASSERT_EQ(editor.FirstVisibleLine(), 0u);
+        for (int time = 0; time < way.times; ++time) {
+            SendMessageW(window, way.message, way.wParam, 0);
+        }
+        EXPECT_EQ(editor.FirstVisibleLine(), last) << way.name;
+        SCROLLINFO bar{};
+        bar.cbSize = sizeof(bar);
+        bar.fMask = SIF_ALL;
+        GetScrollInfo(window, SB_VERT, &bar);
+        EXPECT_EQ(bar.nPos + static_cast<int>(bar.nPage), bar.nMax + 1) << way.name;
+    }
+}
+
 // What the context menu showed when it opened, read from within its own loop.
 struct MenuSeen {
     std::vector<std::wstring> captions;
