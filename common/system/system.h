@@ -264,7 +264,10 @@ enum class Call {
     kSyncDirectory,   // SyncDirectoryOf
     kRemove,          // Remove
 };
-enum class Fault { kDiskFull, kDenied, kMissing, kDiskError };
+// kSharingViolation and kLockViolation are what Windows reports of a file another program holds
+// open without sharing it, or holds a lock on (a virus scanner, an indexer); POSIX has no such
+// hold and reports them as a busy file.
+enum class Fault { kDiskFull, kDenied, kMissing, kDiskError, kSharingViolation, kLockViolation };
 inline constexpr int kEveryCall = -1;
 void PlantFault(Call call, Fault fault, int skip = 0, int times = kEveryCall);
 void ClearPlantedFaults();

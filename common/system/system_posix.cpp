@@ -53,6 +53,9 @@ int ErrorOf(Fault fault) {
             return EACCES;
         case Fault::kMissing:
             return ENOENT;
+        case Fault::kSharingViolation:
+        case Fault::kLockViolation:
+            return EBUSY;
         case Fault::kDiskError:
             break;
     }

@@ -78,6 +78,10 @@ DWORD ErrorOf(Fault fault) {
             return ERROR_ACCESS_DENIED;
         case Fault::kMissing:
             return ERROR_PATH_NOT_FOUND;
+        case Fault::kSharingViolation:
+            return ERROR_SHARING_VIOLATION;
+        case Fault::kLockViolation:
+            return ERROR_LOCK_VIOLATION;
         case Fault::kDiskError:
             break;
     }
@@ -88,8 +92,9 @@ DWORD ErrorOf(Fault fault) {
 bool Planted(Call call) {
     const std::optional<Fault> fault = internal::TakePlantedFault(call);
     if (!fault) return false;
-    SetLastError(ErrorOf(*fault));
     internal::NoteFailure(SystemReason(ErrorOf(*fault)));
+    // Last, since finding the words may change it.
+    SetLastError(ErrorOf(*fault));
     return true;
 }
 
@@ -263,7 +268,7 @@ bool HoldsExactly(const std::string&, std::string_view) { return false; }
 void UseOwnFileTable() {}
 
 bool Replace(const std::string& source, const std::string& target, bool durable) {
-    if (HasNul(source) || HasNul(target) || Planted(Call::kReplace)) return false;
+    if (HasNul(source) || HasNul(target)) return false;
     DWORD flags = MOVEFILE_REPLACE_EXISTING;
     if (durable) flags |= MOVEFILE_WRITE_THROUGH;
     const std::wstring from = Wide(source);
@@ -275,7 +280,9 @@ bool Replace(const std::string& source, const std::string& target, bool durable)
     constexpr DWORD kPatience = 2000;
     const ULONGLONG start = GetTickCount64();
     for (;;) {
-        if (MoveFileExW(from.c_str(), to.c_str(), flags)) return true;
+        // A planted fault stands for the system's answer to one attempt, so that the waiting is
+        // tested with the errors a real Windows gives.
+        if (!Planted(Call::kReplace) && MoveFileExW(from.c_str(), to.c_str(), flags)) return true;
         const DWORD error = GetLastError();
         const bool held = error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION ||
                           error == ERROR_ACCESS_DENIED;

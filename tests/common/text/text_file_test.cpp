@@ -332,6 +332,35 @@ INSTANTIATE_TEST_SUITE_P(
         return name;
     });
 
+#ifdef _WIN32
+// A page another program holds open or locked (a virus scanner, an indexer, a web server), refused
+// with the very errors a real Windows gives (Wine reports a hold otherwise): the write waits for
+// it and replaces it, and only a hold past its patience fails, keeping the former page. Any other
+// refusal fails at once.
+TEST_F(TextFiles, AHeldPageIsWaitedForAsWindowsReportsTheHold) {
+    using system::Fault;
+    for (const Fault fault : {Fault::kSharingViolation, Fault::kLockViolation, Fault::kDenied}) {
+        SCOPED_TRACE(system::ReasonOf(fault));
+        Put("page.html", "the former bytes");
+        system::PlantFault(system::Call::kReplace, fault, 0, 3);
+        WriteFileBytes("page.html", "the new bytes", Durability::kWhole);
+        EXPECT_EQ(system::CallsMade(system::Call::kReplace), 4);
+        EXPECT_EQ(Get("page.html"), "the new bytes");
+        system::ClearPlantedFaults();
+    }
+    Put("page.html", "the former bytes");
+    system::PlantFault(system::Call::kReplace, Fault::kSharingViolation);
+    EXPECT_THROW(WriteFileBytes("page.html", "the new bytes", Durability::kWhole), Failure);
+    EXPECT_GT(system::CallsMade(system::Call::kReplace), 4);
+    EXPECT_EQ(Get("page.html"), "the former bytes");
+    system::ClearPlantedFaults();
+    system::PlantFault(system::Call::kReplace, Fault::kDiskFull, 0, 1);
+    EXPECT_THROW(WriteFileBytes("page.html", "the new bytes", Durability::kWhole), Failure);
+    EXPECT_EQ(system::CallsMade(system::Call::kReplace), 1);
+    system::ClearPlantedFaults();
+}
+#endif
+
 // A read the system refuses says so, with the system's words for why, through every reader.
 TEST_F(TextFiles, AFailedReadSaysWhy) {
     Put("list.txt", "a line\r\n");
