@@ -13,7 +13,6 @@
 #include "common/base/settings_files.h"
 #include "common/text/numbers.h"
 #include "common/text/text_file.h"
-#include "generator/pages/page_writer.h"
 #include "generator/scan/key_line.h"
 #include "generator/scan/skill_scores.h"
 #include "generator/table/columns.h"

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "common/text/line_list.h"
+#include "generator/pages/page_builder.h"
 #include "generator/pages/page_writer.h"
 #include "tests/support/run_fixture.h"
 
@@ -258,24 +259,33 @@ INSTANTIATE_TEST_SUITE_P(Cases, PageLookaheadRun, ::testing::ValuesIn(Cases()),
                              return name;
                          });
 
-// The bytes made without a list are those of the list of the template's lines and the page's.
-TEST(CharacterPageBytes, AreTheBytesOfTheTemplateAndThePageLines) {
+// A page as Memo5 holds it is the template's lines followed by the page's, and holds the bytes of
+// the file, whatever way the template ends.
+TEST(CharacterPageBuilder, GivesTheTextAreaTheTemplatesLinesThenThePagesInTheFilesBytes) {
     RunSettings settings;
+    int shown = 0;
     for (std::size_t k = 0; k < settings.skillSwitches.size(); ++k) {
         settings.skillSwitches[k] = k % 3 == 0 ? std::string(kSkillKeys[k].name) : "-";
+        shown += k % 3 == 0 ? 1 : 0;
     }
     CharacterRecord row;
     row.Name = "Ann";
     for (std::size_t k = 0; k < row.Skills.size(); ++k) row.Skills[k] = 7.0 * k;
     for (const char* text : {"", "a", "a\r\n", "a\r\nb", "a\rb\n", "\r\n", "\r\n\r\n", "a\n\n"}) {
+        SCOPED_TRACE(std::string("template '") + text + "'");
         const LineList characterTemplate = LineList::FromBytes(text);
-        LineList page = characterTemplate;
-        AppendCharacterPage(page, settings, row);
+        const CharacterPageBuilder builder(settings, characterTemplate);
         std::string bytes;
         std::string line;
-        CharacterPageBytes(bytes, CharacterTemplatePart(characterTemplate),
-                           characterTemplate.EndsWithBreak(), settings, row, line);
-        EXPECT_EQ(bytes, page.Bytes()) << "template '" << text << "'";
+        builder.Build(row, bytes, line);
+        const LineList page = builder.Lines(row);
+        EXPECT_EQ(page.Bytes(), bytes);
+        ASSERT_EQ(page.Count(), characterTemplate.Count() + static_cast<std::size_t>(shown) + 2);
+        for (std::size_t i = 0; i < characterTemplate.Count(); ++i) {
+            EXPECT_EQ(page.Line(i), characterTemplate.Line(i)) << i;
+        }
+        EXPECT_EQ(page.Line(characterTemplate.Count()), "<tr><td>Alchemy </td><td>0</td></tr>");
+        EXPECT_EQ(page.EndsWithBreak(), characterTemplate.EndsWithBreak());
     }
 }
 
