@@ -34,6 +34,11 @@ std::string Cp1251ToUtf8(std::string_view bytes);
 // becomes "?".
 std::string Utf8ToCp1251(std::string_view text);
 
+// Whether the bytes read as UTF-8 (at least one character of two bytes or more, and every byte
+// above 127 part of a well-formed one): a settings file or template saved so by mistake. A
+// Cyrillic 1251 text is almost never well-formed UTF-8.
+bool LooksLikeUtf8(std::string_view bytes);
+
 // The text with every control byte written as the four characters \xNN (upper-case hex): the C0
 // bytes, DEL, and the bytes that 1251 maps to C1 controls. Names players chose reach the
 // operator's terminal in messages; raw, such a byte could change its colours or its title.

@@ -51,6 +51,9 @@ class File {
     std::optional<FileStamp> Stamp() const;
     // Reads up to size bytes into where; returns how many, 0 at the end, or -1 on an error.
     long long Read(char* where, std::size_t size);
+    // Reads up to size bytes from offset on, returning as Read does; where Read goes on after it
+    // is not told.
+    long long ReadAt(std::uint64_t offset, char* where, std::size_t size) const;
     // Writes all of bytes; false when the write falls short.
     bool Write(std::string_view bytes);
     // Brings what was written to the disk itself, so it survives a power cut.
@@ -222,6 +225,18 @@ std::vector<std::string> ProgramArguments(int argc, char** argv);
 // error "<program>: cannot change to directory <directory>: <the system's reason>" (on Windows
 // also when 1251 could not hold the name) and returns false.
 bool ChangeDirectory(std::string_view program, const std::string& directory);
+
+// The user who owns the pages' folder, where it is not root and this process runs as root: a
+// run as root would leave there pages that user's own runs cannot replace. outputPrefix is the
+// fifth line of setup.txt, which the page names are put after; the folder is the part before its
+// last separator, the working directory without one. Nothing when not root, for a folder of
+// root's or one that cannot be looked at, and always on Windows. Texts in code page 1251.
+struct OtherOwner {
+    std::string user;  // its name, or its number where it has none
+    std::string folder;
+    std::string workingDirectory;  // absolute
+};
+std::optional<OtherOwner> OtherOwnerOfOutputForRoot(const std::string& outputPrefix);
 
 // The value of an environment variable, nothing when it is unset.
 std::optional<std::string> EnvironmentValue(const char* name);

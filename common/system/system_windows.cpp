@@ -124,6 +124,19 @@ long long File::Read(char* where, std::size_t size) {
     return got;
 }
 
+long long File::ReadAt(std::uint64_t offset, char* where, std::size_t size) const {
+    if (Planted(Call::kRead)) return -1;
+    const DWORD want = static_cast<DWORD>(std::min<std::size_t>(size, DWORD{1} << 30));
+    OVERLAPPED at{};
+    at.Offset = static_cast<DWORD>(offset);
+    at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+    DWORD got = 0;
+    if (!ReadFile(HandleOf(handle_), where, want, &got, &at)) {
+        return GetLastError() == ERROR_HANDLE_EOF ? 0 : Failed(-1);
+    }
+    return got;
+}
+
 bool File::Write(std::string_view bytes) {
     written_ = true;
     if (Planted(Call::kWrite)) return false;
@@ -546,6 +559,9 @@ bool LocalDate(std::int64_t seconds, int& year, int& month, int& day) {
 }  // namespace internal
 
 std::string ReasonOf(Fault fault) { return SystemReason(ErrorOf(fault)); }
+
+// Windows has no root whose files another user's runs could not replace.
+std::optional<OtherOwner> OtherOwnerOfOutputForRoot(const std::string&) { return std::nullopt; }
 namespace {
 
 // Whether an open file lies on a disk of this machine. A view of a file on a network share that

@@ -19,12 +19,28 @@ GeneratorForm::GeneratorForm(ErrorReporter& reporter) : reporter_(reporter) {
     }
 }
 
-void GeneratorForm::AreaEdited(Area area) { Window().Changed(area); }
+void GeneratorForm::AreaEdited(Area area) {
+    // What the operator typed is the save a run reads, as it stands.
+    if (area == Area::Memo3) incompleteSave_.clear();
+    Window().Changed(area);
+}
 
 void GeneratorForm::LoadSaveArea(Area area, const std::string& fileName) {
     if (!saveFilesFromDisk_) {
-        // The game server may be rewriting the file: the area takes one whole version of it.
-        Memo(area) = ReadSettledLineFile(fileName);
+        // The game server may be rewriting the file: the area takes one whole version of it, and,
+        // for the character save file, one it has finished writing, if that comes in time.
+        LineList lines = ReadSettledLineFile(fileName);
+        bool complete = true;
+        if (area == Area::Memo3) {
+            for (int attempt = 1;; ++attempt) {
+                complete = EndsWithEndOfSave(lines.LoadedBytes().value_or(std::string_view()));
+                if (complete || attempt == kReadAttempts) break;
+                PauseBeforeReadingAgain();
+                lines = ReadSettledLineFile(fileName);
+            }
+        }
+        Memo(area) = std::move(lines);
+        if (area == Area::Memo3) incompleteSave_ = complete ? std::string() : fileName;
         if (observer_) observer_->AreaLoaded(area);
         return;
     }
@@ -72,6 +88,24 @@ void GeneratorForm::LoadSetupAndSaves(SetupLabels labels) {
     }
     LoadSaveArea(Area::Memo2, Label(kAccountSavePathLabel));
     LoadSaveArea(Area::Memo3, Label(kCharacterSavePathLabel));
+}
+
+void GeneratorForm::ReadCharacters() {
+    // The area shows what was read; a run does not rank a save the server was still writing.
+    if (!saveOnDisk_ && !incompleteSave_.empty()) throw Incomplete(incompleteSave_);
+    tally::ReadCharacters(Window(), settings_, table_, lastRow_, scanFound_,
+                          saveOnDisk_ ? &*saveOnDisk_ : nullptr, scanSplit_);
+}
+
+void GeneratorForm::WritePages() {
+    try {
+        tally::WritePages(Window(), settings_, table_, lastRow_, characterTemplate_);
+    } catch (Failure& failure) {
+        // The progress bar refuses a run that ranks nobody; the scan knows why there is nobody.
+        if (lastRow_ < 0 && failure.Reason().empty())
+            failure.SetReason(WhyNobodyRanked(scanFound_));
+        throw;
+    }
 }
 
 bool GeneratorForm::FormCreate() {

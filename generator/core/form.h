@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -85,15 +86,10 @@ class GeneratorForm {
     // of its name (load_run_settings.h, read_characters.h, skill_scores.h, ranking.h,
     // page_writer.h) over the table and the settings; these lend it the window's state.
     void LoadRunSettings() { tally::LoadRunSettings(Window(), settings_, lastRow_); }
-    void ReadCharacters() {
-        tally::ReadCharacters(Window(), settings_, table_, lastRow_,
-                              saveOnDisk_ ? &*saveOnDisk_ : nullptr, scanSplit_);
-    }
+    void ReadCharacters();
     void SumSkills() { tally::SumSkills(table_, lastRow_); }
     void SortTable() { tally::SortTable(table_, lastRow_, settings_.columnSwitches[kSortKeyLine]); }
-    void WritePages() {
-        tally::WritePages(Window(), settings_, table_, lastRow_, characterTemplate_);
-    }
+    void WritePages();
     void WriteCharacterPage(int row) {
         tally::WriteCharacterPage(Window(), settings_, table_[static_cast<std::size_t>(row)],
                                   characterTemplate_);
@@ -108,7 +104,7 @@ class GeneratorForm {
     void SplitScansAt(std::optional<std::size_t> offset) { scanSplit_ = offset; }
 
   private:
-    FormStorage Window() { return {memos_, labels_, gauge_, observer_, reporter_}; }
+    FormStorage Window() { return {memos_, labels_, gauge_, observer_, reporter_, warnedUtf8_}; }
     void LoadArea(Area area, const std::string& fileName) { Window().Load(area, fileName); }
     // Start-up's and "reload all"'s loading of Memo2 and Memo3.
     void LoadSaveArea(Area area, const std::string& fileName);
@@ -132,8 +128,13 @@ class GeneratorForm {
     // With saveFilesFromDisk_: the character save file as start-up or "reload all" opened it, once
     // one of them has.
     std::optional<SaveFileOnDisk> saveOnDisk_;
+    // The name of the character save file when Memo3 holds it as loaded and the game server had
+    // not finished writing it (no end-of-save line); empty once the operator edits the area.
+    std::string incompleteSave_;
+    ScanFound scanFound_;
 
     LineFileCache characterTemplate_;
+    std::set<std::string> warnedUtf8_;
 
     CharacterTable table_;
     std::int32_t lastRow_ = -1;

@@ -90,7 +90,7 @@ namespace {
 // as any failed run's.
 template <typename Read>
 std::int64_t Scan(FormStorage window, const RunSettings& settings, CharacterTable& table,
-                  std::int32_t& lastRow, Read&& read) {
+                  std::int32_t& lastRow, ScanFound& found, Read&& read) {
     CharacterReader reader(table, settings, window.Memo(Area::Memo8));
     try {
         read(reader);
@@ -99,20 +99,42 @@ std::int64_t Scan(FormStorage window, const RunSettings& settings, CharacterTabl
         throw;
     }
     lastRow = reader.LastRow();
+    found = reader.Found();
     return reader.LeftOut();
 }
 
 }  // namespace
 
+Failure Incomplete(const std::string& name) {
+    return Failure(name + " is incomplete",
+                   "no " + std::string(kEndOfSaveHeader) + " line at the end");
+}
+
+std::string WhyNobodyRanked(const ScanFound& found) {
+    if (found.accepted == 0) {
+        std::string reason = "no character section: no line of the save is";
+        for (std::size_t i = 0; i < kAcceptedHeaders.size(); ++i) {
+            reason += i == 0 ? " " : i + 1 < kAcceptedHeaders.size() ? ", " : " or ";
+            reason += kAcceptedHeaders[i].line;
+        }
+        return reason;
+    }
+    return (found.accepted == 1
+                ? std::string("1 character section, left out")
+                : std::to_string(found.accepted) + " character sections, all left out") +
+           " by " + kIgnoreFile;
+}
+
 void ReadCharacters(FormStorage window, const RunSettings& settings, CharacterTable& table,
-                    std::int32_t& lastRow, SaveFileOnDisk* fromDisk,
+                    std::int32_t& lastRow, ScanFound& found, SaveFileOnDisk* fromDisk,
                     std::optional<std::size_t> scanSplit) {
+    found = ScanFound();
     const auto scanSave = [&](SaveLines& save) {
-        return Scan(window, settings, table, lastRow,
+        return Scan(window, settings, table, lastRow, found,
                     [&](CharacterReader& reader) { reader.Read(save); });
     };
     const auto scanBytes = [&](std::string_view bytes, const system::FileView* view) {
-        return Scan(window, settings, table, lastRow, [&](CharacterReader& reader) {
+        return Scan(window, settings, table, lastRow, found, [&](CharacterReader& reader) {
             if (scanSplit) {
                 reader.ReadSplit(bytes, ScanSplitPoint(bytes, scanSplit), view);
             } else {
@@ -131,7 +153,8 @@ void ReadCharacters(FormStorage window, const RunSettings& settings, CharacterTa
         }
     } else {
         // The game server may rewrite the file in place while it is read: a scan counts only when
-        // it read one whole version of it.
+        // it read one whole version of it, and one the server had finished writing.
+        bool complete = true;
         for (int attempt = 1;; ++attempt) {
             // The file held open since start-up is read first; a later read opens it again.
             system::File file =
@@ -140,26 +163,36 @@ void ReadCharacters(FormStorage window, const RunSettings& settings, CharacterTa
             bool whole = false;
             // Seen in place where the system allows, else read a block at a time.
             if (const system::FileView view = system::ViewFile(file)) {
+                const auto settled = [&] {
+                    complete = EndsWithEndOfSave(view.Bytes());
+                    return complete && !view.Shortened() && StillAsRead(file, before);
+                };
                 try {
                     leftOut = scanBytes(view.Bytes(), &view);
-                    whole = !view.Shortened() && StillAsRead(file, before);
+                    whole = settled();
                 } catch (const Failure&) {
                     // A value that a writer has only begun ("STR=" before its digits), or what a
                     // writer cut off and the view reads as zeros, is no fault of the save: only
-                    // one met in a file that stays as it was read is reported.
-                    if (!view.Shortened() && StillAsRead(file, before)) throw;
+                    // one met in a whole file that stays as it was read is reported.
+                    if (settled()) throw;
                 }
             } else {
                 SaveFileLines lines(std::move(file), fromDisk->name);
+                const auto settled = [&] {
+                    complete = EndsWithEndOfSave(lines.Source(), lines.Source().Size());
+                    return complete && StillAsRead(lines.Source(), before);
+                };
                 try {
                     leftOut = scanSave(lines);
-                    whole = StillAsRead(lines.Source(), before);
+                    whole = settled();
                 } catch (const Failure&) {
-                    if (StillAsRead(lines.Source(), before)) throw;
+                    if (settled()) throw;
                 }
             }
             if (whole) break;
-            if (attempt == kReadAttempts) throw ChangedWhileRead(fromDisk->name);
+            if (attempt == kReadAttempts) {
+                throw complete ? ChangedWhileRead(fromDisk->name) : Incomplete(fromDisk->name);
+            }
             PauseBeforeReadingAgain();
             ClearTable(table, lastRow);
         }
@@ -191,6 +224,8 @@ void CharacterReader::ReadPart(SaveLines& save) {
         const AcceptedHeader* header = AcceptedHeaderOf(*line);
         if (header == nullptr) continue;
         save.Window(window);
+        // What follows the next header is another section's: a player's mount or pet.
+        EndWindowAtNextSection(window);
         ReadSection(save, window, takeKind_ ? header->kind : std::optional<std::string_view>());
     }
 }
@@ -276,6 +311,7 @@ void CharacterReader::ReadSplit(std::string_view bytes, const std::vector<std::s
 void CharacterReader::TakeRowsOf(CharacterReader& later) {
     const std::uint64_t placesBefore = accepted_;
     accepted_ += later.accepted_;
+    ignoredSections_ += later.ignoredSections_;
     const auto before = static_cast<std::size_t>(lastRow_ + 1);
     const auto after = static_cast<std::size_t>(later.lastRow_ + 1);
     constexpr auto kCapacity = static_cast<std::size_t>(kCharacterCapacity);
@@ -346,7 +382,10 @@ void CharacterReader::ReadSection(SaveLines& save, const SectionWindow& window,
     const std::string_view nameLine = window[kIgnoreNameOffset];
     const std::string_view nameText =
         nameLine.size() > kIgnoreNameSkip ? nameLine.substr(kIgnoreNameSkip) : std::string_view();
-    if (!ignored_.empty() && ignored_.count(nameText) != 0) return;
+    if (!ignored_.empty() && ignored_.count(nameText) != 0) {
+        ++ignoredSections_;
+        return;
+    }
 
     const std::uint64_t place = accepted_++;
     if (lastRow_ + 1 < kCharacterCapacity) {

@@ -8,6 +8,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "common/base/failure.h"
 #include "common/system/system.h"
 #include "common/text/line_list.h"
 #include "generator/scan/save_lines.h"
@@ -16,6 +17,19 @@
 #include "generator/table/load_run_settings.h"
 
 namespace tally {
+
+// What a scan found, for a run that ranks nobody to say why.
+struct ScanFound {
+    std::uint64_t accepted = 0;  // sections under an accepted header, those left out included
+    std::uint64_t ignored = 0;   // of them, left out by the ignore list
+};
+// The reason line of a run that ranks nobody: no accepted header, or every section under one left
+// out by the ignore list.
+std::string WhyNobodyRanked(const ScanFound& found);
+
+// The failure of a save that stays without its last line, kEndOfSaveHeader: "<name> is
+// incomplete", the reason "no [EOF] line at the end".
+Failure Incomplete(const std::string& name);
 
 // The scan of a run: the accepted character sections of the save file become rows of the table.
 //
@@ -44,6 +58,7 @@ class CharacterReader {
 
     std::int32_t LastRow() const { return lastRow_; }
     std::int64_t LeftOut() const { return leftOut_; }
+    ScanFound Found() const { return {accepted_ + ignoredSections_, ignoredSections_}; }
 
   private:
     // The sections of a part of the save, after those read before; Finish ends the scan.
@@ -77,6 +92,7 @@ class CharacterReader {
     std::uint64_t accepted_ = 0;
     std::array<std::uint64_t, kCharacterCapacity> fileOrder_{};
     std::int64_t leftOut_ = 0;
+    std::uint64_t ignoredSections_ = 0;
     std::vector<int> lowestRankedFirst_;
     // The row a section past the capacity is read into, kept so its memory serves the next one.
     CharacterRecord spare_;
@@ -101,16 +117,19 @@ struct SaveFileOnDisk {
 };
 
 // The scan step. In: the lines of Memo3, or the file fromDisk when one is given, the switches and
-// the ignore list (Memo8). Out: rows 0 to lastRow, as CharacterReader gives them. A save held in
+// the ignore list (Memo8). Out: rows 0 to lastRow, as CharacterReader gives them, and what the
+// scan found. Each section's windows end at the next line that begins with "[". A save held in
 // memory is scanned in two parts at once where ScanSplitPoint splits it at scanSplit, or, without
 // it, in the parts ScanSplitPoints gives. A file the
 // game server rewrites while it is read is read again, from empty rows, until one whole version
 // was read, at most kReadAttempts times; then it fails with "<name> changed while it was read"; a
-// bad value met in a file that changed meanwhile counts as such a read. Tells the reporter, as a
+// bad value met in a file that changed meanwhile counts as such a read. So does a file whose last
+// section is not kEndOfSaveHeader, which the server is still writing: when the last read still
+// lacks it, the run fails with Incomplete. Tells the reporter, as a
 // warning, how many characters a full table left out. On a failure lastRow is the last row taken,
 // for the rows to be emptied.
 void ReadCharacters(FormStorage window, const RunSettings& settings, CharacterTable& table,
-                    std::int32_t& lastRow, SaveFileOnDisk* fromDisk,
+                    std::int32_t& lastRow, ScanFound& found, SaveFileOnDisk* fromDisk,
                     std::optional<std::size_t> scanSplit);
 
 }  // namespace tally

@@ -112,7 +112,56 @@ class LineBreakCounter {
     bool afterCr_ = false;
 };
 
+// Where the last line of bytes that begins with "[" starts, among the lines that start in
+// [0, before); npos when none does. The first byte starts a line when firstStartsLine.
+std::size_t LastSectionStart(std::string_view bytes, std::size_t before, bool firstStartsLine) {
+    for (std::size_t i = std::min(before, bytes.size()); i-- > 0;) {
+        if (bytes[i] != kSectionOpening) continue;
+        if (i == 0 ? firstStartsLine : IsBreak(bytes[i - 1])) return i;
+    }
+    return std::string_view::npos;
+}
+
+bool IsEndOfSaveLine(std::string_view bytes, std::size_t start) {
+    const std::size_t end = FindLineBreak(bytes.data(), start, bytes.size());
+    return bytes.substr(start, end - start) == kEndOfSaveHeader;
+}
+
 }  // namespace
+
+bool EndsWithEndOfSave(std::string_view bytes) {
+    const std::size_t start = LastSectionStart(bytes, bytes.size(), true);
+    return start != std::string_view::npos && IsEndOfSaveLine(bytes, start);
+}
+
+bool EndsWithEndOfSave(const system::File& file, std::uint64_t size) {
+    // Read back from the end a block at a time, each with the byte before it (whether its first
+    // line starts there) and the header's length after it (the end of a line that starts in it).
+    constexpr std::uint64_t kStep = std::uint64_t{1} << 16;
+    constexpr std::uint64_t kAfter = kEndOfSaveHeader.size() + 1;
+    std::string block;
+    for (std::uint64_t end = size; end > 0;) {
+        const std::uint64_t from = end > kStep ? end - kStep : 0;
+        const std::uint64_t readFrom = from > 0 ? from - 1 : 0;
+        const std::uint64_t readTo = std::min(size, end + kAfter);
+        block.resize(static_cast<std::size_t>(readTo - readFrom));
+        std::size_t got = 0;
+        while (got < block.size()) {
+            const long long n = file.ReadAt(readFrom + got, block.data() + got, block.size() - got);
+            if (n <= 0) break;
+            got += static_cast<std::size_t>(n);
+        }
+        if (got < block.size()) return false;  // shorter than it was: no whole version
+        const std::size_t skip = from > 0 ? 1 : 0;
+        const std::size_t start =
+            LastSectionStart(block, static_cast<std::size_t>(end - readFrom), skip == 0);
+        if (start != std::string_view::npos && start >= skip) {
+            return IsEndOfSaveLine(block, start);
+        }
+        end = from;
+    }
+    return false;
+}
 
 LineListSaveLines::LineListSaveLines(const LineList& lines) : lines_(lines) {
     if (const std::optional<std::string_view> bytes = lines.LoadedBytes()) bytes_.emplace(*bytes);

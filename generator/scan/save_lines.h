@@ -20,6 +20,26 @@ inline constexpr std::size_t kWindowReach = 80;
 // empty text past the end of the save file.
 using SectionWindow = std::array<std::string_view, kWindowReach + 1>;
 
+// A section ends at the next line that begins with this: the lines of a window past it belong to
+// other sections and read as the empty text, as lines past the end of the save do.
+inline constexpr char kSectionOpening = '[';
+// Cuts the window at the first section header after its own line.
+inline void EndWindowAtNextSection(SectionWindow& window) {
+    for (std::size_t d = 1; d < window.size(); ++d) {
+        if (window[d].empty() || window[d][0] != kSectionOpening) continue;
+        for (; d < window.size(); ++d) window[d] = std::string_view();
+        return;
+    }
+}
+
+// A save the game server has finished writing ends with this section; one that is being written
+// does not have it yet.
+inline constexpr std::string_view kEndOfSaveHeader = "[EOF]";
+// Whether the last line of the save that begins with "[" is kEndOfSaveHeader.
+bool EndsWithEndOfSave(std::string_view bytes);
+// The same for an open file of this size, read from its end.
+bool EndsWithEndOfSave(const system::File& file, std::uint64_t size);
+
 // The header lines that open a player character's section, and the kind each gives.
 struct AcceptedHeader {
     std::string_view line;

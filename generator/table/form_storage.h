@@ -2,8 +2,10 @@
 
 #include <array>
 #include <cstdint>
+#include <set>
 #include <string>
 
+#include "common/base/cp1251.h"
 #include "common/base/failure.h"
 #include "common/text/line_list.h"
 #include "common/text/text_file.h"
@@ -33,17 +35,26 @@ struct FormStorage {
     Gauge& gauge;
     FormObserver* observer;
     ErrorReporter& reporter;
+    // The files already said to be in UTF-8: each is said once in the life of the program.
+    std::set<std::string>& warnedUtf8;
 
     LineList& Memo(Area area) { return memos[static_cast<std::size_t>(area)]; }
     const std::string& Label(int number) const { return labels[static_cast<std::size_t>(number)]; }
     void Changed(Area area) {
         if (observer != nullptr) observer->AreaChanged(area);
     }
-    // Loads a file into an area whole; a failed load leaves the area as it was.
+    // Loads a file into an area whole; a failed load leaves the area as it was. A settings file
+    // or template saved in UTF-8 is loaded as it stands, with a warning.
     void Load(Area area, const std::string& fileName) {
         Memo(area) = ReadLineFile(fileName);
         if (observer != nullptr) observer->AreaLoaded(area);
+        if (LooksLikeUtf8(Memo(area).LoadedBytes().value_or(std::string_view())) &&
+            warnedUtf8.insert(fileName).second) {
+            reporter.ShowWarning(ErrorText(fileName + kSavedInUtf8));
+        }
     }
+    static constexpr const char* kSavedInUtf8 =
+        " looks like UTF-8, not code page 1251: its bytes are taken as they stand";
     // Sets the bar's minimum, maximum or position; it repaints at once, so only a change of what
     // it shows is told.
     void SetGauge(void (Gauge::*set)(std::int32_t), std::int32_t value) {

@@ -34,7 +34,7 @@ void GeneratorTest::SetUp() {
     Put("html.txt", "<html><body>\r\n<table>\r\n");
     Put("htmlpl.txt", "<html><body><table>\r\n");
     Put("accu.scp", "[ACCOUNT admin]\r\n");
-    Put("chars.scp", "");
+    PutSave({});
     form = std::make_unique<GeneratorForm>(reporter);
 }
 
@@ -95,7 +95,9 @@ void GeneratorTest::PutSkills(const std::vector<std::pair<int, std::string>>& ch
 }
 
 void GeneratorTest::PutSave(const std::vector<std::string>& lines) {
-    Put("chars.scp", CrLf(lines));
+    std::vector<std::string> whole = lines;
+    whole.emplace_back("[EOF]");
+    Put("chars.scp", CrLf(whole));
 }
 
 void GeneratorTest::Start() {

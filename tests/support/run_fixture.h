@@ -27,7 +27,7 @@ std::string CrLf(const std::vector<std::string>& lines);
 //
 // The defaults: setup.txt names chars.scp, html.txt, AutoFlag "1", OutputDir "out/" and
 // htmlpl.txt; top.cfg shows every column, sorts by STR and has the skill pages on; skill.cfg
-// shows every skill; ignore.txt is empty; the save file is empty.
+// shows every skill; ignore.txt is empty; the save file holds no section but its [EOF].
 class GeneratorTest : public ::testing::Test {
   protected:
     void SetUp() override;
@@ -48,7 +48,8 @@ class GeneratorTest : public ::testing::Test {
     static std::vector<std::string> AllColumns(const std::string& sortKey);
     // skill.cfg: every skill shown, then the given lines changed.
     static void PutSkills(const std::vector<std::pair<int, std::string>>& changes = {});
-    // The save file text, lines joined by CR LF, into chars.scp.
+    // The save file text, lines joined by CR LF, into chars.scp, with the [EOF] line the game
+    // server ends a finished save with.
     static void PutSave(const std::vector<std::string>& lines);
 
     // Start-up; fails the test when it reports an error.

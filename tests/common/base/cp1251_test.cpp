@@ -154,5 +154,30 @@ TEST(Cp1251, ControlBytesAreEscapedAndEverythingElseIsKept) {
     for (const Case& c : cases) EXPECT_EQ(EscapeControlBytes(c.bytes), c.escaped) << c.escaped;
 }
 
+TEST(Cp1251, Utf8IsToldFromCyrillic1251) {
+    struct Case {
+        std::string bytes;
+        bool utf8;
+    };
+    const Case cases[] = {
+        {"", false},
+        {"Bob\r\nEve\r\n", false},                        // ASCII is both
+        {"\xD1\xE2\xE5\xF2\xEB\xE0\xED\xE0\r\n", false},  // Светлана in 1251
+        {"\xD0\xA1\xD0\xB2\xD0\xB5\xD1\x82\r\n", true},   // Свет in UTF-8
+        {"\xEF\xBB\xBF"
+         "STR\r\n",
+         true},                       // a byte-order mark
+        {"\xE2\x82\xAC", true},       // three bytes
+        {"\xF0\x9F\x98\x80", true},   // four bytes
+        {"\xD0\xA1 \xD1", false},     // cut short at the end
+        {"\xC0\xAF", false},          // overlong
+        {"\xED\xA0\x80", false},      // a surrogate
+        {"\xD0\xA1\xC2\xE2", false},  // then a 1251 pair
+        {"\xD0\xAB", true},           // "Р«" in 1251: told as UTF-8
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(LooksLikeUtf8(c.bytes), c.utf8) << EscapeControlBytes(c.bytes);
+}
+
 }  // namespace
 }  // namespace tally

@@ -190,8 +190,9 @@ TEST(System, AViewShowsTheFileInPlaceAndZerosWhereAWriterCutItShort) {
     EXPECT_FALSE(system::ViewFile(system::OpenForReading("empty")));
     EXPECT_FALSE(system::ViewFile(system::File()));
 
-    const system::File file = system::OpenForReading("save");
-    const system::FileView view = system::ViewFile(file);
+    system::File file = system::OpenForReading("save");
+    std::optional<system::FileView> torn(system::ViewFile(file));
+    const system::FileView& view = *torn;
 #ifdef _WIN32
     // Only files on a disk of the machine are viewed, which Wine's drives may not be.
     if (!view) GTEST_SKIP() << "no view of a file on this drive";
@@ -220,6 +221,13 @@ TEST(System, AViewShowsTheFileInPlaceAndZerosWhereAWriterCutItShort) {
     EXPECT_EQ(seen.substr(seen.size() - 8), std::string(8, '\0'));
     EXPECT_TRUE(view.Shortened());
 #endif
+    // The next view, of the file as it is now, is whole: a torn read is no mark on the views
+    // that come after it.
+    torn.reset();
+    file = system::File();
+    const system::FileView again = system::ViewFile(system::OpenForReading("save"));
+    ASSERT_TRUE(again);
+    EXPECT_FALSE(again.Shortened());
 }
 
 TEST(System, ChangeDirectoryEntersTheFolderOrSaysWhyNot) {

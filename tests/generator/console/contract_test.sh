@@ -57,14 +57,12 @@ make_folder() {
     crlf "<html><body><table>" > "$dir/html.txt"
     crlf "<html><body><table>" > "$dir/htmlpl.txt"
     : > "$dir/accu.scp"
-    # A section's keys are looked for in the 80 lines after its header, whatever section they
-    # belong to: the filler keeps the two characters apart.
     {
         crlf "[WORLDCHAR c_man]" "SERIAL=1" "P=1" "NAME=Ann" "STR=5" "Alchemy=567" "Anatomy=1000"
         for i in $(seq 80); do crlf "TIMER=$i"; done
         crlf "[WORLDCHAR c_woman]" "SERIAL=2" "P=2"
         printf 'NAME=%s\r\n' "$(cp1251 Светлана)"
-        crlf "STR=7"
+        crlf "STR=7" "[EOF]"
     } > "$dir/chars.scp"
     touch -d '1 hour ago' "$dir/accu.scp" "$dir/chars.scp"
     mkdir -p "$dir/out"
@@ -145,10 +143,10 @@ fi
 
 # 3. A failed run: one line, the error box's text, status 1, and no page.
 make_folder "$scratch/empty"
-crlf "nothing to rank" > "$scratch/empty/chars.scp"
+crlf "nothing to rank" "[EOF]" > "$scratch/empty/chars.scp"
 run_in "$scratch/empty"
 expect_eq "failed run: status" "$status" 1
-expect_eq "failed run: message" "$err" "tallyhall-run: Value must be between 1 and 2147483647."
+expect_failure_lines "failed run" "$err" "tallyhall-run: Value must be between 1 and 2147483647." 1
 [ -z "$(ls -A "$scratch/empty/out")" ] || fail "failed run: pages written"
 
 # 4. A start-up error followed by a completed run exits 0; the line still tells.

@@ -70,7 +70,7 @@ TEST_F(RunControl, StartUpFillsTheLabelsAndAreasFromSetup) {
     EXPECT_EQ(form->Label(6), "htmlpl.txt");
     EXPECT_EQ(form->Label(7), "free text");
     EXPECT_EQ(form->Memo(Area::Memo2).Bytes(), "[ACCOUNT admin]\r\n");
-    EXPECT_EQ(form->Memo(Area::Memo3).Bytes(), "save line\r\n");
+    EXPECT_EQ(form->Memo(Area::Memo3).Bytes(), "save line\r\n[EOF]\r\n");
     EXPECT_EQ(form->Memo(Area::Memo4).Bytes(), kTemplate);
     EXPECT_EQ(form->Memo(Area::Memo5).Bytes(), "<html><body><table>\r\n");
     EXPECT_TRUE(form->TimerArmed());
@@ -540,6 +540,43 @@ TEST_F(RunControl, WhatTheOperatorSavesIsDurableAndPagesAreNot) {
     EXPECT_TRUE(form->save3Click());
     WatchDiskEvents(nullptr);
     EXPECT_EQ(DurablyWritten(), (std::vector<std::string>{"setup.txt", "html.txt", "htmlpl.txt"}));
+}
+
+// A settings file or template saved in UTF-8, where 1251 is meant, is read as it stands, so that
+// a name in the ignore list matches nothing: the run goes on and says which file it is, once.
+TEST_F(RunControl, AFileInUtf8IsNamedInAWarning) {
+    const std::string utf8 = "\xD0\x90\xD0\xBD\xD0\xBD\r\n";  // Анн
+    const char* const files[] = {"setup.txt",  "top.cfg",  "skill.cfg",
+                                 "ignore.txt", "html.txt", "htmlpl.txt"};
+    for (const char* file : files) {
+        SCOPED_TRACE(file);
+        reporter = RecordingReporter();
+        form = std::make_unique<GeneratorForm>(reporter);
+        PutSetup("1", "out/");
+        PutColumns(AllColumns("STR"));
+        PutSkills();
+        Put("ignore.txt", "");
+        Put("html.txt", "<html><body>\r\n<table>\r\n");
+        Put("htmlpl.txt", "<html><body><table>\r\n");
+        PutSave(Section(kMan, "Ann"));
+        const std::string name = file;
+        Put(name, Get(name) + utf8);
+        ASSERT_TRUE(form->FormCreate()) << OnlyError();
+        EXPECT_TRUE(Run()) << OnlyError();
+        EXPECT_TRUE(Run()) << OnlyError();
+        EXPECT_EQ(reporter.warnings,
+                  std::vector<std::string>{
+                      name + " looks like UTF-8, not code page 1251: its bytes are taken as they "
+                             "stand."});
+    }
+    // In 1251, nothing is said.
+    reporter = RecordingReporter();
+    form = std::make_unique<GeneratorForm>(reporter);
+    Put("htmlpl.txt", "<html><body><table>\r\n");
+    Put("ignore.txt", "\xC0\xED\xED\r\n");
+    ASSERT_TRUE(form->FormCreate());
+    EXPECT_TRUE(Run()) << OnlyError();
+    EXPECT_TRUE(reporter.warnings.empty());
 }
 
 #if !defined(_WIN32) && !defined(__SANITIZE_ADDRESS__)

@@ -36,7 +36,8 @@ class Headless : public ::testing::Test {
         Put("html.txt", "<html><body><table>\r\n");
         Put("htmlpl.txt", "<html><body><table>\r\n");
         Put("accu.scp", "");
-        Put("chars.scp", Lines({"[WORLDCHAR c_man]", "SERIAL=1", "P=1", "NAME=Ann", "STR=5"}));
+        Put("chars.scp",
+            Lines({"[WORLDCHAR c_man]", "SERIAL=1", "P=1", "NAME=Ann", "STR=5", "[EOF]"}));
     }
 
     static std::string Lines(const std::vector<std::string>& lines) {
@@ -103,7 +104,10 @@ class Headless : public ::testing::Test {
     }
     void PutBadValue() {
         Put("chars.scp", Lines({"[ACCOUNT x]", "", "[WORLDCHAR c_man]", "SERIAL=1", "P=1",
-                                "NAME=A\x07nn", "STR=abc"}));
+                                "NAME=A\x07nn", "STR=abc", "[EOF]"}));
+    }
+    void PutSaveWithoutEnd() {
+        Put("chars.scp", Lines({"[WORLDCHAR c_man]", "SERIAL=1", "P=1", "NAME=Ann", "STR=5"}));
     }
 
   protected:
@@ -126,11 +130,14 @@ TEST_F(Headless, AnAutomaticRunWritesThePagesAndPrintsNothing) {
 }
 
 TEST_F(Headless, AFailedRunExitsWithOneAndItsMessage) {
-    Put("chars.scp", "no character here\r\n");
+    Put("chars.scp", "no character here\r\n[EOF]\r\n");
     Put("out/TOP.html", "former");
     const Outcome outcome = RunProgram();
     EXPECT_EQ(outcome.exitCode, 1);
-    EXPECT_EQ(outcome.standardError, "Tallyhall: Value must be between 1 and 2147483647.\n");
+    EXPECT_EQ(outcome.standardError,
+              "Tallyhall: Value must be between 1 and 2147483647.\n"
+              "  no character section: no line of the save is [WORLDCHAR c_man], "
+              "[WORLDCHAR c_woman] or [WORLDCHAR c_ghost_man]\n");
     EXPECT_EQ(outcome.standardOutput, "");
     EXPECT_EQ(Get("out/TOP.html"), "former");
     EXPECT_EQ(Entries("out"), (std::set<std::string>{"TOP.html"}));
@@ -153,6 +160,9 @@ TEST_F(Headless, AFailureSaysWhyOnALineOfItsOwn) {
          &Headless::PutBadValue,
          "Tallyhall: 'abc' is not a valid integer value.\n"
          "  line 7 of the save file, character A\\x07nn\n"},
+        {"a save without its end, which a save being written lacks, after the reads allowed",
+         &Headless::PutSaveWithoutEnd,
+         "Tallyhall: chars.scp is incomplete.\n  no [EOF] line at the end\n"},
     };
     for (const Case& c : cases) {
         PutDefaults();

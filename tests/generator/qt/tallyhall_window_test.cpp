@@ -56,7 +56,7 @@ QByteArray SetupText(const char* autoFlag) {
 QByteArray Characters() {
     return "[WORLDCHAR c_man]\r\nCREATE=1\r\nSERIAL=2\r\nNAME=Alpha\r\nSTR=50\r\nMagery=1000\r\n" +
            QByteArray("FLAGS=0\r\n").repeated(80) +
-           "[WORLDCHAR c_woman]\r\nCREATE=1\r\nSERIAL=3\r\nNAME=Beta\r\nSTR=60\r\n";
+           "[WORLDCHAR c_woman]\r\nCREATE=1\r\nSERIAL=3\r\nNAME=Beta\r\nSTR=60\r\n[EOF]\r\n";
 }
 
 QString LabelText(QWidget& window, const char* name) {
@@ -336,7 +336,7 @@ void TallyhallWindowTest::startUpShowsSettingsAndFiles() {
     QCOMPARE(memo3->FirstVisibleLine(), 0u);
     QCOMPARE(memo3->ShownLine(0), QStringLiteral("[WORLDCHAR c_man]"));
     QCOMPARE(memo3->ShownLine(89), QStringLiteral("NAME=Beta"));
-    QCOMPARE(memo3->ShownLineCount(), 92u);  // 91 lines and the empty one after the break
+    QCOMPARE(memo3->ShownLineCount(), 93u);  // 92 lines and the empty one after the break
     QCOMPARE(Memo(window, "Memo1")->ShownLine(4), QStringLiteral("out/"));
     QCOMPARE(Memo(window, "Memo2")->ShownLine(0), QStringLiteral("[ACCOUNT admin]"));
     QCOMPARE(Memo(window, "Memo4")->ShownLine(0), QStringLiteral("<html><body><table>"));
@@ -388,10 +388,10 @@ void TallyhallWindowTest::menuItemsRunTheirHandlers() {
     Trigger(window, "load2");
     QCOMPARE(memo5->ShownLine(0), QStringLiteral("<p>"));
 
-    WriteFile("chars.scp", "[WORLDCHAR c_ghost_man]\r\n");
+    WriteFile("chars.scp", "[WORLDCHAR c_ghost_man]\r\n[EOF]\r\n");
     Trigger(window, "reload1");
     QCOMPARE(Memo(window, "Memo3")->ShownLine(0), QStringLiteral("[WORLDCHAR c_ghost_man]"));
-    QCOMPARE(Memo(window, "Memo3")->ShownLineCount(), 2u);
+    QCOMPARE(Memo(window, "Memo3")->ShownLineCount(), 3u);
     QVERIFY(reporter_.errors.empty());
 }
 

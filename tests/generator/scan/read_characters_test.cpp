@@ -6,11 +6,14 @@
 #include <fstream>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "common/base/failure.h"
+#include "common/system/system.h"
+#include "common/text/text_file.h"
 #include "tests/support/run_fixture.h"
 
 namespace tally::testing {
@@ -240,11 +243,10 @@ INSTANTIATE_TEST_SUITE_P(
                  .save = {"COLOR=0", kMan},
                  .lastRow = -1,
                  .ignore = "\r\n"},
-        ScanCase{
-            .name = "a header inside an earlier window is found; its name overwrites the earlier",
-            .save = Join({Section(kMan, "Ann"), Section(kWoman, "Bob")}),
-            .row0 = {{"Name", "Bob"}, {"Kind", "man"}},
-            .lastRow = 1},
+        ScanCase{.name = "a header inside an earlier window is found and ends that window",
+                 .save = Join({Section(kMan, "Ann"), Section(kWoman, "Bob")}),
+                 .row0 = {{"Name", "Ann"}, {"Kind", "man"}},
+                 .lastRow = 1},
         ScanCase{.name = "a window running past the end reads what there is",
                  .save = {kWoman, "SERIAL=1", "P=1", "NAME=Bob", "STR=9"},
                  .row0 = {{"Name", "Bob"}, {"Str", "9"}}},
@@ -296,13 +298,268 @@ INSTANTIATE_TEST_SUITE_P(
                           .row0 = {{"Name", "Eve"}, {"Kind", "woman"}},
                           .ignore = "Bob\r\n"}));
 
+// A section ends at the next line that begins with "[": the windows of a short player section
+// do not reach into the worn items, the mount or the pet that follow it.
+INSTANTIATE_TEST_SUITE_P(
+    SectionWindows, ScanCases,
+    ::testing::Values(
+        ScanCase{.name = "a mount item's name after the header is not the player's",
+                 .save = Join({Section(kMan, "Ann", {"STR=50"}),
+                               {"[WORLDITEM i_mt_horse_brown_dk]", "SERIAL=040a1", "NAME=Horse"}}),
+                 .row0 = {{"Name", "Ann"}, {"Str", "50"}}},
+        ScanCase{.name = "a pet's stats after the header are not the player's",
+                 .save = Join({Section(kMan, "Ann", {"STR=50"}),
+                               {"[WORLDCHAR c_horse_brown]", "NAME=a llama", "STR=999", "DEX=999",
+                                "INT=999", "KILLS=9"}}),
+                 .row0 = {{"Name", "Ann"}, {"Str", "50"}, {"Dex", "0"}, {"Kills", "0"}}},
+        ScanCase{.name = "any line that begins with [ ends the section",
+                 .save = Join({Section(kMan, "Ann"), {"[", "STR=7"}}),
+                 .row0 = {{"Str", "0"}}},
+        ScanCase{.name = "the end-of-save line ends the section",
+                 .save = Join({Section(kMan, "Ann"), {"[EOF]", "STR=7"}}),
+                 .row0 = {{"Str", "0"}}},
+        ScanCase{.name = "a [ after a blank begins no section",
+                 .save = Join({Section(kMan, "Ann"), {" [WORLDITEM i_gold]", "STR=7"}}),
+                 .row0 = {{"Str", "7"}}},
+        ScanCase{
+            .name = "a key line on the line before the next header is read",
+            .save = Join({Window(kMan, {{3, "NAME=Ann"}, {50, "STR=7"}}), {"[WORLDITEM i_x]"}}),
+            .row0 = {{"Str", "7"}}},
+        ScanCase{.name = "a bad value past the next header raises nothing",
+                 .save = Join({Section(kMan, "Ann"), {"[WORLDITEM i_x]", "STR=abc"}}),
+                 .row0 = {{"Name", "Ann"}, {"Str", "0"}}},
+        ScanCase{.name = "an ignore line past the next header reads as an empty name text",
+                 .save = {kMan, "NAME=Ann", "[WORLDITEM i_x]", "NAME=Bob"},
+                 .lastRow = -1,
+                 .ignore = "Bob\r\n\r\n"},
+        ScanCase{.name = "which the name of the next section does not match",
+                 .save = {kMan, "NAME=Ann", "[WORLDITEM i_x]", "NAME=Bob"},
+                 .row0 = {{"Name", "Ann"}},
+                 .ignore = "Bob\r\n"},
+        ScanCase{.name = "a header right after a header leaves the first an empty row",
+                 .save = {kMan, kWoman, "SERIAL=1", "P=1", "NAME=Eve", "STR=5"},
+                 .row0 = {{"Name", ""}, {"Str", "0"}, {"Kind", "man"}},
+                 .lastRow = 1},
+        ScanCase{.name = "a section of 51 lines reads its whole scalar window",
+                 .save = Join({Window(kMan, {{3, "NAME=Ann"}, {50, "STR=7"}}),
+                               {"[WORLDITEM i_mt_horse]", "NAME=Horse"}}),
+                 .row0 = {{"Name", "Ann"}, {"Str", "7"}}}));
+
+// A save as a real shard's server writes it, made by us: player sections far shorter than the
+// windows, each followed by what the player wears, a mount item with a name, and a pet's section.
+std::vector<std::string> ShardSave() {
+    return {"[WORLDCHAR c_man]",
+            "SERIAL=040001a2",
+            "CREATE=0123456",
+            "NAME=Aragorn",
+            "P=1496,1628,10",
+            "STR=80",
+            "DEX=45",
+            "INT=30",
+            "KARMA=1200",
+            "FAME=300",
+            "KILLS=2",
+            "DEATHS=1",
+            "Magery=500",
+            "Tactics=1000",
+            "",
+            "[WORLDITEM i_backpack]",
+            "SERIAL=040b0001",
+            "CONT=040001a2",
+            "LAYER=21",
+            "",
+            "[WORLDITEM i_mt_horse_brown_dk]",
+            "SERIAL=040b0002",
+            "NAME=Horse",
+            "CONT=040001a2",
+            "LAYER=25",
+            "MORE2=01",
+            "",
+            "[WORLDCHAR c_woman]",
+            "SERIAL=040001a3",
+            "CREATE=0123457",
+            "NAME=Arwen",
+            "STR=60",
+            "DEX=70",
+            "INT=90",
+            "Magery=1000",
+            "",
+            "[WORLDITEM i_robe]",
+            "SERIAL=040b0003",
+            "CONT=040001a3",
+            "LAYER=22",
+            "",
+            "[WORLDCHAR c_horse_brown]",
+            "SERIAL=040001a4",
+            "NAME=a llama",
+            "STR=999",
+            "DEX=999",
+            "INT=999",
+            "KILLS=99",
+            "Magery=1000",
+            "Wrestling=1000",
+            "ACTARG1=040001a3",
+            "",
+            "[WORLDCHAR c_ghost_man]",
+            "SERIAL=040001a5",
+            "NAME=Boromir",
+            "STR=90",
+            "DEATHS=5",
+            "",
+            "[WORLDITEM i_mt_horse_dk]",
+            "SERIAL=040b0004",
+            "NAME=Horse",
+            "CONT=040001a5",
+            "",
+            "[EOF]"};
+}
+
+TEST_F(CharacterScan, OnASaveShapedAsARealShardsEveryRowIsItsOwnCharacters) {
+    PutSave(ShardSave());
+    Start();
+    form->LoadRunSettings();
+    form->ReadCharacters();
+    form->SumSkills();
+    ASSERT_EQ(form->LastRow(), 2);
+    struct Expected {
+        const char* name;
+        int str, dex, kills, deaths;
+        double skillSum, gm;
+    };
+    const Expected expected[] = {{"Aragorn", 80, 45, 2, 1, 1500, 1},
+                                 {"Arwen", 60, 70, 0, 0, 1000, 1},
+                                 {"Boromir", 90, 0, 0, 5, 0, 0}};
+    for (int r = 0; r < 3; ++r) {
+        const Expected& e = expected[r];
+        SCOPED_TRACE(e.name);
+        EXPECT_EQ(Row(r).Name, e.name);
+        EXPECT_EQ(Row(r).Str, e.str);
+        EXPECT_EQ(Row(r).Dex, e.dex);
+        EXPECT_EQ(Row(r).Kills, e.kills);
+        EXPECT_EQ(Row(r).Deaths, e.deaths);
+        EXPECT_EQ(Row(r).SkillSum, e.skillSum);
+        EXPECT_EQ(Row(r).GmCount, e.gm);
+    }
+    form->ClearTable();
+    ASSERT_TRUE(Run()) << OnlyError();
+    EXPECT_EQ(Entries("out"),
+              (std::set<std::string>{"TOP.html", "Aragorn.html", "Arwen.html", "Boromir.html"}));
+}
+
+// A run that ranks nobody fails as the progress bar always made it fail; the reason line says
+// what the scan found.
+TEST_F(CharacterScan, ARunThatRanksNobodySaysWhatTheScanFound) {
+    struct Case {
+        const char* description;
+        std::vector<std::string> save;
+        std::string ignore;
+        std::string reason;
+    };
+    const std::string noSection =
+        "no character section: no line of the save is [WORLDCHAR c_man], [WORLDCHAR c_woman] or "
+        "[WORLDCHAR c_ghost_man]";
+    const std::vector<Case> cases = {
+        {"an empty save", {}, "", noSection},
+        {"items and creatures only",
+         {"[WORLDITEM i_gold]", "NAME=gold", "[WORLDCHAR c_horse_brown]", "NAME=Horse"},
+         "",
+         noSection},
+        {"one section, ignored", Section(kMan, "Ann"), "Ann\r\n",
+         "1 character section, left out by ignore.txt"},
+        {"all sections ignored",
+         Join({Section(kMan, "Ann"), Section(kWoman, "Eve"), Section(kGhost, "Ann")}),
+         "Ann\r\nEve\r\n", "3 character sections, all left out by ignore.txt"},
+    };
+    for (const bool fromDisk : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.description);
+            SCOPED_TRACE(fromDisk ? "from disk" : "loaded");
+            reporter = RecordingReporter();
+            form = std::make_unique<GeneratorForm>(reporter);
+            if (fromDisk) form->ReadSaveFilesFromDisk();
+            PutSave(c.save);
+            Put("ignore.txt", c.ignore);
+            Start();
+            EXPECT_FALSE(Run());
+            EXPECT_EQ(reporter.errors,
+                      std::vector<std::string>{"Value must be between 1 and 2147483647."});
+            EXPECT_EQ(reporter.reasons, std::vector<std::string>{c.reason});
+        }
+    }
+}
+
+#ifndef _WIN32
+// A save without its [EOF] line is one the game server is still writing: it is read again, as a
+// torn read is, and a run that never sees the line fails, its save incomplete. The test clock
+// lets the pauses pass at once.
+class IncompleteSave : public CharacterScan {
+  protected:
+    void TearDown() override {
+        system::UseSystemClock();
+        CharacterScan::TearDown();
+    }
+    static void Finish() {
+        if (++pauses == 2) Put("chars.scp", CrLf(Join({Section(kMan, "Ann"), {"[EOF]"}})));
+    }
+    static inline int pauses = 0;
+};
+
+TEST_F(IncompleteSave, IsReadAgainUntilItEndsOrFailsOnceTheReadsAreSpent) {
+    const std::vector<std::string> unfinished =
+        Join({Section(kMan, "Ann"), Section(kWoman, "Eve")});
+    for (const bool fromDisk : {false, true}) {
+        for (const bool finishes : {false, true}) {
+            SCOPED_TRACE(fromDisk ? "from disk" : "loaded");
+            SCOPED_TRACE(finishes ? "finished in a pause" : "never finished");
+            reporter = RecordingReporter();
+            form = std::make_unique<GeneratorForm>(reporter);
+            if (fromDisk) form->ReadSaveFilesFromDisk();
+            Put("chars.scp", CrLf(unfinished));
+            pauses = 0;
+            system::UseTestClock(finishes ? &Finish : [] { ++pauses; });
+            EXPECT_TRUE(form->FormCreate());
+            const bool completed = Run();
+            system::UseSystemClock();
+            EXPECT_EQ(completed, finishes) << OnlyError();
+            if (finishes) {
+                EXPECT_EQ(Entries("out"), (std::set<std::string>{"TOP.html", "Ann.html"}));
+            } else {
+                EXPECT_EQ(reporter.errors, std::vector<std::string>{"chars.scp is incomplete."});
+                EXPECT_EQ(reporter.reasons, std::vector<std::string>{"no [EOF] line at the end"});
+                EXPECT_TRUE(Entries("out").empty());
+                EXPECT_GE(pauses, kReadAttempts - 1);
+            }
+            std::filesystem::remove_all("out");
+            std::filesystem::create_directory("out");
+        }
+    }
+}
+
+TEST_F(IncompleteSave, WhatTheOperatorTypesIsRankedAsItStands) {
+    Put("chars.scp", CrLf(Section(kMan, "Ann")));
+    system::UseTestClock([] {});
+    Start();
+    EXPECT_FALSE(Run());
+    EXPECT_EQ(reporter.errors, std::vector<std::string>{"chars.scp is incomplete."});
+    // The loaded text, edited: the operator's own.
+    reporter = RecordingReporter();
+    TypeSave(Section(kWoman, "Eve"));
+    EXPECT_TRUE(Run()) << OnlyError();
+    EXPECT_EQ(Entries("out"), (std::set<std::string>{"TOP.html", "Eve.html"}));
+    // Loaded again, as it is on disk: incomplete again.
+    EXPECT_TRUE(form->reload1Click());
+    EXPECT_FALSE(Run());
+    EXPECT_EQ(reporter.errors, std::vector<std::string>{"chars.scp is incomplete."});
+}
+#endif
+
 TEST_F(CharacterScan, EachNumberKeyHasItsOwnSwitchLine) {
     // top.cfg line -> the key it switches off.
     const std::pair<int, const char*> switches[] = {
         {0, "STR"}, {1, "DEX"}, {2, "INT"}, {3, "KARMA"}, {4, "FAME"}, {5, "DEATHS"}, {6, "KILLS"}};
     for (const auto& [line, key] : switches) {
         auto columns = AllColumns("STR");
-        columns[static_cast<std::size_t>(line)] = "-";
+        columns[static_cast<std::size_t>(line)].assign(1, '-');
         PutColumns(columns);
         form = std::make_unique<GeneratorForm>(reporter);
         Start();
@@ -412,7 +669,8 @@ class SaveRewrittenInPause : public CharacterScan {
         system::ClearPlantedFaults();
         CharacterScan::TearDown();
     }
-    static void Rewrite(const std::vector<std::string>& lines) {
+    static void Rewrite(std::vector<std::string> lines) {
+        lines.emplace_back("[EOF]");
         {
             std::ofstream out("chars.scp", std::ios::binary | std::ios::in | std::ios::trunc);
             out << CrLf(lines);

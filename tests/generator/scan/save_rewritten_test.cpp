@@ -38,6 +38,7 @@ std::string Version(int v) {
         const auto section = Join({Section(kMan, Name(v, i), {Numbered("STR=", i)}), Filler(81)});
         save.insert(save.end(), section.begin(), section.end());
     }
+    save.emplace_back("[EOF]");
     return CrLf(save);
 }
 
@@ -122,6 +123,7 @@ TEST_F(SaveRewritten, ARunRanksOneWholeVersionOrFailsAndKeepsTheFormerRanking) {
                     // finds no character, which fails the run too.
                     ASSERT_EQ(reporter.errors.size(), 1u);
                     EXPECT_TRUE(reporter.errors[0] == "chars.scp changed while it was read." ||
+                                reporter.errors[0] == "chars.scp is incomplete." ||
                                 reporter.errors[0] == "Value must be between 1 and 2147483647.")
                         << reporter.errors[0];
                     EXPECT_EQ(Get("out/TOP.html"), former);
@@ -147,6 +149,7 @@ TEST_F(SaveRewritten, AValueCutShortByAWriterStillAtWorkIsReadAgainAndOnlyASettl
         const auto section = Join({Section(kMan, Name(0, i), {Numbered("STR=", i)}), Filler(81)});
         save.insert(save.end(), section.begin(), section.end());
     }
+    save.emplace_back("[EOF]");
     const std::string whole = CrLf(save);
     const std::size_t cut = whole.rfind("STR=") + 4;
     std::vector<std::string> columns(12, "-");
@@ -179,8 +182,9 @@ TEST_F(SaveRewritten, AValueCutShortByAWriterStillAtWorkIsReadAgainAndOnlyASettl
         EXPECT_NE(page.find(">" + Name(0, i) + "</a>"), std::string::npos) << Name(0, i);
     }
 
-    // The same bytes, left as they are: the save itself is wrong, and the run says so at once.
-    Put("chars.scp", whole.substr(0, cut));
+    // The same value in a save that ends as a finished one does: the save itself is wrong, and
+    // the run says so at once.
+    Put("chars.scp", whole.substr(0, cut) + "\r\n[EOF]\r\n");
     const auto settled = std::filesystem::last_write_time("chars.scp") - std::chrono::seconds(5);
     std::filesystem::last_write_time("chars.scp", settled);
     form = std::make_unique<GeneratorForm>(reporter);

@@ -116,14 +116,14 @@ INSTANTIATE_TEST_SUITE_P(
             "negative values lower the sum", {{1, "Magery=-50"}, {2, "Tactics=1000"}}, -50, 1, 950},
         SkillCase{"a window past the end reads empty lines", {{1, "Magery=3"}}, 3, 0, 3}));
 
-TEST_F(Skills, AWindowReadsTheSkillLinesOfTheNextSection) {
-    // The window is not cut at the next header: its skill lines count for both rows.
+TEST_F(Skills, AWindowEndsAtTheNextSection) {
+    // The next section's skill lines, within the window's 81 lines, are that section's alone.
     Start();
     Scan(Join({Section(kMan, "Ann", {"Magery=100"}), Filler(20),
                Section(kWoman, "Bob", {"Magery=1000", "Tactics=1000"})}));
     form->SumSkills();
-    EXPECT_EQ(Row(0).Skills[kMagery], 1000);
-    EXPECT_EQ(Row(0).GmCount, 2);
+    EXPECT_EQ(Row(0).Skills[kMagery], 100);
+    EXPECT_EQ(Row(0).GmCount, 0);
     EXPECT_EQ(Row(1).Skills[kMagery], 1000);
     EXPECT_EQ(Row(1).SkillSum, 2000);
 }

@@ -60,7 +60,7 @@ class Ranking : public GeneratorTest {
         form = std::make_unique<GeneratorForm>(reporter);
         // A save file that settled long ago: start-up waits out an empty one, and these tables
         // start a form for every trial.
-        Put("chars.scp", "\r\n");
+        Put("chars.scp", "[EOF]\r\n");
         Start();
         std::vector<std::string> save;
         for (std::size_t i = 0; i < rows.size(); ++i) save.push_back(kMan);

@@ -44,7 +44,7 @@ TEST(PathsToGenerator, ACyrillicOutputFolderTypedInTheEditorReceivesThePages) {
     Put("html.txt", "<table>\r\n");
     Put("htmlpl.txt", "<table>\r\n");
     Put("accu.scp", "");
-    Put("chars.scp", "[WORLDCHAR c_man]\r\nSERIAL=1\r\nP=1\r\nNAME=Ann\r\nSTR=5\r\n");
+    Put("chars.scp", "[WORLDCHAR c_man]\r\nSERIAL=1\r\nP=1\r\nNAME=Ann\r\nSTR=5\r\n[EOF]\r\n");
     const std::filesystem::path folder(u8"Вывод");
     std::filesystem::create_directory(folder);
 
