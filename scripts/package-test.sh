@@ -336,8 +336,9 @@ pass_since_mark "tallyhall-schedule writes the decimal separator of the operator
 # commands joined by " | " (none: no line). ACL entries name the user; nothing asks for a group
 # to be joined or a file to be readable by everyone. nobody's own group is nogroup; daemon is a
 # group it is not in; 4242 owns. The account saves, the save's folder and the output folder get
-# tables of their own.
-# home; saves; save; user; fix
+# tables of their own. A file system given last is what findmnt says the files lie on: one
+# without POSIX ACLs gets the bits, the run's own group for the save and passage for a folder.
+# home; saves; save; user; fix; file system
 problem_of() {  # the text a problem line holds; prints it with its commands joined by " | "
   awk -v what="$1" 'index($0, what) { found = 1; printf "%s", $0; next }
     found && /^  / { sub(/^  /, ""); printf " | %s", $0; next } found { exit }' <<<"$err"
@@ -357,7 +358,15 @@ if [ "$(id -u)" -eq 0 ] && id nobody >/dev/null 2>&1 && id www-data >/dev/null 2
     "755 0:0;755 0:0;044 nobody:daemon;nobody;chmod u+r SAVE"
     # The web server's user is warned, and given the one file, never a group.
     "750 4242:daemon;750 4242:daemon;640 4242:daemon;www-data;setfacl -m u:www-data:x HOME | setfacl -m u:www-data:x SAVES | setfacl -m u:www-data:r SAVE | setfacl -d -m u:www-data:r,g::r--,o::--- SAVES"
+    "750 0:0;755 0:0;600 0:0;nobody;chmod o+x HOME | chgrp nogroup SAVE && chmod g+r SAVE;nfs"
+    "750 4242:daemon;750 4242:daemon;640 4242:daemon;www-data;run it as a user of its own instead: tallyhall-schedule --user tallyhall;cifs"
   )
+  mkdir -p "$work/fs-stub"
+  cat >"$work/fs-stub/findmnt" <<'SH'
+#!/bin/sh
+case " $* " in *" FSTYPE "*) echo "$TALLY_TEST_FSTYPE" ;; *) exec /usr/bin/findmnt "$@" ;; esac
+SH
+  chmod +x "$work/fs-stub/findmnt"
   chmod 711 "$work"
   # A ranking of its own for each case: its save under a home of the game's, its output folder
   # the user's.
@@ -390,34 +399,42 @@ if [ "$(id -u)" -eq 0 ] && id nobody >/dev/null 2>&1 && id www-data >/dev/null 2
   }
   number=0
   for case in "${access_cases[@]}"; do
-    IFS=';' read -r home_layout saves_layout save_layout user expected <<<"$case"
+    IFS=';' read -r home_layout saves_layout save_layout user expected fs <<<"$case"
     number=$((number + 1))
     place="$work/access/$number"
     place_ranking "$place" "$user"
+    stub=()
+    [ -z "$fs" ] || stub=(env PATH="$work/fs-stub:$PATH" TALLY_TEST_FSTYPE="$fs")
     for layout in "$home_layout|$home" "$saves_layout|$home/saves" "$save_layout|$home/saves/spherechars.scp"; do
       read -r mode owner <<<"${layout%%|*}"
       chown "$owner" "${layout#*|}"
       chmod "$mode" "${layout#*|}"
     done
     expected="$(expand "$expected")"
-    capture "$schedule" --check --user "$user" --decimal . "$place/ranking"
+    capture "${stub[@]}" "$schedule" --check --user "$user" --decimal . "$place/ranking"
     line="$(problem_of 'spherechars.scp (the character save')"
     if [ -z "$expected" ]; then
       [ -z "$line" ] || fail "access layout $number: expected no problem, got: $line"
+    elif [[ "$expected" == "run it as"* ]]; then
+      [[ "$line" == *"keeps no ACLs ($fs)"*"$expected"* ]] || fail "access layout $number ($case): got: $err"
+      continue
     elif [[ "$line" != *"; fix, as root: | $expected" ]]; then
       fail "access layout $number ($case): got: $err"
     fi
     if [ "$user" = www-data ] && ! grep -q -F "warning: www-data is the web server's user" <<<"$err"; then
       fail "access layout $number: no warning for the web server's user: $err"
     fi
-    if grep -q -E 'adduser|chmod o\+r|chmod g\+r|sphereaccu' <<<"$err"; then
+    # Only the run's own group, where no ACL can be set, is given the save.
+    if grep -q -E 'adduser|chmod o\+r|sphereaccu' <<<"$err" \
+      || { [ -z "$fs" ] && grep -q -F 'chmod g+r' <<<"$err"; }; then
       fail "access layout $number asks for a group, everyone's read or the account save: $err"
     fi
     # Following the fix, the same check passes, and the game's own save by renaming keeps it.
     if [ -n "$expected" ]; then
       while IFS= read -r command; do sh -c "$command"; done <<<"${expected// | /$'\n'}"
-      save_by_renaming "$home/saves"
-      capture "$schedule" --check --user "$user" --decimal . "$place/ranking"
+      # Without ACLs nothing keeps a save written anew open to the user.
+      [ -n "$fs" ] || save_by_renaming "$home/saves"
+      capture "${stub[@]}" "$schedule" --check --user "$user" --decimal . "$place/ranking"
       [ "$status" -eq 0 ] || fail "access layout $number: after the fixes and a save by renaming: $err"
     fi
   done

@@ -163,6 +163,8 @@ const cases = [
       '\u0421\u0432\u044f\u0442\u043e\u0441\u043b\u0430\u0432': '3\u25BC1', Dee: '4new',
       '<svg onload=alert()': '5', 'q"uo\'te': '6', '</script><b>x</b>': '7' },
     'rank cells');
+    const updated = await page.$eval('.th-updated', (node) => node.textContent);
+    if (!/^updated (just now|1 minute ago|[0-9]+ minutes ago)$/.test(updated)) fail(`the age of the ranking: ${updated}`);
   }],
   ['a skill ladder', async () => {
     await open();

@@ -152,7 +152,7 @@ check "...to the user's crontab, a line that checks the program is there and log
 check "the crontab line ranks as tallyhall and prints nothing" \
   eval 'has_line "$out" "ranked: status 0, 0 bytes" && has_line "$out" "owner tallyhall"'
 check "...a failed run's line is in the log" \
-  has_line "$out" "log: tallyhall-run: Value must be between 1 and 2147483647."
+  has_line "$out" "log: tallyhall-run: spherechars.scp is incomplete."
 check "...and with the program removed it does nothing and prints nothing" \
   has_line "$out" "removed: status 1, 0 bytes"
 
@@ -350,6 +350,21 @@ capture in_container systemctl start "$(unit_of "$home_save").service"
 check "the next run still reads the save ($err)" test "$status" -eq 0
 check "...which nobody else may read" test "$(in_container stat -c %a /home/sphere/saves/spherechars.scp)" = 640
 
+# With the account save beside it, the save has no default ACL: saved by renaming, it loses the
+# entry, and scheduling again says why and gives it back.
+beside="/srv/layout-3"
+in_sh "cd /srv/beside/saves && setpriv --reuid=sphere --regid=sphere --init-groups -- sh -c 'umask 027 && cat spherechars.scp >.new && mv .new spherechars.scp'"
+capture in_container systemctl start "$(unit_of "$beside").service"
+check "a save beside its account save, saved by renaming: the next run fails" test "$status" -ne 0
+capture in_container tallyhall-schedule "$beside"
+check "...and scheduling again recognises a save made anew, with the entry to give back ($err)" \
+  eval '[ "$status" -eq 1 ] && has_line "$err" "though its ACL named tallyhall before: the file was made anew" && has_line "$err" "
+  setfacl -m u:tallyhall:r /srv/beside/saves/spherechars.scp"'
+in_sh "$(fix_commands "$err")"
+capture in_container tallyhall-schedule "$beside"
+check "...after which it is scheduled again ($err)" test "$status" -eq 0
+in_container systemctl reset-failed "$(unit_of "$beside").service" 2>/dev/null || true
+
 echo "== A run by hand as root"
 capture in_container tallyhall-run -C "$home_save"
 start_line="  systemctl start \"tallyhall-run@\$(systemd-escape --path '$home_save').service\""
@@ -397,7 +412,7 @@ empty=/srv/empty-save
 in_sh "cp -r /usr/share/doc/tallyhall-run/examples $empty && chown -R tallyhall: $empty/output && : > $empty/spherechars.scp"
 capture in_container tallyhall-schedule "$empty"
 check "an empty save: status 1 and the run's own line" \
-  eval '[ "$status" -eq 1 ] && has_line "$err" "  tallyhall-run: Value must be between 1 and 2147483647."'
+  eval '[ "$status" -eq 1 ] && has_line "$err" "  tallyhall-run: spherechars.scp is incomplete."'
 check "...with a journal command that can be pasted" \
   has_line "$err" "journalctl -u 'tallyhall-run@srv-empty\\x2dsave.service'"
 check "...and nothing is left switched on or failed" \
