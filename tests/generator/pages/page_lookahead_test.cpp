@@ -282,7 +282,8 @@ TEST(PageLookaheadVerdict, ALookBeforeAWriteToTheSameFileUnderAnotherNameCountsF
     builder.Build((*table)[1], annPage, line);
     fs::create_directory("out");
     std::ofstream("out/Ann.html", std::ios::binary) << annPage;
-    fs::create_hard_link("out/Ann.html", "out/ann.html");
+    // A folder that ignores case (Windows) has the one file under both names already.
+    if (!fs::exists("out/ann.html")) fs::create_hard_link("out/Ann.html", "out/ann.html");
 
     PageLookahead::SetThreadsForTesting(2, true);  // every look before the first write
     PageLookahead lookahead(builder, *table, 1, {true, true}, "out/", 2);
