@@ -272,6 +272,47 @@ TEST(System, ChangeDirectoryEntersTheFolderOrSaysWhyNot) {
     }
 }
 
+// A run as root is told who else owns the folder its pages would land in, by the fifth line of
+// setup.txt: the part before its last separator, the working directory without one.
+TEST(System, ARunAsRootKnowsWhoElseOwnsThePagesFolder) {
+    const testing::ScratchDirectory scratch;
+    std::filesystem::current_path(scratch.Path());
+    std::filesystem::create_directory("mine");
+    std::filesystem::create_directory("theirs");
+    bool root = false;
+#ifndef _WIN32
+    root = ::geteuid() == 0;
+    if (root) {
+        ASSERT_EQ(::chown("theirs", 65534, 65534), 0);
+    }
+#endif
+    struct Case {
+        std::string outputPrefix;
+        std::string folder;  // empty: nobody else's
+    };
+    const std::string here = Utf8ToCp1251(std::filesystem::current_path().string());
+    const std::vector<Case> cases = {
+        {"mine/", ""},
+        {"", ""},
+        {"missing/", ""},
+        {"theirs/", root ? here + "/theirs" : ""},
+        // Without the trailing separator the last part starts the page names.
+        {"theirs/top", root ? here + "/theirs" : ""},
+        {here + "/theirs/", root ? here + "/theirs" : ""},
+    };
+    for (const Case& c : cases) {
+        const auto owner = system::OtherOwnerOfOutputForRoot(c.outputPrefix);
+        if (c.folder.empty()) {
+            EXPECT_FALSE(owner) << c.outputPrefix;
+            continue;
+        }
+        ASSERT_TRUE(owner) << c.outputPrefix;
+        EXPECT_EQ(owner->folder, c.folder) << c.outputPrefix;
+        EXPECT_EQ(owner->workingDirectory, here) << c.outputPrefix;
+        EXPECT_TRUE(owner->user == "nobody" || owner->user == "65534") << owner->user;
+    }
+}
+
 }  // namespace
 }  // namespace tally
 
