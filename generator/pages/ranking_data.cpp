@@ -299,13 +299,13 @@ std::vector<std::string> RankingDataFiles(const RunSettings& settings, const Pag
     return {std::string(kRankingDataName), std::string(kRankHistoryName)};
 }
 
-void WriteRankingData(FormStorage window, const RunSettings& settings, const CharacterTable& table,
+void WriteRankingData(FormStorage form, const RunSettings& settings, const CharacterTable& table,
                       std::int32_t lastRow, PageList& pages) {
     if (!settings.extras.On(kJsonKey)) return;
-    const std::string outputDir(window.Memo(Area::Memo1).Line(kOutputDirLine));
+    const std::string outputDir(form.Memo(Area::Memo1).Line(kOutputDirLine));
     for (const std::string_view name : {kRankingDataName, kRankHistoryName}) {
         if (!Ours(pages, outputDir, name)) {
-            window.reporter.ShowWarning(
+            form.reporter.ShowWarning(
                 ErrorText(outputDir + std::string(name) +
                           " is not Tallyhall's: it is left as it is, and no TOP.json is written"));
             return;
@@ -330,7 +330,7 @@ void WriteRankingData(FormStorage window, const RunSettings& settings, const Cha
         const std::string& name = table[static_cast<std::size_t>(i)].Name;
         if (seen.insert(name).second) current.names.push_back(name);
     }
-    const std::string title(window.Memo(Area::Memo1).Line(kFreeTextLine));
+    const std::string title(form.Memo(Area::Memo1).Line(kFreeTextLine));
     const std::string json = RankingJson(settings, table, lastRow, title, current.generated,
                                          reference ? &kept[*reference] : nullptr);
     WriteFileBytes(outputDir + std::string(kRankingDataName), json);
