@@ -88,7 +88,10 @@ class GeneratorForm {
     void LoadRunSettings() { tally::LoadRunSettings(Window(), settings_, lastRow_); }
     void ReadCharacters();
     void SumSkills() { tally::SumSkills(table_, lastRow_); }
-    void SortTable() { tally::SortTable(table_, lastRow_, settings_.columnSwitches[kSortKeyLine]); }
+    void SortTable() {
+        tally::SortTable(table_, lastRow_, settings_.columnSwitches[kSortKeyLine],
+                         &settings_.kindOrder);
+    }
     void WritePages();
     void WriteCharacterPage(int row) {
         tally::WriteCharacterPage(Window(), settings_, table_[static_cast<std::size_t>(row)],

@@ -33,14 +33,6 @@ constexpr std::size_t kNumberTail = 10;
 constexpr std::size_t kIgnoreNameOffset = 3;
 constexpr std::size_t kIgnoreNameSkip = 5;
 
-// The accepted header a line is, or nothing.
-const AcceptedHeader* AcceptedHeaderOf(std::string_view line) {
-    for (const AcceptedHeader& header : kAcceptedHeaders) {
-        if (line == header.line) return &header;
-    }
-    return nullptr;
-}
-
 // An empty row that keeps the memory its texts had, for the next section's.
 void EmptyKeepingMemory(CharacterRecord& row) {
     std::string name = std::move(row.Name);
@@ -111,13 +103,123 @@ Failure Incomplete(const std::string& name) {
                    "no " + std::string(kEndOfSaveHeader) + " line at the end");
 }
 
-std::string WhyNobodyRanked(const ScanFound& found) {
+AcceptedHeaders::AcceptedHeaders(const Extras& extras,
+                                 const std::function<void(const std::string&)>& warn) {
+    shortForm_ = extras.On(kShortHeadersKey);
+    for (const std::string_view value : extras.Values(kHeaderKey)) {
+        const std::optional<HeaderSetting> header = ParseHeaderSetting(value);
+        const char* why = nullptr;
+        if (!header) {
+            why = "no header line in brackets and its kind after a blank";
+        } else if (!IsCharacterHeader(header->line)) {
+            why = "the header must be [WORLDCHAR name] or [WC name], of 64 characters at most";
+        }
+        if (why != nullptr) {
+            if (warn) {
+                warn(std::string(kExtrasFile) + ": header=" + std::string(value) + ": " + why);
+            }
+            continue;
+        }
+        headers_.emplace_back(header->line, header->kind);
+    }
+}
+
+std::optional<std::string_view> AcceptedHeaders::KindOf(std::string_view line) const {
+    for (const AcceptedHeader& header : kAcceptedHeaders) {
+        if (line == header.line) return header.kind;
+    }
+    for (const auto& [header, kind] : headers_) {
+        if (line == header) return kind;
+    }
+    if (!shortForm_ || !line.starts_with(kShortHeaderHead)) return std::nullopt;
+    // The short form of a long one: the same name after the other head.
+    const std::string_view name = line.substr(kShortHeaderHead.size());
+    const auto isLongFormOf = [&](std::string_view header) {
+        return header.starts_with(kCharacterHeaderHead) &&
+               header.substr(kCharacterHeaderHead.size()) == name;
+    };
+    for (const AcceptedHeader& header : kAcceptedHeaders) {
+        if (isLongFormOf(header.line)) return header.kind;
+    }
+    for (const auto& [header, kind] : headers_) {
+        if (isLongFormOf(header)) return kind;
+    }
+    return std::nullopt;
+}
+
+std::uint64_t ScanFound::SkippedCount() const {
+    std::uint64_t count = 0;
+    for (const auto& [header, sections] : skipped) count += sections;
+    return count;
+}
+
+namespace {
+
+// The headers passed over most, with their counts: "49 [WC c_man] and 16 [WORLDCHAR c_elf_male]
+// sections", or, past four headers, "..., 1 [WC c_orc] and 5 sections under 3 other headers".
+std::string MostSkipped(const ScanFound& found) {
+    constexpr std::size_t kNamed = 3;
+    const std::size_t named = found.skipped.size() <= kNamed + 1 ? found.skipped.size() : kNamed;
+    const auto sections = [](std::uint64_t count) {
+        return count == 1 ? std::string(" section") : std::string(" sections");
+    };
+    std::string list;
+    for (std::size_t i = 0; i < named; ++i) {
+        if (i > 0) list += i + 1 < named || found.skipped.size() > named ? ", " : " and ";
+        list += std::to_string(found.skipped[i].second) + " " + found.skipped[i].first;
+    }
+    if (found.skipped.size() == named) return list + sections(found.SkippedCount());
+    std::uint64_t rest = 0;
+    for (std::size_t i = named; i < found.skipped.size(); ++i) rest += found.skipped[i].second;
+    return list + " and " + std::to_string(rest) + sections(rest) + " under " +
+           std::to_string(found.skipped.size() - named) + " other headers";
+}
+
+// The settings of extras.cfg that would accept the headers passed over.
+std::string SettingsToAccept(const ScanFound& found, const AcceptedHeaders& headers) {
+    bool shortForm = false;
+    std::string example;
+    for (const auto& [header, count] : found.skipped) {
+        std::string longForm = header;
+        if (!headers.ShortForm() && header.starts_with(kShortHeaderHead)) {
+            shortForm = true;
+            longForm = std::string(kCharacterHeaderHead) + header.substr(kShortHeaderHead.size());
+            if (headers.KindOf(longForm)) continue;
+        }
+        if (example.empty()) example = longForm;
+    }
+    std::string settings = std::string(kExtrasFile) + " accepts them with ";
+    if (shortForm) settings += std::string(kShortHeadersKey) + "=" + std::string(kExtrasOn);
+    if (shortForm && !example.empty()) settings += " and ";
+    if (!example.empty()) {
+        settings += "lines such as " + std::string(kHeaderKey) + "=" + example + " <kind>";
+    }
+    return settings;
+}
+
+}  // namespace
+
+std::string SkippedSectionsWarning(const ScanFound& found, const AcceptedHeaders& headers) {
+    const std::uint64_t count = found.SkippedCount();
+    if (count == 0) return {};
+    return (count == 1 ? std::string("1 character section was")
+                       : std::to_string(count) + " character sections were") +
+           " not ranked, under headers not accepted: " + MostSkipped(found) + "; " +
+           SettingsToAccept(found, headers);
+}
+
+std::string WhyNobodyRanked(const ScanFound& found, const AcceptedHeaders& headers) {
+    if (found.accepted == 0 && !found.skipped.empty()) {
+        return "no accepted header; the save has " + MostSkipped(found) + "; " +
+               SettingsToAccept(found, headers);
+    }
     if (found.accepted == 0) {
         std::string reason = "no character section: no line of the save is";
         for (std::size_t i = 0; i < kAcceptedHeaders.size(); ++i) {
             reason += i == 0 ? " " : i + 1 < kAcceptedHeaders.size() ? ", " : " or ";
             reason += kAcceptedHeaders[i].line;
         }
+        if (headers.Extended()) reason += " or a header " + std::string(kExtrasFile) + " accepts";
         return reason;
     }
     return (found.accepted == 1
@@ -130,6 +232,9 @@ void ReadCharacters(FormStorage window, const RunSettings& settings, CharacterTa
                     std::int32_t& lastRow, ScanFound& found, SaveFileOnDisk* fromDisk,
                     std::optional<std::size_t> scanSplit) {
     found = ScanFound();
+    // The header settings no run can take, said once a run.
+    AcceptedHeaders(settings.extras,
+                    [&](const std::string& why) { window.reporter.ShowWarning(ErrorText(why)); });
     const auto scanSave = [&](SaveLines& save) {
         return Scan(window, settings, table, lastRow, found,
                     [&](CharacterReader& reader) { reader.Read(save); });
@@ -210,8 +315,18 @@ CharacterReader::CharacterReader(CharacterTable& table, const RunSettings& setti
                                  const LineList& ignoreList)
     : table_(table),
       settings_(settings),
-      takeKind_(IsShown(settings.columnSwitches[kKindColumn], kColumns[kKindColumn].key)) {
+      takeKind_(IsShown(settings.columnSwitches[kKindColumn], kColumns[kKindColumn].key)),
+      headers_(settings.extras) {
     for (std::size_t i = 0; i < ignoreList.Count(); ++i) ignored_.insert(ignoreList.Line(i));
+}
+
+ScanFound CharacterReader::Found() const {
+    ScanFound found{accepted_ + ignoredSections_, ignoredSections_, {}};
+    found.skipped.assign(skipped_.begin(), skipped_.end());
+    std::sort(found.skipped.begin(), found.skipped.end(), [](const auto& a, const auto& b) {
+        return a.second != b.second ? a.second > b.second : a.first < b.first;
+    });
+    return found;
 }
 
 void CharacterReader::Read(SaveLines& save) {
@@ -222,12 +337,22 @@ void CharacterReader::Read(SaveLines& save) {
 void CharacterReader::ReadPart(SaveLines& save) {
     SectionWindow window;
     while (const std::optional<std::string_view> line = save.NextCandidate()) {
-        const AcceptedHeader* header = AcceptedHeaderOf(*line);
-        if (header == nullptr) continue;
+        const std::optional<std::string_view> kind = headers_.KindOf(*line);
+        if (!kind) {
+            if (IsCharacterHeader(*line)) {
+                const auto known = skipped_.find(*line);
+                if (known != skipped_.end()) {
+                    ++known->second;
+                } else {
+                    skipped_.emplace(*line, 1);
+                }
+            }
+            continue;
+        }
         save.Window(window);
         // What follows the next header is another section's: a player's mount or pet.
         EndWindowAtNextSection(window);
-        ReadSection(save, window, takeKind_ ? header->kind : std::optional<std::string_view>());
+        ReadSection(save, window, takeKind_ ? kind : std::optional<std::string_view>());
     }
 }
 
@@ -313,6 +438,7 @@ void CharacterReader::TakeRowsOf(CharacterReader& later) {
     const std::uint64_t placesBefore = accepted_;
     accepted_ += later.accepted_;
     ignoredSections_ += later.ignoredSections_;
+    for (const auto& [header, count] : later.skipped_) skipped_[header] += count;
     const auto before = static_cast<std::size_t>(lastRow_ + 1);
     const auto after = static_cast<std::size_t>(later.lastRow_ + 1);
     constexpr auto kCapacity = static_cast<std::size_t>(kCharacterCapacity);
@@ -343,8 +469,10 @@ void CharacterReader::TakeRowsOf(CharacterReader& later) {
         for (const Kept& k : kept) k.row->SkillSum = SkillSumOf(*k.row);
         std::nth_element(kept.begin(), kept.begin() + kCharacterCapacity, kept.end(),
                          [&](const Kept& a, const Kept& b) {
-                             if (RanksAbove(*sortColumn, *a.row, *b.row)) return true;
-                             if (RanksAbove(*sortColumn, *b.row, *a.row)) return false;
+                             if (RanksAbove(*sortColumn, *a.row, *b.row, &settings_.kindOrder))
+                                 return true;
+                             if (RanksAbove(*sortColumn, *b.row, *a.row, &settings_.kindOrder))
+                                 return false;
                              return a.place < b.place;
                          });
     } else {
@@ -449,8 +577,8 @@ void CharacterReader::KeepBestRanked(std::uint64_t place) {
     const auto above = [&](int a, int b) {
         const CharacterRecord& rowA = table_[static_cast<std::size_t>(a)];
         const CharacterRecord& rowB = table_[static_cast<std::size_t>(b)];
-        if (RanksAbove(*sortColumn, rowA, rowB)) return true;
-        if (RanksAbove(*sortColumn, rowB, rowA)) return false;
+        if (RanksAbove(*sortColumn, rowA, rowB, &settings_.kindOrder)) return true;
+        if (RanksAbove(*sortColumn, rowB, rowA, &settings_.kindOrder)) return false;
         return fileOrder_[static_cast<std::size_t>(a)] < fileOrder_[static_cast<std::size_t>(b)];
     };
     if (lowestRankedFirst_.empty()) {
@@ -465,7 +593,10 @@ void CharacterReader::KeepBestRanked(std::uint64_t place) {
     candidate.SkillSum = SkillSumOf(candidate);
     // The candidate comes last in file order, so only a higher value puts it above a row.
     const int lowest = lowestRankedFirst_.front();
-    if (!RanksAbove(*sortColumn, candidate, table_[static_cast<std::size_t>(lowest)])) return;
+    if (!RanksAbove(*sortColumn, candidate, table_[static_cast<std::size_t>(lowest)],
+                    &settings_.kindOrder)) {
+        return;
+    }
     std::pop_heap(lowestRankedFirst_.begin(), lowestRankedFirst_.end(), above);
     std::swap(table_[static_cast<std::size_t>(lowest)], candidate);
     fileOrder_[static_cast<std::size_t>(lowest)] = place;

@@ -1,9 +1,26 @@
 // The opening step of a run: the settings lists and the main template.
 #include "generator/table/load_run_settings.h"
 
+#include <algorithm>
+
 #include "common/base/settings_files.h"
 
 namespace tally {
+
+KindOrder KindOrderOf(const Extras& extras) {
+    KindOrder order;
+    for (const std::string_view value : extras.Values(kHeaderKey)) {
+        const std::optional<HeaderSetting> header = ParseHeaderSetting(value);
+        if (!header || header->kind.empty()) continue;
+        const KindOrder known;
+        if (known.PlaceOf(header->kind) < known.PlaceOf("")) continue;
+        if (std::find(order.kinds.begin(), order.kinds.end(), header->kind) != order.kinds.end()) {
+            continue;
+        }
+        order.kinds.emplace_back(header->kind);
+    }
+    return order;
+}
 
 void LoadRunSettings(FormStorage window, RunSettings& settings, std::int32_t& lastRow) {
     for (const Area area : {Area::Memo6, Area::Memo7, Area::Memo8}) {
@@ -18,6 +35,7 @@ void LoadRunSettings(FormStorage window, RunSettings& settings, std::int32_t& la
     settings.skillSwitches = FirstLines<kSkillCount>(window.Memo(Area::Memo7));
     window.Load(Area::Memo8, kIgnoreFile);
     settings.extras = LoadExtras(window.reporter);
+    settings.kindOrder = KindOrderOf(settings.extras);
     window.Memo(Area::Memo4).Clear();
     window.Changed(Area::Memo4);
     window.Load(Area::Memo4, window.Label(kMainTemplatePathLabel));

@@ -7,14 +7,15 @@
 
 namespace tally {
 
-void SortTable(CharacterTable& table, std::int32_t lastRow, std::string_view sortKey) {
+void SortTable(CharacterTable& table, std::int32_t lastRow, std::string_view sortKey,
+               const KindOrder* kinds) {
     const Column* sortColumn = ColumnNamed(sortKey);
     if (sortColumn == nullptr || lastRow < 1) return;
     // A stable sort on "ranks above" leaves equal rows in file order, which is exactly the order
     // repeated passes of neighbour exchanges give, at n log n instead of n squared.
     std::stable_sort(table.begin(), table.begin() + lastRow + 1,
-                     [sortColumn](const CharacterRecord& a, const CharacterRecord& b) {
-                         return RanksAbove(*sortColumn, a, b);
+                     [sortColumn, kinds](const CharacterRecord& a, const CharacterRecord& b) {
+                         return RanksAbove(*sortColumn, a, b, kinds);
                      });
 }
 
