@@ -16,7 +16,7 @@ packages=(
   locales
   chromium python3 nginx-light
   clang-14 libclang-rt-14-dev
-  lintian desktop-file-utils appstream systemd man-db strace
+  lintian desktop-file-utils appstream systemd man-db strace acl
   debootstrap systemd-container
   g++-mingw-w64-x86-64-posix googletest wine wine64
   nsis icoutils zip unzip

@@ -103,6 +103,7 @@ expected_files=(
   usr/bin/Tallyhall usr/bin/Tallyset usr/bin/tallyhall-run usr/sbin/tallyhall-schedule
   usr/share/man/man1/Tallyhall.1.gz usr/share/man/man1/Tallyset.1.gz
   usr/share/man/man1/tallyhall-run.1.gz usr/share/man/man8/tallyhall-schedule.8.gz
+  usr/share/man/man5/tallyhall-settings.5.gz usr/libexec/tallyhall-run/tallyhall-run-report
   usr/share/applications/org.tallyhall.Tallyhall.desktop
   usr/share/applications/org.tallyhall.Tallyset.desktop
   usr/share/metainfo/org.tallyhall.Tallyhall.metainfo.xml
@@ -165,16 +166,28 @@ for page in "$scratch"/usr/share/man/man*/*.gz; do
     [ -z "$warnings" ] || fail "$(basename "$page") in $locale: $warnings"
   done
 done
-pass_since_mark "manual pages render without warnings"
+# A page names only the project's pages that its package holds, or one it depends on: the
+# console package's none of the windows'.
+for deb in "$gui_deb" "$run_deb"; do
+  holds="$(dpkg-deb -c "$deb" | sed -n 's|.*/man/man[0-9]/\([^/]*\)\.\([0-9]\)\.gz$|\1(\2)|p')"
+  [ "$deb" = "$run_deb" ] || holds+=$'\n'"$(dpkg-deb -c "$run_deb" | sed -n 's|.*/man/man[0-9]/\([^/]*\)\.\([0-9]\)\.gz$|\1(\2)|p')"
+  for page in $(dpkg-deb -c "$deb" | sed -n 's|.* \./\(usr/share/man/man[0-9]/.*\.gz\)$|\1|p'); do
+    for named in $(zcat "$scratch/$page" | sed -n 's/^\.BR \(Tally[a-z]*\|tallyhall[a-z\\-]*\) (\([0-9]\)).*/\1(\2)/p' | sed 's/\\-/-/g' | sort -u); do
+      grep -q -x -F "$named" <<<"$holds" || fail "$(basename "$page") names $named, which its package lacks"
+    done
+  done
+done
+pass_since_mark "manual pages render without warnings and name only pages their package has"
 
 echo "== systemd units"
 # Verified in a root of their own: the system's units, the packaged ones, the packaged program
 # and the shell (whose paths the service names) and the manual pages the units point to.
 units="$work/units"
-mkdir -p "$units/lib/systemd/system" "$units/usr/bin" "$units/bin"
+mkdir -p "$units/lib/systemd/system" "$units/usr/bin" "$units/bin" "$units/usr/libexec"
 cp -a /lib/systemd/system/. "$units/lib/systemd/system/"
 cp "$scratch"/lib/systemd/system/tallyhall-run@.* "$units/lib/systemd/system/"
 cp "$scratch/usr/bin/tallyhall-run" "$units/usr/bin/"
+cp -r "$scratch/usr/libexec/tallyhall-run" "$units/usr/libexec/"
 cp /bin/sh "$units/bin/sh"
 verify_units() {
   MANPATH="$scratch/usr/share/man" systemd-analyze verify --root="$units" "$@" 2>&1
@@ -273,10 +286,11 @@ mkdir -p "$units/etc/systemd/system/tallyhall-run@$instance.service.d"
 printf '%s\n' "$out" >"$units/etc/systemd/system/tallyhall-run@$instance.service.d/50-tallyhall-schedule.conf"
 report="$(verify_units "tallyhall-run@$instance.service")"
 [ -z "$report" ] || fail "systemd-analyze verify of the drop-in: $report"
-# Refusals, each with one line on standard error and status 1.
+# Refusals, each with one line on standard error (and the commands of its fix) and status 1.
+# No message names an empty path.
 refuse() {
   capture "$schedule" "$@"
-  if [ "$status" -ne 1 ] || [ "$(wc -l <"$work/stderr")" -ne 1 ]; then
+  if [ "$status" -ne 1 ] || [ "$(grep -c -v '^  ' "$work/stderr")" -ne 1 ] || [[ "$err" == *": " || "$err" == *": ;"* ]]; then
     fail "tallyhall-schedule $*: status $status, stderr $err"
   fi
 }
@@ -286,6 +300,7 @@ refuse --print --user no-such-user "$sites/$odd_work"
 refuse --print --user daemon "$sites/work"  # its output directory does not exist
 refuse --print --user daemon "$sites/www"   # no setup.txt
 refuse --print --user daemon "$sites/nowhere"
+refuse --print --user daemon ""
 pass_since_mark "tallyhall-schedule finds the output directory and refuses what it must"
 
 # The decimal separator of the pages: the operator's locale, or the one asked for.
@@ -310,69 +325,199 @@ SH
 printf '#!/bin/sh\nexit 1\n' >"$work/no-locales/dpkg-query"
 chmod +x "$work/no-locales/locale" "$work/no-locales/dpkg-query"
 capture env PATH="$work/no-locales:$PATH" "$schedule" --print --decimal , --user daemon "$sites/work"
-grep -q -F "fix: apt install locales && sed -i 's/^# *\(ru_RU.UTF-8 UTF-8\)\$/\1/' /etc/locale.gen && locale-gen" \
+grep -q -x -F "  apt install locales && sed -i 's/^# *\(ru_RU.UTF-8 UTF-8\)\$/\1/' /etc/locale.gen && locale-gen" \
   <<<"$err" && [ "$status" -eq 1 ] || fail "tallyhall-schedule without a comma locale: status $status, $err"
 capture "$schedule" --print --decimal ';' --user daemon "$sites/work"
 [ "$status" -eq 2 ] || fail "tallyhall-schedule --decimal ';': status $status, $err"
 pass_since_mark "tallyhall-schedule writes the decimal separator of the operator's locale or of --decimal"
 
-# Access as the kernel grants it, and the one fix that works for the user: for each layout of
-# the folders above the character save and of the save itself, the fix the check must print
-# (none: no line). nobody's own group is nogroup; daemon is a group it is not in; 4242 owns.
-# home; saves; save; user; fix
-if [ "$(id -u)" -eq 0 ] && id nobody >/dev/null 2>&1 && id www-data >/dev/null 2>&1; then
+# Access as the kernel grants it, and the fix that works for the user alone: for each layout of
+# the folders above the character save and of the save itself, the fix the check must print, its
+# commands joined by " | " (none: no line). ACL entries name the user; nothing asks for a group
+# to be joined or a file to be readable by everyone. nobody's own group is nogroup; daemon is a
+# group it is not in; 4242 owns. The account saves, the save's folder and the output folder get
+# tables of their own. A file system given last is what findmnt says the files lie on: one
+# without POSIX ACLs gets the bits, the run's own group for the save and passage for a folder.
+# home; saves; save; user; fix; file system
+problem_of() {  # the text a problem line holds; prints it with its commands joined by " | "
+  awk -v what="$1" 'index($0, what) { found = 1; printf "%s", $0; next }
+    found && /^  / { sub(/^  /, ""); printf " | %s", $0; next } found { exit }' <<<"$err"
+}
+if [ "$(id -u)" -eq 0 ] && id nobody >/dev/null 2>&1 && id www-data >/dev/null 2>&1 \
+  && command -v setfacl >/dev/null; then
   mark
   access_cases=(
     "750 4242:nogroup;750 4242:nogroup;640 4242:nogroup;nobody;"
-    "750 4242:daemon;750 4242:daemon;640 4242:daemon;nobody;adduser nobody daemon"
+    "750 4242:daemon;750 4242:daemon;640 4242:daemon;nobody;setfacl -m u:nobody:x HOME | setfacl -m u:nobody:x SAVES | setfacl -m u:nobody:r SAVE | setfacl -d -m u:nobody:r,g::r--,o::--- SAVES"
     # A member of the folder's group gets the group's bits, whatever the others' say.
-    "701 4242:nogroup;755 0:0;644 0:0;nobody;chmod g+x HOME"
-    "700 4242:daemon;755 0:0;644 0:0;nobody;chmod g+x HOME && adduser nobody daemon"
-    # Entered through the others' bits now, but not once the user is in the folder's group.
-    "705 4242:daemon;750 4242:daemon;640 4242:daemon;nobody;chmod g+x HOME && adduser nobody daemon"
-    "750 0:0;755 0:0;644 0:0;nobody;chmod o+x HOME"
-    "755 0:0;755 0:0;600 0:0;nobody;chgrp nogroup SAVE && chmod g+r SAVE"
+    "701 4242:nogroup;755 0:0;644 0:0;nobody;setfacl -m u:nobody:x HOME"
+    "700 4242:daemon;755 0:0;644 0:0;nobody;setfacl -m u:nobody:x HOME"
+    "705 4242:daemon;750 4242:daemon;640 4242:daemon;nobody;setfacl -m u:nobody:x SAVES | setfacl -m u:nobody:r SAVE | setfacl -d -m u:nobody:r,g::r--,o::--- SAVES"
+    "750 0:0;755 0:0;644 0:0;nobody;setfacl -m u:nobody:x HOME"
+    "755 0:0;755 0:0;600 0:0;nobody;setfacl -m u:nobody:r SAVE | setfacl -d -m u:nobody:r,g::---,o::--- SAVES"
     "755 0:0;755 0:0;044 nobody:daemon;nobody;chmod u+r SAVE"
-    # The web server's user joins no group: the fix is a user of its own.
-    "750 4242:daemon;750 4242:daemon;640 4242:daemon;www-data;run it as a user of its own instead"
+    # The web server's user is warned, and given the one file, never a group.
+    "750 4242:daemon;750 4242:daemon;640 4242:daemon;www-data;setfacl -m u:www-data:x HOME | setfacl -m u:www-data:x SAVES | setfacl -m u:www-data:r SAVE | setfacl -d -m u:www-data:r,g::r--,o::--- SAVES"
+    "750 0:0;755 0:0;600 0:0;nobody;chmod o+x HOME | chgrp nogroup SAVE && chmod g+r SAVE;nfs"
+    "750 4242:daemon;750 4242:daemon;640 4242:daemon;www-data;run it as a user of its own instead: tallyhall-schedule --user tallyhall;cifs"
   )
+  mkdir -p "$work/fs-stub"
+  cat >"$work/fs-stub/findmnt" <<'SH'
+#!/bin/sh
+case " $* " in *" FSTYPE "*) echo "$TALLY_TEST_FSTYPE" ;; *) exec /usr/bin/findmnt "$@" ;; esac
+SH
+  chmod +x "$work/fs-stub/findmnt"
   chmod 711 "$work"
+  # A ranking of its own for each case: its save under a home of the game's, its output folder
+  # the user's.
+  place_ranking() {  # place, user
+    home="$1/home/sphere"
+    mkdir -p "$home/saves" "$1/accounts"
+    cp -r "$scratch/$docs/examples" "$1/ranking"
+    mv "$1/ranking/spherechars.scp" "$home/saves/"
+    mv "$1/ranking/sphereaccu.scp" "$1/accounts/"
+    sed -i -e "1s|^.*\r\$|$1/accounts/sphereaccu.scp\r|" -e "2s|^.*\r\$|$home/saves/spherechars.scp\r|" \
+      "$1/ranking/setup.txt"
+    touch "$1/ranking/tallyhall-run.log"
+    chown -R "$2:" "$1/ranking/output" "$1/ranking/tallyhall-run.log"
+  }
+  expand() {  # a fix of a table, with the paths of the case put in
+    local fix="${1//HOME/$home}"
+    fix="${fix//SAVES/$home/saves}"
+    fix="${fix//SAVE/$home/saves/spherechars.scp}"
+    fix="${fix//ACCOUNTS/$place/accounts}"
+    fix="${fix//OUTPUT/$place/ranking/output}"
+    printf '%s' "$fix"
+  }
+  # The game saves as the folder's owner, to a new file renamed over the old one, with the umask
+  # that gave the save its mode: the new file has no ACL entry but what the folder's default gives.
+  save_by_renaming() {  # the saves folder
+    local mode
+    mode="$(stat -c %a "$1/spherechars.scp")"
+    setpriv --reuid="$(stat -c %u "$1")" --regid="$(stat -c %g "$1")" --clear-groups -- sh -c \
+      "cd '$1' && umask $(printf '%03o' $((0777 & ~0$mode))) && cat spherechars.scp >.new && mv .new spherechars.scp"
+  }
   number=0
   for case in "${access_cases[@]}"; do
-    IFS=';' read -r home_layout saves_layout save_layout user expected <<<"$case"
+    IFS=';' read -r home_layout saves_layout save_layout user expected fs <<<"$case"
     number=$((number + 1))
     place="$work/access/$number"
-    home="$place/home/sphere"
-    mkdir -p "$home/saves"
-    cp -r "$scratch/$docs/examples" "$place/ranking"
-    mv "$place/ranking/spherechars.scp" "$home/saves/"
-    sed -i "2s|^.*\r\$|$home/saves/spherechars.scp\r|" "$place/ranking/setup.txt"
-    touch "$place/ranking/tallyhall-run.log"
-    chown -R "$user:" "$place/ranking/output" "$place/ranking/tallyhall-run.log"
+    place_ranking "$place" "$user"
+    stub=()
+    [ -z "$fs" ] || stub=(env PATH="$work/fs-stub:$PATH" TALLY_TEST_FSTYPE="$fs")
     for layout in "$home_layout|$home" "$saves_layout|$home/saves" "$save_layout|$home/saves/spherechars.scp"; do
       read -r mode owner <<<"${layout%%|*}"
       chown "$owner" "${layout#*|}"
       chmod "$mode" "${layout#*|}"
     done
-    expected="${expected//HOME/$home}"
-    expected="${expected//SAVE/$home/saves/spherechars.scp}"
-    capture "$schedule" --check --user "$user" --decimal . "$place/ranking"
-    line="$(grep -F 'spherechars.scp (the character save' <<<"$err" || true)"
+    expected="$(expand "$expected")"
+    capture "${stub[@]}" "$schedule" --check --user "$user" --decimal . "$place/ranking"
+    line="$(problem_of 'spherechars.scp (the character save')"
     if [ -z "$expected" ]; then
       [ -z "$line" ] || fail "access layout $number: expected no problem, got: $line"
-    elif [[ "$line" != *"; fix: $expected"* ]]; then
+    elif [[ "$expected" == "run it as"* ]]; then
+      [[ "$line" == *"keeps no ACLs ($fs)"*"$expected"* ]] || fail "access layout $number ($case): got: $err"
+      continue
+    elif [[ "$line" != *"; fix, as root: | $expected" ]]; then
       fail "access layout $number ($case): got: $err"
     fi
-    if [ "$user" = www-data ] && { grep -q -F "adduser www-data" <<<"$err" \
-      || ! grep -q -F "warning: www-data is the web server's user" <<<"$err"; }; then
-      fail "access layout $number: no warning for the web server's user, or it is to join a group: $err"
+    if [ "$user" = www-data ] && ! grep -q -F "warning: www-data is the web server's user" <<<"$err"; then
+      fail "access layout $number: no warning for the web server's user: $err"
     fi
-    # The account save is not the run's to read.
-    ! grep -q -F 'sphereaccu' <<<"$err" || fail "access layout $number asks for the account save: $err"
+    # Only the run's own group, where no ACL can be set, is given the save.
+    if grep -q -E 'adduser|chmod o\+r|sphereaccu' <<<"$err" \
+      || { [ -z "$fs" ] && grep -q -F 'chmod g+r' <<<"$err"; }; then
+      fail "access layout $number asks for a group, everyone's read or the account save: $err"
+    fi
+    # Following the fix, the same check passes, and the game's own save by renaming keeps it.
+    if [ -n "$expected" ]; then
+      while IFS= read -r command; do sh -c "$command"; done <<<"${expected// | /$'\n'}"
+      # Without ACLs nothing keeps a save written anew open to the user.
+      [ -n "$fs" ] || save_by_renaming "$home/saves"
+      capture "${stub[@]}" "$schedule" --check --user "$user" --decimal . "$place/ranking"
+      [ "$status" -eq 0 ] || fail "access layout $number: after the fixes and a save by renaming: $err"
+    fi
   done
-  pass_since_mark "tallyhall-schedule works out access as the kernel does and names the fix that works"
+  pass_since_mark "tallyhall-schedule works out access as the kernel does and gives the user the save alone"
+
+  # Who may read the account save, or a file of its folder named like it, and the fix: a line
+  # for the reader named, none where nobody but the game reads it.
+  # account; its backup; reader; fix
+  mark
+  account_cases=(
+    "600 4242:daemon;;nobody;"
+    "644 4242:daemon;;nobody;chmod o-r ACCOUNTS/sphereaccu.scp"
+    "644 4242:daemon;;www-data;chmod o-r ACCOUNTS/sphereaccu.scp"
+    "640 4242:nogroup;;nobody;chmod g-r ACCOUNTS/sphereaccu.scp"
+    "600 4242:daemon acl;;nobody;setfacl -x u:nobody ACCOUNTS/sphereaccu.scp"
+    "600 4242:daemon;604 4242:daemon;nobody;chmod o-r ACCOUNTS/sphereaccu.scp.bak"
+    "600 nobody:daemon;;nobody;chown 4242 ACCOUNTS/sphereaccu.scp"
+  )
+  for case in "${account_cases[@]}"; do
+    IFS=';' read -r account_layout backup_layout reader expected <<<"$case"
+    number=$((number + 1))
+    place="$work/access/$number"
+    place_ranking "$place" nobody
+    chown 4242 "$place/accounts"
+    read -r mode owner acl <<<"$account_layout"
+    chown "$owner" "$place/accounts/sphereaccu.scp"
+    chmod "$mode" "$place/accounts/sphereaccu.scp"
+    [ -z "$acl" ] || setfacl -m u:nobody:r "$place/accounts/sphereaccu.scp"
+    if [ -n "$backup_layout" ]; then
+      read -r mode owner <<<"$backup_layout"
+      cp "$place/accounts/sphereaccu.scp" "$place/accounts/sphereaccu.scp.bak"
+      chown "$owner" "$place/accounts/sphereaccu.scp.bak"
+      chmod "$mode" "$place/accounts/sphereaccu.scp.bak"
+    fi
+    expected="$(expand "$expected")"
+    capture "$schedule" --check --user nobody --decimal . "$place/ranking"
+    line="$(problem_of " can read $place/accounts/")"
+    if [ -z "$expected" ]; then
+      [ -z "$line" ] && [ "$status" -eq 0 ] || fail "account save $case: expected no problem, got: $err"
+    elif [ "$status" -ne 1 ] || [[ "$line" != *"players' passwords; fix, as root: | $expected" ]] \
+      || [[ "$line" != *"$reader"*" can read "* ]]; then
+      fail "account save $case: status $status, got: $err"
+    fi
+  done
+  pass_since_mark "tallyhall-schedule refuses an account save that the run's or the web server's user can read"
+
+  # The output folder: the user's to write and to enter; never given to the web server's user.
+  # mode; owner; user; fix
+  mark
+  output_cases=(
+    "755;nobody;nobody;"
+    # Writable but not enterable: a page can be neither made nor replaced.
+    "200;nobody;nobody;chmod u+wx OUTPUT"
+    "755;root;nobody;chown -R nobody: OUTPUT"
+    "777;root;nobody;"
+  )
+  for case in "${output_cases[@]}"; do
+    IFS=';' read -r mode owner user expected <<<"$case"
+    number=$((number + 1))
+    place="$work/access/$number"
+    place_ranking "$place" "$user"
+    chown "$owner:" "$place/ranking/output"
+    chmod "$mode" "$place/ranking/output"
+    expected="$(expand "$expected")"
+    capture "$schedule" --check --user "$user" --decimal . "$place/ranking"
+    line="$(problem_of 'the output directory')"
+    if [ -z "$expected" ]; then
+      [ -z "$line" ] || fail "output folder $case: expected no problem, got: $err"
+    elif [[ "$line" != *"; fix, as root: | $expected" ]]; then
+      fail "output folder $case: got: $err"
+    fi
+  done
+  # The web server's user: told to take a user of its own, never handed the pages.
+  place="$work/access/web-output"
+  place_ranking "$place" root
+  capture "$schedule" --check --user www-data --decimal . "$place/ranking"
+  if grep -q -F 'chown -R www-data' <<<"$err" \
+    || ! grep -q -F "run it as a user of its own instead: tallyhall-schedule --user tallyhall" <<<"$err"; then
+    fail "the web server's user is handed the pages or not told of a user of its own: $err"
+  fi
+  pass_since_mark "tallyhall-schedule checks the output folder can be written and entered"
 else
-  echo "skipped: the access layouts (they need root and the users nobody and www-data)"
+  echo "skipped: the access layouts (they need root, setfacl and the users nobody and www-data)"
 fi
 
 echo "== Command lines"
@@ -432,7 +577,7 @@ else
   cp -r "$examples" "$work/built"
   capture in_dir "$work/empty" "$build/bin/tallyhall-run" -C "$work/built"
   if [ "$status" -eq 0 ] && [ -z "$out$err" ] && [ "$ranked" -eq 1 ] \
-    && diff -r "$work/packaged/output" "$work/built/output" >&2; then
+    && "$root/scripts/same-pages.sh" "$work/packaged/output" "$work/built/output" >&2; then
     pass "the packaged tallyhall-run writes the pages of the build tree's ($(find "$work/built/output" -type f | wc -l) pages)"
   else
     fail "the pages of the packaged and the build tree's tallyhall-run differ (status $status, $out $err)"
@@ -448,7 +593,7 @@ cp -r "$examples" "$work/window-on"
 sed -i '4s/^1\r$/0\r/' "$work/window-on/setup.txt"
 capture in_dir "$work/window-on" "$scratch/usr/bin/Tallyhall"
 if [ "$status" -eq 0 ] && [ -z "$out$err" ] && [ "$ranked" -eq 1 ] \
-  && diff -r "$work/packaged/output" "$work/window-on/output" >&2; then
+  && "$root/scripts/same-pages.sh" "$work/packaged/output" "$work/window-on/output" >&2; then
   pass "the packaged Tallyhall, unattended, writes the same pages"
 else
   fail "the packaged Tallyhall, unattended: status $status, $out $err"
@@ -458,7 +603,7 @@ cp -r "$work/window-on" "$work/window-elsewhere"
 rm -r "$work/window-elsewhere/output" && mkdir "$work/window-elsewhere/output"
 capture in_dir "$work/empty" "$scratch/usr/bin/Tallyhall" -C "$work/window-elsewhere"
 if [ "$status" -eq 0 ] && [ -z "$out$err" ] \
-  && diff -r "$work/packaged/output" "$work/window-elsewhere/output" >&2; then
+  && "$root/scripts/same-pages.sh" "$work/packaged/output" "$work/window-elsewhere/output" >&2; then
   pass "the packaged Tallyhall -C DIR ranks DIR"
 else
   fail "the packaged Tallyhall -C DIR: status $status, $out $err"

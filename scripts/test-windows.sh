@@ -96,7 +96,7 @@ for windows in "ru_RU.UTF-8 ." "ru_RU.UTF-8 ," "C.UTF-8 ."; do
   else
     (cd "$work/windows" && LC_ALL=$windows_locale LANG=$windows_locale wine "$program" < /dev/null)
   fi
-  if ! diff -r "$work/linux/output" "$work/windows/output" > "$work/differences"; then
+  if ! "$root/scripts/same-pages.sh" "$work/linux/output" "$work/windows/output" > "$work/differences"; then
     echo "tallyhall-run.exe under $windows_locale with the separator '$separator' ranks examples/" \
       "differently:" >&2
     head -20 "$work/differences" >&2

@@ -132,7 +132,7 @@ if ! wine "$programs\\tallyhall-run.exe" -C "$ranking" < /dev/null > "$work/run.
   cat "$work/run.log" >&2
   fail "the installed tallyhall-run.exe failed in $ranking"
 fi
-diff -r "$work/linux/output" "$ranking_folder/output" > /dev/null \
+"$root/scripts/same-pages.sh" "$work/linux/output" "$ranking_folder/output" > /dev/null \
   || fail "the installed program ranks the example otherwise than the Linux program"
 pass_since_mark "the installed tallyhall-run.exe ranks the example in $ranking as on Linux"
 
@@ -145,7 +145,7 @@ tr -d '\r' < "$stage/README-en.txt" | sed -n '/^  @echo off/,/^  if errorlevel/{
 [ "$(wc -l < "$ranking_folder/rank.bat")" = 3 ] || fail "no batch file in the read-me"
 (cd "$work" && wine cmd /c "$ranking\\rank.bat" < /dev/null > "$work/bat.log" 2>&1) \
   || fail "the read-me's batch file failed: $(head -3 "$work/bat.log")"
-diff -r "$work/linux/output" "$ranking_folder/output" > /dev/null \
+"$root/scripts/same-pages.sh" "$work/linux/output" "$ranking_folder/output" > /dev/null \
   || fail "the read-me's batch file does not rank its folder"
 rm "$ranking_folder/rank.bat"
 pass_since_mark "the read-me's batch file ranks its own Cyrillic folder through -C \"%~dp0\""

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "common/system/working_folder_places.h"
+#include "common/system/folders.h"
 
 namespace tally {
 

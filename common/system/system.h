@@ -226,6 +226,18 @@ std::vector<std::string> ProgramArguments(int argc, char** argv);
 // also when 1251 could not hold the name) and returns false.
 bool ChangeDirectory(std::string_view program, const std::string& directory);
 
+// The user who owns the pages' folder, where it is not root and this process runs as root: a
+// run as root would leave there pages that user's own runs cannot replace. outputPrefix is the
+// fifth line of setup.txt, which the page names are put after; the folder is the part before its
+// last separator, the working directory without one. Nothing when not root, for a folder of
+// root's or one that cannot be looked at, and always on Windows. Texts in code page 1251.
+struct OtherOwner {
+    std::string user;  // its name, or its number where it has none
+    std::string folder;
+    std::string workingDirectory;  // absolute
+};
+std::optional<OtherOwner> OtherOwnerOfOutputForRoot(const std::string& outputPrefix);
+
 // The value of an environment variable, nothing when it is unset.
 std::optional<std::string> EnvironmentValue(const char* name);
 

@@ -1,6 +1,7 @@
 // The system layer on POSIX: file names written in UTF-8.
 #include <dirent.h>
 #include <fcntl.h>
+#include <pwd.h>
 #include <sched.h>
 #include <signal.h>
 #include <sys/file.h>
@@ -611,6 +612,33 @@ bool LocalDate(std::int64_t seconds, int& year, int& month, int& day) {
 }  // namespace internal
 
 std::string ReasonOf(Fault fault) { return std::strerror(ErrorOf(fault)); }
+
+std::optional<OtherOwner> OtherOwnerOfOutputForRoot(const std::string& outputPrefix) {
+    if (::geteuid() != 0) return std::nullopt;
+    const std::size_t separator = LastSeparator(outputPrefix);
+    const std::string folder = separator == std::string::npos ? std::string(".")
+                               : separator == 0               ? std::string("/")
+                                                              : outputPrefix.substr(0, separator);
+    struct stat status;
+    if (::stat(Native(folder).c_str(), &status) != 0 || status.st_uid == 0) return std::nullopt;
+    OtherOwner owner;
+    const struct passwd* entry = ::getpwuid(status.st_uid);
+    owner.user = entry != nullptr ? Utf8ToCp1251(entry->pw_name) : std::to_string(status.st_uid);
+    std::vector<char> buffer(4096);
+    while (::getcwd(buffer.data(), buffer.size()) == nullptr) {
+        if (errno != ERANGE) return std::nullopt;
+        buffer.resize(buffer.size() * 2);
+    }
+    owner.workingDirectory = Utf8ToCp1251(buffer.data());
+    owner.folder = folder;
+    if (folder.front() != '/') {
+        owner.folder = owner.workingDirectory;
+        owner.folder += '/';
+        owner.folder += folder;
+    }
+    return owner;
+}
+
 namespace {
 
 // A reader of a mapped file that a writer shortened meanwhile touches pages past the file's new

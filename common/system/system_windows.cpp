@@ -559,6 +559,9 @@ bool LocalDate(std::int64_t seconds, int& year, int& month, int& day) {
 }  // namespace internal
 
 std::string ReasonOf(Fault fault) { return SystemReason(ErrorOf(fault)); }
+
+// Windows has no root whose files another user's runs could not replace.
+std::optional<OtherOwner> OtherOwnerOfOutputForRoot(const std::string&) { return std::nullopt; }
 namespace {
 
 // Whether an open file lies on a disk of this machine. A view of a file on a network share that

@@ -463,27 +463,8 @@ LRESULT TextArea::TextLength() const {
     return static_cast<LRESULT>(length);
 }
 
-LRESULT TextArea::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+std::optional<LRESULT> TextArea::KeyboardMessage(UINT message, WPARAM wParam) {
     switch (message) {
-        case WM_PAINT:
-            return Paint(), 0;
-        case WM_ERASEBKGND:
-            return 1;
-        case WM_SETCURSOR:
-            if (LOWORD(lParam) != HTCLIENT) break;
-            SetCursor(LoadCursorW(nullptr, MAKEINTRESOURCEW(32513)));  // IDC_IBEAM
-            return TRUE;
-        case WM_SIZE:
-            return ShowState(), 0;
-        case WM_SETFONT:
-            // The window's font at another DPI: the metrics follow it, and the caret.
-            font_ = reinterpret_cast<HFONT>(wParam);
-            TakeMetrics();
-            ShowState();
-            if (focused_) Focus(true);
-            return 0;
-        case WM_GETFONT:
-            return reinterpret_cast<LRESULT>(font_);
         case WM_SETFOCUS:
         case WM_KILLFOCUS:
             return Focus(message == WM_SETFOCUS), 0;
@@ -499,6 +480,20 @@ LRESULT TextArea::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_SYSCHAR:
             if (wParam == VK_BACK) return 0;  // the undo above; no beep
             break;
+        case WM_GETDLGCODE:
+            return DLGC_WANTARROWS | DLGC_WANTCHARS;
+        default:
+            break;
+    }
+    return std::nullopt;
+}
+
+std::optional<LRESULT> TextArea::MouseMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+        case WM_SETCURSOR:
+            if (LOWORD(lParam) != HTCLIENT) break;
+            SetCursor(LoadCursorW(nullptr, MAKEINTRESOURCEW(32513)));  // IDC_IBEAM
+            return TRUE;
         case WM_LBUTTONDOWN:
             return Press(lParam, (wParam & MK_SHIFT) != 0), 0;
         case WM_LBUTTONDBLCLK:
@@ -519,8 +514,31 @@ LRESULT TextArea::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             return Scroll(message == WM_VSCROLL ? SB_VERT : SB_HORZ, LOWORD(wParam)), 0;
         case WM_CONTEXTMENU:
             return ContextMenu(lParam), 0;
-        case WM_GETDLGCODE:
-            return DLGC_WANTARROWS | DLGC_WANTCHARS;
+        default:
+            break;
+    }
+    return std::nullopt;
+}
+
+LRESULT TextArea::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (const std::optional<LRESULT> result = KeyboardMessage(message, wParam)) return *result;
+    if (const std::optional<LRESULT> result = MouseMessage(message, wParam, lParam)) return *result;
+    switch (message) {
+        case WM_PAINT:
+            return Paint(), 0;
+        case WM_ERASEBKGND:
+            return 1;
+        case WM_SIZE:
+            return ShowState(), 0;
+        case WM_SETFONT:
+            // The window's font at another DPI: the metrics follow it, and the caret.
+            font_ = reinterpret_cast<HFONT>(wParam);
+            TakeMetrics();
+            ShowState();
+            if (focused_) Focus(true);
+            return 0;
+        case WM_GETFONT:
+            return reinterpret_cast<LRESULT>(font_);
         case WM_GETTEXTLENGTH:
             return TextLength();
         case WM_GETTEXT:
@@ -530,9 +548,8 @@ LRESULT TextArea::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         case EM_GETLINECOUNT:
             return static_cast<LRESULT>(editor_.ShownLineCount());
         default:
-            break;
+            return WindowObject::HandleMessage(message, wParam, lParam);
     }
-    return WindowObject::HandleMessage(message, wParam, lParam);
 }
 
 }  // namespace tally::win32

@@ -40,6 +40,10 @@ class TextArea : public WindowObject {
 
   private:
     LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+    // The keyboard's and the mouse's messages; nothing for a message the area leaves to the
+    // system.
+    std::optional<LRESULT> KeyboardMessage(UINT message, WPARAM wParam);
+    std::optional<LRESULT> MouseMessage(UINT message, WPARAM wParam, LPARAM lParam);
     // The steps of HandleMessage, one a kind of message.
     void Paint();
     void Focus(bool gained);

@@ -52,13 +52,6 @@ void WindowObject::Create(const wchar_t* className, DWORD exStyle, std::wstring_
     owned_.reset(window_);
 }
 
-LRESULT WindowObject::KeepOuterSize(LPARAM minMaxInfo, layout::Size outer) {
-    auto* limits = reinterpret_cast<MINMAXINFO*>(minMaxInfo);
-    limits->ptMinTrackSize = {outer.width, outer.height};
-    limits->ptMaxTrackSize = limits->ptMinTrackSize;
-    return 0;
-}
-
 LRESULT WindowObject::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     return DefWindowProcW(window_, message, wParam, lParam);
 }

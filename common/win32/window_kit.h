@@ -30,9 +30,6 @@ class WindowObject {
     void Create(const wchar_t* className, DWORD exStyle, std::wstring_view caption, DWORD style,
                 RECT outer, HWND parent, HMENU menuOrId, UINT classStyle = 0);
     virtual LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
-    // The answer of a main window to WM_GETMINMAXINFO: neither larger nor smaller than its fixed
-    // outer size.
-    static LRESULT KeepOuterSize(LPARAM minMaxInfo, layout::Size outer);
     // The owned window: destroyed with this object unless the system destroyed it first.
     void Destroyed() { owned_.release(); }
 

@@ -22,7 +22,7 @@ GeneratorForm::GeneratorForm(ErrorReporter& reporter) : reporter_(reporter) {
 void GeneratorForm::AreaEdited(Area area) {
     // What the operator typed is the save a run reads, as it stands.
     if (area == Area::Memo3) incompleteSave_.clear();
-    Window().Changed(area);
+    Storage().Changed(area);
 }
 
 void GeneratorForm::LoadSaveArea(Area area, const std::string& fileName) {
@@ -93,13 +93,13 @@ void GeneratorForm::LoadSetupAndSaves(SetupLabels labels) {
 void GeneratorForm::ReadCharacters() {
     // The area shows what was read; a run does not rank a save the server was still writing.
     if (!saveOnDisk_ && !incompleteSave_.empty()) throw Incomplete(incompleteSave_);
-    tally::ReadCharacters(Window(), settings_, table_, lastRow_, scanFound_,
+    tally::ReadCharacters(Storage(), settings_, table_, lastRow_, scanFound_,
                           saveOnDisk_ ? &*saveOnDisk_ : nullptr, scanSplit_);
 }
 
 void GeneratorForm::WritePages() {
     try {
-        tally::WritePages(Window(), settings_, table_, lastRow_, characterTemplate_);
+        tally::WritePages(Storage(), settings_, table_, lastRow_, characterTemplate_);
     } catch (Failure& failure) {
         // The progress bar refuses a run that ranks nobody; the scan knows why there is nobody.
         if (lastRow_ < 0 && failure.Reason().empty())

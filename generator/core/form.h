@@ -85,7 +85,7 @@ class GeneratorForm {
     // The steps of one run, in their order; each throws Failure. Each is a function of the header
     // of its name (load_run_settings.h, read_characters.h, skill_scores.h, ranking.h,
     // page_writer.h) over the table and the settings; these lend it the window's state.
-    void LoadRunSettings() { tally::LoadRunSettings(Window(), settings_, lastRow_); }
+    void LoadRunSettings() { tally::LoadRunSettings(Storage(), settings_, lastRow_); }
     void ReadCharacters();
     void SumSkills() { tally::SumSkills(table_, lastRow_); }
     void SortTable() {
@@ -94,7 +94,7 @@ class GeneratorForm {
     }
     void WritePages();
     void WriteCharacterPage(int row) {
-        tally::WriteCharacterPage(Window(), settings_, table_[static_cast<std::size_t>(row)],
+        tally::WriteCharacterPage(Storage(), settings_, table_[static_cast<std::size_t>(row)],
                                   characterTemplate_);
     }
     void ClearTable() { tally::ClearTable(table_, lastRow_); }
@@ -107,8 +107,8 @@ class GeneratorForm {
     void SplitScansAt(std::optional<std::size_t> offset) { scanSplit_ = offset; }
 
   private:
-    FormStorage Window() { return {memos_, labels_, gauge_, observer_, reporter_, warnedUtf8_}; }
-    void LoadArea(Area area, const std::string& fileName) { Window().Load(area, fileName); }
+    FormStorage Storage() { return {memos_, labels_, gauge_, observer_, reporter_, warnedUtf8_}; }
+    void LoadArea(Area area, const std::string& fileName) { Storage().Load(area, fileName); }
     // Start-up's and "reload all"'s loading of Memo2 and Memo3.
     void LoadSaveArea(Area area, const std::string& fileName);
     // What the operator saves must survive a power cut; a page is made again at the next run.

@@ -1,6 +1,7 @@
 // TOP.json and the ranks it measures movement against.
 #include "generator/pages/ranking_data.h"
 
+#include <array>
 #include <charconv>
 #include <unordered_map>
 #include <unordered_set>
@@ -164,6 +165,76 @@ bool SkillShown(const RunSettings& settings, std::size_t k) {
 
 }  // namespace
 
+namespace {
+
+// A list of the shown names: the columns, or the skills where the pages show them.
+template <typename Shown, typename Names>
+void AppendShownNames(std::string& json, const Names& names, Shown shown) {
+    json += '[';
+    const char* separator = "";
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (!shown(i)) continue;
+        json += separator;
+        AppendJsonString(json, names[i]);
+        separator = ", ";
+    }
+    json += ']';
+}
+
+void AppendColumnValue(std::string& json, const Column& column, const CharacterRecord& row) {
+    switch (column.format) {
+        case ColumnFormat::kInteger:
+            json += IntToStr(row.*column.integer);
+            break;
+        case ColumnFormat::kText:
+            AppendJsonString(json, row.*column.text);
+            break;
+        case ColumnFormat::kGeneral:
+            AppendJsonNumber(json, row.*column.general);
+            break;
+    }
+}
+
+// One character: its rank, name, page, shown values and skills, and its rank in the reference.
+void AppendCharacter(std::string& json, const RunSettings& settings, bool skillPages,
+                     const CharacterRecord& row, std::int32_t rank,
+                     const std::unordered_map<std::string_view, std::size_t>& formerRanks) {
+    json += "{\"rank\": " + std::to_string(rank) + ", \"name\": ";
+    AppendJsonString(json, row.Name);
+    json += ", \"page\": ";
+    if (skillPages && !WhyNoPage(row.Name)) {
+        AppendJsonString(json, PageHref(row.Name));
+    } else {
+        json += "null";
+    }
+    json += ", \"values\": {";
+    const char* separator = "";
+    for (std::size_t c = 0; c < kColumns.size(); ++c) {
+        if (!ColumnShown(settings, c)) continue;
+        json += separator;
+        AppendJsonString(json, kColumns[c].key);
+        json += ": ";
+        AppendColumnValue(json, kColumns[c], row);
+        separator = ", ";
+    }
+    json += "}, \"skills\": {";
+    separator = "";
+    for (std::size_t k = 0; skillPages && k < kSkillList.size(); ++k) {
+        if (!SkillShown(settings, k)) continue;
+        json += separator;
+        AppendJsonString(json, kSkillList[k]);
+        json += ": ";
+        AppendJsonNumber(json, row.Skills[k] / 10);
+        separator = ", ";
+    }
+    json += "}, \"was\": ";
+    const auto former = formerRanks.find(row.Name);
+    json += former != formerRanks.end() ? std::to_string(former->second) : "null";
+    json += "}";
+}
+
+}  // namespace
+
 std::string RankingJson(const RunSettings& settings, const CharacterTable& table,
                         std::int32_t lastRow, std::string_view title, const std::string& generated,
                         const KeptRanking* reference) {
@@ -183,23 +254,14 @@ std::string RankingJson(const RunSettings& settings, const CharacterTable& table
     } else {
         json += "null";
     }
-    json += ",\n \"columns\": [";
-    const char* separator = "";
-    for (std::size_t c = 0; c < kColumns.size(); ++c) {
-        if (!ColumnShown(settings, c)) continue;
-        json += separator;
-        AppendJsonString(json, kColumns[c].key);
-        separator = ", ";
-    }
-    json += "],\n \"skills\": [";
-    separator = "";
-    for (std::size_t k = 0; skillPages && k < kSkillList.size(); ++k) {
-        if (!SkillShown(settings, k)) continue;
-        json += separator;
-        AppendJsonString(json, kSkillList[k]);
-        separator = ", ";
-    }
-    json += "],\n \"reference\": ";
+    json += ",\n \"columns\": ";
+    std::array<std::string_view, kColumns.size()> columnKeys;
+    for (std::size_t c = 0; c < kColumns.size(); ++c) columnKeys[c] = kColumns[c].key;
+    AppendShownNames(json, columnKeys, [&](std::size_t c) { return ColumnShown(settings, c); });
+    json += ",\n \"skills\": ";
+    AppendShownNames(json, kSkillList,
+                     [&](std::size_t k) { return skillPages && SkillShown(settings, k); });
+    json += ",\n \"reference\": ";
     std::unordered_map<std::string_view, std::size_t> formerRanks;
     if (reference != nullptr) {
         AppendJsonString(json, reference->generated);
@@ -211,51 +273,9 @@ std::string RankingJson(const RunSettings& settings, const CharacterTable& table
     }
     json += ",\n \"characters\": [";
     for (std::int32_t i = 0; i <= lastRow; ++i) {
-        const CharacterRecord& row = table[static_cast<std::size_t>(i)];
         json += i == 0 ? "\n  " : ",\n  ";
-        json += "{\"rank\": " + std::to_string(i + 1) + ", \"name\": ";
-        AppendJsonString(json, row.Name);
-        json += ", \"page\": ";
-        if (skillPages && !WhyNoPage(row.Name)) {
-            AppendJsonString(json, PageHref(row.Name));
-        } else {
-            json += "null";
-        }
-        json += ", \"values\": {";
-        separator = "";
-        for (std::size_t c = 0; c < kColumns.size(); ++c) {
-            if (!ColumnShown(settings, c)) continue;
-            const Column& column = kColumns[c];
-            json += separator;
-            AppendJsonString(json, column.key);
-            json += ": ";
-            switch (column.format) {
-                case ColumnFormat::kInteger:
-                    json += IntToStr(row.*column.integer);
-                    break;
-                case ColumnFormat::kText:
-                    AppendJsonString(json, row.*column.text);
-                    break;
-                case ColumnFormat::kGeneral:
-                    AppendJsonNumber(json, row.*column.general);
-                    break;
-            }
-            separator = ", ";
-        }
-        json += "}, \"skills\": {";
-        separator = "";
-        for (std::size_t k = 0; skillPages && k < kSkillList.size(); ++k) {
-            if (!SkillShown(settings, k)) continue;
-            json += separator;
-            AppendJsonString(json, kSkillList[k]);
-            json += ": ";
-            AppendJsonNumber(json, row.Skills[k] / 10);
-            separator = ", ";
-        }
-        json += "}, \"was\": ";
-        const auto former = formerRanks.find(row.Name);
-        json += former != formerRanks.end() ? std::to_string(former->second) : "null";
-        json += "}";
+        AppendCharacter(json, settings, skillPages, table[static_cast<std::size_t>(i)], i + 1,
+                        formerRanks);
     }
     json += lastRow >= 0 ? "\n ]}\n" : "]}\n";
     return json;
@@ -279,13 +299,13 @@ std::vector<std::string> RankingDataFiles(const RunSettings& settings, const Pag
     return {std::string(kRankingDataName), std::string(kRankHistoryName)};
 }
 
-void WriteRankingData(FormStorage window, const RunSettings& settings, const CharacterTable& table,
+void WriteRankingData(FormStorage form, const RunSettings& settings, const CharacterTable& table,
                       std::int32_t lastRow, PageList& pages) {
     if (!settings.extras.On(kJsonKey)) return;
-    const std::string outputDir(window.Memo(Area::Memo1).Line(kOutputDirLine));
+    const std::string outputDir(form.Memo(Area::Memo1).Line(kOutputDirLine));
     for (const std::string_view name : {kRankingDataName, kRankHistoryName}) {
         if (!Ours(pages, outputDir, name)) {
-            window.reporter.ShowWarning(
+            form.reporter.ShowWarning(
                 ErrorText(outputDir + std::string(name) +
                           " is not Tallyhall's: it is left as it is, and no TOP.json is written"));
             return;
@@ -310,7 +330,7 @@ void WriteRankingData(FormStorage window, const RunSettings& settings, const Cha
         const std::string& name = table[static_cast<std::size_t>(i)].Name;
         if (seen.insert(name).second) current.names.push_back(name);
     }
-    const std::string title(window.Memo(Area::Memo1).Line(kFreeTextLine));
+    const std::string title(form.Memo(Area::Memo1).Line(kFreeTextLine));
     const std::string json = RankingJson(settings, table, lastRow, title, current.generated,
                                          reference ? &kept[*reference] : nullptr);
     WriteFileBytes(outputDir + std::string(kRankingDataName), json);

@@ -1,5 +1,4 @@
-#include <QApplication>
-
+#include "common/qt/program_start.h"
 #include "common/start/working_folder.h"
 #include "common/system/command_line.h"
 #include "common/system/display.h"
@@ -34,12 +33,5 @@ int main(int argc, char* argv[]) {
         }
         return tally::RunHeadless(kProgram.name, tally::HeadlessRun::kAutomaticSwitch);
     }
-    if (!tally::EnterWorkingFolder(kProgram.name, line.directory)) return 1;
-
-    QApplication application(argc, argv);
-    // The name alone: a display name would be appended to every window caption on X11.
-    QApplication::setApplicationName(QStringLiteral("Tallyhall"));
-    tally::TForm1 form1;
-    form1.show();
-    return QApplication::exec();
+    return tally::RunWindowProgram<tally::TForm1>(argc, argv, kProgram.name, line);
 }

@@ -26,7 +26,7 @@ class FormObserver {
     virtual void GaugeChanged() {}
 };
 
-// What the steps of a run reach of the generator's window: its text areas, labels and progress
+// What the steps of a run reach of the generator's form: its text areas, labels and progress
 // bar as working storage, whom to tell of a change to them, and where warnings go. GeneratorForm
 // owns all of it and lends it to each step: a view of references, passed by value.
 struct FormStorage {

@@ -22,23 +22,23 @@ KindOrder KindOrderOf(const Extras& extras) {
     return order;
 }
 
-void LoadRunSettings(FormStorage window, RunSettings& settings, std::int32_t& lastRow) {
+void LoadRunSettings(FormStorage form, RunSettings& settings, std::int32_t& lastRow) {
     for (const Area area : {Area::Memo6, Area::Memo7, Area::Memo8}) {
-        window.Memo(area).Clear();
-        window.Changed(area);
+        form.Memo(area).Clear();
+        form.Changed(area);
     }
     // Each file is taken as soon as it is loaded: a run ended by a missing later file keeps the
     // switches of the earlier ones.
-    window.Load(Area::Memo6, kColumnFile);
-    settings.columnSwitches = FirstLines<kColumnSwitchCount>(window.Memo(Area::Memo6));
-    window.Load(Area::Memo7, kSkillFile);
-    settings.skillSwitches = FirstLines<kSkillCount>(window.Memo(Area::Memo7));
-    window.Load(Area::Memo8, kIgnoreFile);
-    settings.extras = LoadExtras(window.reporter);
+    form.Load(Area::Memo6, kColumnFile);
+    settings.columnSwitches = FirstLines<kColumnSwitchCount>(form.Memo(Area::Memo6));
+    form.Load(Area::Memo7, kSkillFile);
+    settings.skillSwitches = FirstLines<kSkillCount>(form.Memo(Area::Memo7));
+    form.Load(Area::Memo8, kIgnoreFile);
+    settings.extras = LoadExtras(form.reporter);
     settings.kindOrder = KindOrderOf(settings.extras);
-    window.Memo(Area::Memo4).Clear();
-    window.Changed(Area::Memo4);
-    window.Load(Area::Memo4, window.Label(kMainTemplatePathLabel));
+    form.Memo(Area::Memo4).Clear();
+    form.Changed(Area::Memo4);
+    form.Load(Area::Memo4, form.Label(kMainTemplatePathLabel));
     lastRow = -1;
 }
 

@@ -48,6 +48,6 @@ std::array<std::string, N> FirstLines(const LineList& lines) {
 // and Memo4, the switches in settings, lastRow -1.
 // Fails with "Cannot open file <name>" on the first file that cannot be read; the areas emptied
 // before it stay empty, and each list's switches are taken as soon as it is loaded.
-void LoadRunSettings(FormStorage window, RunSettings& settings, std::int32_t& lastRow);
+void LoadRunSettings(FormStorage form, RunSettings& settings, std::int32_t& lastRow);
 
 }  // namespace tally

@@ -1,8 +1,7 @@
 #include <windows.h>
 
-#include "common/start/working_folder.h"
 #include "common/system/command_line.h"
-#include "common/win32/window_kit.h"
+#include "common/win32/program_start.h"
 #include "generator/core/headless.h"
 #include "generator/core/program.h"
 #include "generator/core/window_layout.h"
@@ -34,14 +33,5 @@ int main(int argc, char* argv[]) {
                                   tally::HeadlessRun::kAutomaticSwitch);
     }
 
-    // Started where no setup.txt is, by a double click in the unpacked zip for one, the window
-    // works in the user's own ranking folder, made from the example on the first start.
-    const std::string folderError = tally::EnterFirstStartFolder();
-    if (!folderError.empty()) {
-        tally::win32::ShowFolderWarning(tally::generator_layout::kTitle, folderError);
-    }
-    tally::win32::MessageBoxes boxes(tally::generator_layout::kTitle);
-    tally::win32::TForm1 form1(boxes);
-    form1.Show(SW_SHOWNORMAL);
-    return tally::win32::RunMessageLoop(form1);
+    return tally::win32::RunWindowProgram<tally::win32::TForm1>(tally::generator_layout::kTitle);
 }

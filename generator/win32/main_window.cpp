@@ -18,11 +18,11 @@ constexpr UINT_PTR kTimer1 = 1;
 }  // namespace
 
 TForm1::TForm1(MessageBoxes& reporter)
-    : reporter_(reporter),
+    : ProgramWindow(shape::kOuterSize),
+      reporter_(reporter),
       form_(reporter),
       windowFont_(MakeFont(layout::kWindowFont)),
       memoFont_(MakeFont(shape::kMemoFont)),
-      scale_(shape::kOuterSize),
       binding_(form_, *this) {
     const RECT outer{shape::kOpenAt.left, shape::kOpenAt.top,
                      shape::kOpenAt.left + shape::kOuterSize.width,
@@ -181,19 +181,10 @@ LRESULT TForm1::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
                 return 0;
             }
             break;
-        case WM_GETMINMAXINFO:
-            return scale_.KeepOuterSize(lParam);
-        case WM_DPICHANGED:
-            scale_.DpiChanged(Handle(), wParam, lParam);
-            Rescaled();
-            return 0;
-        case WM_DESTROY:
-            PostQuitMessage(0);
-            return 0;
         default:
             break;
     }
-    return WindowObject::HandleMessage(message, wParam, lParam);
+    return ProgramWindow::HandleMessage(message, wParam, lParam);
 }
 
 int RunMessageLoop(TForm1& window) {

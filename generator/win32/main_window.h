@@ -7,6 +7,7 @@
 
 #include "common/win32/dpi.h"
 #include "common/win32/handles.h"
+#include "common/win32/program_window.h"
 #include "common/win32/text_area.h"
 #include "common/win32/window_kit.h"
 #include "generator/core/form.h"
@@ -17,7 +18,7 @@ namespace tally::win32 {
 // The generator's window on the Windows API: shows the core's text areas, labels and progress
 // bar at their fixed places, forwards the menu commands and the timer to the core's handlers,
 // and closes when the automatic run asks it to.
-class TForm1 : public WindowObject, private FormView {
+class TForm1 : public ProgramWindow, private FormView {
   public:
     // Runs start-up before returning; errors go to reporter.
     explicit TForm1(MessageBoxes& reporter);
@@ -32,8 +33,7 @@ class TForm1 : public WindowObject, private FormView {
 
     void BuildMenu();
     void BuildControls();
-    // After the window is shown at another DPI: what follows the fonts' sizes.
-    void Rescaled();
+    void Rescaled() override;
     void RunHandler(bool (GeneratorForm::*handler)());
     void Timer1Timer();
     // Tab and Shift+Tab go from one text area to the next.
@@ -43,7 +43,6 @@ class TForm1 : public WindowObject, private FormView {
     GeneratorForm form_;
     FontHandle windowFont_;
     FontHandle memoFont_;
-    DpiScale scale_;
     std::array<HWND, 8> labels_{};                      // Label1 to Label7; slot 0 unused
     std::array<std::unique_ptr<TextArea>, 6> memos_{};  // Memo1 to Memo5; slot 0 unused
     std::unique_ptr<GaugeBar> gauge1_;

@@ -1,7 +1,6 @@
-#include <QApplication>
 #include <cstdio>
 
-#include "common/start/working_folder.h"
+#include "common/qt/program_start.h"
 #include "common/system/command_line.h"
 #include "common/system/display.h"
 #include "setup/core/program.h"
@@ -29,10 +28,5 @@ int main(int argc, char* argv[]) {
         std::fputs("\n", stderr);
         return 2;
     }
-    if (!tally::EnterWorkingFolder(kProgram.name, line.directory)) return 1;
-    QApplication application(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Tallyset"));
-    tally::SettingsWindow window;
-    window.show();
-    return QApplication::exec();
+    return tally::RunWindowProgram<tally::SettingsWindow>(argc, argv, kProgram.name, line);
 }

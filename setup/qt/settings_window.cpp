@@ -119,7 +119,7 @@ SettingsWindow::SettingsWindow(MessageReporter* reporter, QWidget* parent)
       messageBoxes_(reporter ? nullptr
                              : std::make_unique<MessageBoxReporter>(kApplicationTitle, this)),
       reporter_(reporter ? *reporter : *messageBoxes_),
-      editor_(*this) {
+      binding_(*this, reporter_) {
     setWindowTitle(FromUtf8(shape::kCaption));
     setFont(WindowFont());
     BuildSelectionControls();
@@ -130,8 +130,7 @@ SettingsWindow::SettingsWindow(MessageReporter* reporter, QWidget* parent)
     FitOuterSize(*this, kOuterSize);
     CentreOnScreen();
 
-    editor_.FormCreate();
-    ShowEditorState();
+    binding_.Create();
     checkBoxes_[1]->setFocus();
 }
 
@@ -159,6 +158,24 @@ void SettingsWindow::BuildSelectionControls() {
         label->setGeometry(ToQRect(caption.rect));
     }
 
+    BuildColumnBoxes(controlFont);
+
+    comboBox1_ = new QComboBox(this);
+    comboBox1_->setObjectName(QStringLiteral("ComboBox1"));
+    comboBox1_->setEditable(false);
+    comboBox1_->setGeometry(ToQRect(shape::kComboBox1));
+    comboBox1_->installEventFilter(this);
+
+    auto* switchBox = new QCheckBox(FromUtf8(shape::kSkillTableCaption), this);
+    switchBox->setObjectName(ControlName("CheckBox", kSkillTableBox));
+    switchBox->setFont(controlFont);
+    switchBox->setGeometry(ToQRect(shape::kSkillTableSwitch));
+    checkBoxes_[kSkillTableBox] = switchBox;
+
+    BuildButtons(controlFont);
+}
+
+void SettingsWindow::BuildColumnBoxes(const QFont& controlFont) {
     for (int column = 0; column < kColumnCount; ++column) {
         const int number = ColumnBox(column);
         const layout::Rect place = shape::ColumnBoxPlace(column);
@@ -175,19 +192,9 @@ void SettingsWindow::BuildSelectionControls() {
         const int textWidth = text->fontMetrics().horizontalAdvance(text->text()) + 2;
         text->setGeometry(shape::kStaticTextRight - textWidth, top, textWidth, place.height);
     }
+}
 
-    comboBox1_ = new QComboBox(this);
-    comboBox1_->setObjectName(QStringLiteral("ComboBox1"));
-    comboBox1_->setEditable(false);
-    comboBox1_->setGeometry(ToQRect(shape::kComboBox1));
-    comboBox1_->installEventFilter(this);
-
-    auto* switchBox = new QCheckBox(FromUtf8(shape::kSkillTableCaption), this);
-    switchBox->setObjectName(ControlName("CheckBox", kSkillTableBox));
-    switchBox->setFont(controlFont);
-    switchBox->setGeometry(ToQRect(shape::kSkillTableSwitch));
-    checkBoxes_[kSkillTableBox] = switchBox;
-
+void SettingsWindow::BuildButtons(const QFont& controlFont) {
     for (const shape::Button& place : shape::kButtons) {
         auto* button = new FocusShowingButton(FromUtf8(place.caption), this);
         button->setObjectName(ControlName("BitBtn", place.number));
@@ -229,7 +236,7 @@ void SettingsWindow::BuildIgnoreListAndPaths() {
     // Long lines wrap on screen only; the keys, the Russian context menu and the undo are those of
     // every text area.
     memo3_ = new TextArea(
-        memo3Text_, [this] { memo3Edited_ = true; }, this);
+        binding_.Memo3Text(), [this] { binding_.Memo3Edited(); }, this);
     memo3_->setObjectName(QStringLiteral("Memo3"));
     memo3_->setGeometry(ToQRect(shape::kMemo3));
     memo3_->SetWrapping(true);
@@ -288,113 +295,59 @@ void SettingsWindow::Connect() {
         QCheckBox* box = checkBoxes_[number];
         if (box == nullptr) continue;
         connect(box, &QCheckBox::toggled, this, [this, number](bool checked) {
-            if (showingState_) return;
-            editor_.SetChecked(static_cast<int>(number), checked);
-            if (number == kSkillTableBox) editor_.CheckBox10Click();
-            ShowEditorState();
+            binding_.Check(static_cast<int>(number), checked);
         });
     }
     // Any change of the picked item that the window did not make itself is the operator's pick,
     // by mouse, arrow keys, wheel or typing.
-    connect(comboBox1_, &QComboBox::currentIndexChanged, this, [this](int index) {
-        if (showingState_) return;
-        editor_.PickComboBox1(index);
-    });
+    connect(comboBox1_, &QComboBox::currentIndexChanged, this,
+            [this](int index) { binding_.PickComboBox1(index); });
     for (int number = 1; number <= kEditCount; ++number) {
-        connect(
-            edits_[static_cast<std::size_t>(number)], &QLineEdit::textEdited, this,
-            [this, number](const QString& text) { editor_.SetEdit(number, EncodeCp1251(text)); });
+        connect(edits_[static_cast<std::size_t>(number)], &QLineEdit::textEdited, this,
+                [this, number](const QString& text) { binding_.Edit(number, EncodeCp1251(text)); });
     }
-    editor_.SetObserver(this);
-    connect(bitBtns_[1], &QPushButton::clicked, this, [this] {
-        editor_.BitBtn1Click();
-        ShowEditorState();
-    });
-    connect(bitBtns_[2], &QPushButton::clicked, this, [this] {
-        editor_.BitBtn2Click();
-        ShowEditorState();
-    });
-    connect(bitBtns_[3], &QPushButton::clicked, this, [this] {
-        editor_.BitBtn3Click();
-        ShowEditorState();
-    });
-    connect(bitBtns_[4], &QPushButton::clicked, this, [this] {
-        TakeIgnoreListEdit();
-        editor_.BitBtn4Click();
-        ShowEditorState();
-    });
-    connect(bitBtns_[5], &QPushButton::clicked, this, [this] {
-        editor_.BitBtn5Click();
-        ShowEditorState();
-    });
+    for (int button = 1; button < static_cast<int>(bitBtns_.size()); ++button) {
+        connect(bitBtns_[static_cast<std::size_t>(button)], &QPushButton::clicked, this,
+                [this, button] { binding_.Click(button); });
+    }
 }
 
-void SettingsWindow::TakeIgnoreListEdit() {
-    // An unedited list stays the list that was loaded, byte for byte.
-    if (!editor_.Memo3Visible() || !memo3Edited_) return;
-    editor_.SetMemo3(memo3Text_);
+void SettingsWindow::ShowCheckBox(int number, bool checked) {
+    QCheckBox* box = checkBoxes_[static_cast<std::size_t>(number)];
+    if (box != nullptr) box->setChecked(checked);
 }
 
-void SettingsWindow::ShowEditorState() {
-    showingState_ = true;
-    for (std::size_t number = 0; number < checkBoxes_.size(); ++number) {
-        if (checkBoxes_[number] != nullptr) {
-            checkBoxes_[number]->setChecked(editor_.Checked(static_cast<int>(number)));
-        }
-    }
-    panel1_->setVisible(editor_.Panel1Visible());
-    bitBtns_[2]->setEnabled(editor_.SkillButtonsEnabled());
-    bitBtns_[3]->setEnabled(editor_.SkillButtonsEnabled());
+void SettingsWindow::ShowPanel(int number, bool visible) {
+    (number == 1 ? panel1_ : panel2_)->setVisible(visible);
+}
 
-    QStringList items;
-    for (const std::string& item : editor_.ComboBox1Items()) items.append(DecodeCp1251(item));
-    QStringList shownItems;
-    for (int i = 0; i < comboBox1_->count(); ++i) shownItems.append(comboBox1_->itemText(i));
-    if (items != shownItems) {
+void SettingsWindow::EnableSkillButtons(bool enabled) {
+    bitBtns_[2]->setEnabled(enabled);
+    bitBtns_[3]->setEnabled(enabled);
+}
+
+void SettingsWindow::ShowComboBox1(const std::vector<std::string>& items, int index) {
+    QStringList wanted;
+    for (const std::string& item : items) wanted.append(DecodeCp1251(item));
+    QStringList shown;
+    for (int i = 0; i < comboBox1_->count(); ++i) shown.append(comboBox1_->itemText(i));
+    if (wanted != shown) {
         comboBox1_->clear();
-        comboBox1_->addItems(items);
+        comboBox1_->addItems(wanted);
     }
-    comboBox1_->setCurrentIndex(editor_.ComboBox1Index());
-
-    gauge1_->SetPercent(editor_.Gauge1Percent());
-
-    if (memo3Replaced_) {
-        memo3Text_ = editor_.Memo3();
-        memo3_->ShowFromTop();
-        memo3Edited_ = false;
-        memo3Replaced_ = false;
-    }
-    memo3_->setVisible(editor_.Memo3Visible());
-
-    if (editsFilled_) {
-        for (int number = 1; number <= kEditCount; ++number) {
-            edits_[static_cast<std::size_t>(number)]->setText(DecodeCp1251(editor_.Edit(number)));
-        }
-        editsFilled_ = false;
-    }
-    panel2_->setVisible(editor_.Panel2Visible());
-    showingState_ = false;
+    comboBox1_->setCurrentIndex(index);
 }
 
-void SettingsWindow::ShowError(const std::string& text) {
-    // The box shows over the window as the handler left it, the progress bar included.
-    ShowEditorState();
-    reporter_.ShowError(text);
+void SettingsWindow::ShowGauge(int percent) { gauge1_->SetPercent(percent); }
+
+void SettingsWindow::ShowMemo3(bool visible, bool replaced) {
+    if (replaced) memo3_->ShowFromTop();
+    memo3_->setVisible(visible);
 }
 
-void SettingsWindow::ShowNotice(const std::string& text) {
-    ShowEditorState();
-    reporter_.ShowNotice(text);
+void SettingsWindow::ShowEdit(int number, const std::string& text) {
+    edits_[static_cast<std::size_t>(number)]->setText(DecodeCp1251(text));
 }
-
-void SettingsWindow::ShowWarning(const std::string& text) { reporter_.ShowWarning(text); }
-
-// A handler blocks the event loop, so the bar paints now rather than when the handler returns.
-void SettingsWindow::GaugeChanged() { gauge1_->SetPercent(editor_.Gauge1Percent()); }
-
-void SettingsWindow::Memo3Replaced() { memo3Replaced_ = true; }
-
-void SettingsWindow::EditsFilled() { editsFilled_ = true; }
 
 bool SettingsWindow::eventFilter(QObject* watched, QEvent* event) {
     if (watched == comboBox1_ && event->type() == QEvent::FocusIn) {
@@ -402,8 +355,7 @@ bool SettingsWindow::eventFilter(QObject* watched, QEvent* event) {
         // window becoming active again give it the focus back without entering it.
         const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
         if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason) {
-            editor_.ComboBox1Enter();
-            ShowEditorState();
+            binding_.EnterComboBox1();
         }
     } else if (watched == memo3_ && event->type() == QEvent::KeyPress &&
                static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {

@@ -4,6 +4,7 @@
 #include <array>
 #include <memory>
 
+#include "setup/core/settings_binding.h"
 #include "setup/core/settings_editor.h"
 #include "setup/core/window_layout.h"
 
@@ -22,7 +23,7 @@ class TextArea;
 // The settings editor's window: shows the state of a SettingsEditor, hands the operator's changes
 // and events to its handlers, and shows its messages. Every control carries its name as object
 // name ("CheckBox1", "ComboBox1", "BitBtn1", "Memo3", "Panel2", "Edit4", "Gauge1", ...).
-class SettingsWindow : public QWidget, private MessageReporter, private EditorObserver {
+class SettingsWindow : public QWidget, private SettingsView {
     Q_OBJECT
   public:
     // The outer size, title bar and borders included.
@@ -34,7 +35,7 @@ class SettingsWindow : public QWidget, private MessageReporter, private EditorOb
     explicit SettingsWindow(MessageReporter* reporter = nullptr, QWidget* parent = nullptr);
     ~SettingsWindow() override;
 
-    SettingsEditor& Editor() { return editor_; }
+    SettingsEditor& Editor() { return binding_.Editor(); }
 
   protected:
     bool event(QEvent* event) override;
@@ -43,28 +44,27 @@ class SettingsWindow : public QWidget, private MessageReporter, private EditorOb
     void resizeEvent(QResizeEvent* event) override;
 
   private:
-    void ShowError(const std::string& text) override;
-    void ShowNotice(const std::string& text) override;
-    void ShowWarning(const std::string& text) override;
-    void GaugeChanged() override;
-    void Memo3Replaced() override;
-    void EditsFilled() override;
+    void ShowCheckBox(int number, bool checked) override;
+    void ShowPanel(int number, bool visible) override;
+    void EnableSkillButtons(bool enabled) override;
+    void ShowComboBox1(const std::vector<std::string>& items, int index) override;
+    void ShowGauge(int percent) override;
+    void ShowMemo3(bool visible, bool replaced) override;
+    void ShowEdit(int number, const std::string& text) override;
 
     void BuildSelectionControls();
+    // The columns' check boxes, each with its caption; the buttons with their glyphs.
+    void BuildColumnBoxes(const QFont& controlFont);
+    void BuildButtons(const QFont& controlFont);
     void BuildSkillsPanel();
     void BuildIgnoreListAndPaths();
     void ChainFocus();
     void Connect();
     void CentreOnScreen();
 
-    // Brings every control in line with the editor.
-    void ShowEditorState();
-    // Hands the ignore-list text to the editor when the operator changed it.
-    void TakeIgnoreListEdit();
-
     std::unique_ptr<MessageReporter> messageBoxes_;
     MessageReporter& reporter_;
-    SettingsEditor editor_;
+    SettingsBinding binding_;
 
     QLabel* label1_ = nullptr;
     std::array<QCheckBox*, kLastColumnBox + 1> checkBoxes_{};  // by control number
@@ -72,16 +72,10 @@ class SettingsWindow : public QWidget, private MessageReporter, private EditorOb
     std::array<QPushButton*, 6> bitBtns_{};  // BitBtn1 to BitBtn5; slot 0 unused
     QFrame* panel1_ = nullptr;
     GaugeBar* gauge1_ = nullptr;
-    // The ignore list: the text area of the windows over a copy of the editor's list, wrapping.
+    // The ignore list: the text area of the windows over the binding's copy, wrapping.
     TextArea* memo3_ = nullptr;
-    LineList memo3Text_;
-    bool memo3Edited_ = false;
     QFrame* panel2_ = nullptr;
     std::array<QLineEdit*, kEditCount + 1> edits_{};  // Edit1 to Edit6; slot 0 unused
-    // The editor replaced these texts since they were last shown.
-    bool memo3Replaced_ = false;
-    bool editsFilled_ = false;
-    bool showingState_ = false;
 };
 
 }  // namespace tally

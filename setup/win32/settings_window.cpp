@@ -32,6 +32,34 @@ int TextWidth(HWND window, HFONT font, const std::wstring& text) {
     return size.cx;
 }
 
+// A stock glyph, drawn for 16 by 16 pixels, scaled to dpi with its top left corner at at.
+void DrawScaledGlyph(HDC dc, setup_layout::Glyph glyph, POINT at, UINT dpi, bool enabled) {
+    const int savedDc = SaveDC(dc);
+    SetGraphicsMode(dc, GM_ADVANCED);
+    const auto scale = static_cast<FLOAT>(dpi) / static_cast<FLOAT>(kLayoutDpi);
+    const XFORM transform{scale, 0, 0, scale, static_cast<FLOAT>(at.x), static_cast<FLOAT>(at.y)};
+    SetWorldTransform(dc, &transform);
+    DrawStockGlyph(dc, glyph, 0, 0, enabled);
+    RestoreDC(dc, savedDc);
+}
+
+// A button's caption, in place, embossed where the button is disabled, as the system greys one.
+void DrawCaption(HDC dc, const std::wstring& caption, RECT place, bool enabled) {
+    SetBkMode(dc, TRANSPARENT);
+    const auto draw = [&](RECT at) {
+        DrawTextW(dc, caption.c_str(), static_cast<int>(caption.size()), &at,
+                  DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+    };
+    if (!enabled) {
+        RECT embossed = place;
+        OffsetRect(&embossed, 1, 1);
+        SetTextColor(dc, GetSysColor(COLOR_BTNHIGHLIGHT));
+        draw(embossed);
+    }
+    SetTextColor(dc, GetSysColor(enabled ? COLOR_BTNTEXT : COLOR_GRAYTEXT));
+    draw(place);
+}
+
 }  // namespace
 
 Panel::Panel(HWND parent, layout::Rect place, int id) {
@@ -60,12 +88,12 @@ LRESULT Panel::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 SettingsWindow::SettingsWindow(MessageBoxes& boxes)
-    : boxes_(boxes),
-      editor_(*this),
+    : ProgramWindow(shape::kOuterSize),
+      boxes_(boxes),
+      binding_(*this, boxes),
       windowFont_(MakeFont(layout::kWindowFont)),
       controlFont_(MakeFont(shape::kControlFont)),
-      titleFont_(MakeFont(shape::kTitleFont)),
-      scale_(shape::kOuterSize) {
+      titleFont_(MakeFont(shape::kTitleFont)) {
     // In the middle of the screen's work area.
     RECT work{};
     SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
@@ -90,12 +118,10 @@ SettingsWindow::SettingsWindow(MessageBoxes& boxes)
                  work.top + (work.bottom - work.top - outer.cy) / 2, 0, 0,
                  SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 
-    editor_.SetObserver(this);
-    editor_.FormCreate();
-    ShowEditorState();
+    binding_.Create();
 }
 
-SettingsWindow::~SettingsWindow() { editor_.SetObserver(nullptr); }
+SettingsWindow::~SettingsWindow() = default;
 
 void SettingsWindow::Show(int how) {
     ShowWindow(Handle(), how);
@@ -223,8 +249,8 @@ void SettingsWindow::BuildIgnoreListAndPaths() {
     // Long lines wrap on screen only; the keys, the Russian context menu and the undo are those of
     // every text area.
     memo3Area_ = std::make_unique<TextArea>(
-        memo3Text_, [this] { memo3Edited_ = true; }, Handle(), shape::kMemo3, setup_ids::kMemo3,
-        windowFont_.get());
+        binding_.Memo3Text(), [this] { binding_.Memo3Edited(); }, Handle(), shape::kMemo3,
+        setup_ids::kMemo3, windowFont_.get());
     memo3Area_->SetWrapping(true);
     memo3_ = memo3Area_->Handle();
     ShowWindow(memo3_, SW_HIDE);
@@ -331,73 +357,44 @@ void SettingsWindow::Press(int button) {
 void SettingsWindow::Command(int id, int code, HWND control) {
     if (id == setup_ids::kComboBox1) {
         if (code == CBN_SETFOCUS && !restoringFocus_) {
-            // Entering the field, by mouse or keyboard, rebuilds it.
-            editor_.ComboBox1Enter();
-            ShowEditorState();
-        } else if (code == CBN_SELCHANGE && !showingState_) {
-            editor_.PickComboBox1(static_cast<int>(SendMessageW(control, CB_GETCURSEL, 0, 0)));
+            binding_.EnterComboBox1();
+        } else if (code == CBN_SELCHANGE) {
+            binding_.PickComboBox1(static_cast<int>(SendMessageW(control, CB_GETCURSEL, 0, 0)));
         }
         return;
     }
     for (int number = 1; number <= kEditCount; ++number) {
-        if (id == setup_ids::Edit(number) && code == EN_CHANGE && !showingState_) {
-            editor_.SetEdit(number, Cp1251FromWide(WindowText(control)));
+        if (id == setup_ids::Edit(number) && code == EN_CHANGE) {
+            binding_.Edit(number, Cp1251FromWide(WindowText(control)));
             return;
         }
     }
-    if (code != BN_CLICKED || showingState_) return;
+    if (code != BN_CLICKED) return;
     for (std::size_t number = 0; number < checkBoxes_.size(); ++number) {
         if (checkBoxes_[number] != control || control == nullptr) continue;
-        editor_.SetChecked(static_cast<int>(number), IsPressed(control));
-        if (number == kSkillTableBox) editor_.CheckBox10Click();
-        ShowEditorState();
+        binding_.Check(static_cast<int>(number), IsPressed(control));
         return;
     }
-    switch (id - setup_ids::BitBtn(0)) {
-        case 1:
-            editor_.BitBtn1Click();
-            break;
-        case 2:
-            editor_.BitBtn2Click();
-            break;
-        case 3:
-            editor_.BitBtn3Click();
-            break;
-        case 4:
-            TakeIgnoreListEdit();
-            editor_.BitBtn4Click();
-            break;
-        case 5:
-            editor_.BitBtn5Click();
-            break;
-        default:
-            return;
-    }
-    ShowEditorState();
+    binding_.Click(id - setup_ids::BitBtn(0));
 }
 
-void SettingsWindow::TakeIgnoreListEdit() {
-    // An unedited list stays the list that was loaded, byte for byte.
-    if (!editor_.Memo3Visible() || !memo3Edited_) return;
-    editor_.SetMemo3(memo3Text_);
+void SettingsWindow::ShowCheckBox(int number, bool checked) {
+    const HWND box = checkBoxes_[static_cast<std::size_t>(number)];
+    if (box != nullptr && IsPressed(box) != checked) {
+        SendMessageW(box, BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
+    }
 }
 
-void SettingsWindow::ShowEditorState() {
-    showingState_ = true;
-    for (std::size_t number = 0; number < checkBoxes_.size(); ++number) {
-        if (checkBoxes_[number] == nullptr) continue;
-        const bool checked = editor_.Checked(static_cast<int>(number));
-        if (IsPressed(checkBoxes_[number]) != checked) {
-            SendMessageW(checkBoxes_[number], BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED,
-                         0);
-        }
-    }
-    ShowWindow(panel1_->Handle(), editor_.Panel1Visible() ? SW_SHOWNA : SW_HIDE);
-    for (const int number : {2, 3}) {
-        EnableWindow(bitBtns_[static_cast<std::size_t>(number)], editor_.SkillButtonsEnabled());
-    }
+void SettingsWindow::ShowPanel(int number, bool visible) {
+    ShowWindow((number == 1 ? panel1_ : panel2_)->Handle(), visible ? SW_SHOWNA : SW_HIDE);
+}
 
-    const std::vector<std::string>& items = editor_.ComboBox1Items();
+void SettingsWindow::EnableSkillButtons(bool enabled) {
+    for (const int number : {2, 3})
+        EnableWindow(bitBtns_[static_cast<std::size_t>(number)], enabled);
+}
+
+void SettingsWindow::ShowComboBox1(const std::vector<std::string>& items, int index) {
     bool same =
         static_cast<std::size_t>(SendMessageW(comboBox1_, CB_GETCOUNT, 0, 0)) == items.size();
     for (std::size_t i = 0; same && i < items.size(); ++i) {
@@ -414,54 +411,27 @@ void SettingsWindow::ShowEditorState() {
                          reinterpret_cast<LPARAM>(WideFromCp1251(item).c_str()));
         }
     }
-    SendMessageW(comboBox1_, CB_SETCURSEL, static_cast<WPARAM>(editor_.ComboBox1Index()), 0);
+    SendMessageW(comboBox1_, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
+}
 
-    gauge1_->SetPercent(editor_.Gauge1Percent());
+void SettingsWindow::ShowGauge(int percent) { gauge1_->SetPercent(percent); }
 
-    if (memo3Replaced_) {
-        memo3Text_ = editor_.Memo3();
-        memo3Area_->ShowFromTop();
-        memo3Edited_ = false;
-        memo3Replaced_ = false;
-    }
-    ShowWindow(memo3_, editor_.Memo3Visible() ? SW_SHOWNA : SW_HIDE);
+void SettingsWindow::ShowMemo3(bool visible, bool replaced) {
+    if (replaced) memo3Area_->ShowFromTop();
+    ShowWindow(memo3_, visible ? SW_SHOWNA : SW_HIDE);
+}
 
-    if (editsFilled_) {
-        for (int number = 1; number <= kEditCount; ++number) {
-            SetWindowTextW(edits_[static_cast<std::size_t>(number)],
-                           WideFromCp1251(editor_.Edit(number)).c_str());
-        }
-        editsFilled_ = false;
-    }
-    ShowWindow(panel2_->Handle(), editor_.Panel2Visible() ? SW_SHOWNA : SW_HIDE);
-    showingState_ = false;
+void SettingsWindow::ShowEdit(int number, const std::string& text) {
+    SetWindowTextW(edits_[static_cast<std::size_t>(number)], WideFromCp1251(text).c_str());
+}
 
+void SettingsWindow::StateShown() {
     // A control hidden or disabled under the focus hands it on.
     const HWND focused = GetFocus();
     if (focused != nullptr && IsChild(Handle(), focused) && !Focusable(focused)) {
         FocusNext(focused, false);
     }
 }
-
-void SettingsWindow::ShowError(const std::string& text) {
-    // The box shows over the window as the handler left it, the progress bar included.
-    ShowEditorState();
-    boxes_.ShowError(text);
-}
-
-void SettingsWindow::ShowNotice(const std::string& text) {
-    ShowEditorState();
-    boxes_.ShowNotice(text);
-}
-
-void SettingsWindow::ShowWarning(const std::string& text) { boxes_.ShowWarning(text); }
-
-// A handler keeps the message loop waiting, so the bar paints now rather than when it returns.
-void SettingsWindow::GaugeChanged() { gauge1_->SetPercent(editor_.Gauge1Percent()); }
-
-void SettingsWindow::Memo3Replaced() { memo3Replaced_ = true; }
-
-void SettingsWindow::EditsFilled() { editsFilled_ = true; }
 
 void SettingsWindow::DrawButton(const DRAWITEMSTRUCT& item) const {
     const HDC dc = item.hDC;
@@ -491,34 +461,10 @@ void SettingsWindow::DrawButton(const DRAWITEMSTRUCT& item) const {
         std::find_if(std::begin(shape::kButtons), std::end(shape::kButtons),
                      [number](const shape::Button& button) { return button.number == number; })
             ->glyph;
-    {
-        // The glyph's drawing, made for 16 by 16 pixels, scaled to the DPI.
-        const int savedDc = SaveDC(dc);
-        SetGraphicsMode(dc, GM_ADVANCED);
-        const auto scale = static_cast<FLOAT>(scale_.Dpi()) / static_cast<FLOAT>(kLayoutDpi);
-        const XFORM transform{scale,
-                              0,
-                              0,
-                              scale,
-                              static_cast<FLOAT>(left),
-                              static_cast<FLOAT>(middle - glyphSize / 2)};
-        SetWorldTransform(dc, &transform);
-        DrawStockGlyph(dc, glyph, 0, 0, enabled);
-        RestoreDC(dc, savedDc);
-    }
-    SetBkMode(dc, TRANSPARENT);
-    RECT textRect{left + glyphSize + spacing, face.top + shift, face.right, face.bottom + shift};
-    if (!enabled) {
-        // Embossed, as the system greys a caption.
-        OffsetRect(&textRect, 1, 1);
-        SetTextColor(dc, GetSysColor(COLOR_BTNHIGHLIGHT));
-        DrawTextW(dc, caption.c_str(), static_cast<int>(caption.size()), &textRect,
-                  DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
-        OffsetRect(&textRect, -1, -1);
-    }
-    SetTextColor(dc, GetSysColor(enabled ? COLOR_BTNTEXT : COLOR_GRAYTEXT));
-    DrawTextW(dc, caption.c_str(), static_cast<int>(caption.size()), &textRect,
-              DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+    DrawScaledGlyph(dc, glyph, {left, middle - glyphSize / 2}, scale_.Dpi(), enabled);
+    DrawCaption(dc, caption,
+                {left + glyphSize + spacing, face.top + shift, face.right, face.bottom + shift},
+                enabled);
     if (focused) {
         RECT focus = face;
         InflateRect(&focus, -4, -4);
@@ -544,17 +490,8 @@ LRESULT SettingsWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam
                 restoringFocus_ = false;
             }
             return 0;
-        case WM_GETMINMAXINFO:
-            return scale_.KeepOuterSize(lParam);
-        case WM_DPICHANGED:
-            scale_.DpiChanged(Handle(), wParam, lParam);
-            Rescaled();
-            return 0;
-        case WM_DESTROY:
-            PostQuitMessage(0);
-            return 0;
         default:
-            return WindowObject::HandleMessage(message, wParam, lParam);
+            return ProgramWindow::HandleMessage(message, wParam, lParam);
     }
 }
 

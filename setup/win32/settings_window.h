@@ -8,8 +8,10 @@
 
 #include "common/win32/dpi.h"
 #include "common/win32/handles.h"
+#include "common/win32/program_window.h"
 #include "common/win32/text_area.h"
 #include "common/win32/window_kit.h"
+#include "setup/core/settings_binding.h"
 #include "setup/core/settings_editor.h"
 #include "setup/core/window_layout.h"
 
@@ -26,7 +28,7 @@ class Panel : public WindowObject {
 
 // The settings editor's window on the Windows API: shows the state of a SettingsEditor, hands the
 // operator's changes and events to its handlers, and shows its messages.
-class SettingsWindow : public WindowObject, private MessageReporter, private EditorObserver {
+class SettingsWindow : public ProgramWindow, private SettingsView {
   public:
     // Runs FormCreate, so the window opens with what top.cfg and skill.cfg hold.
     explicit SettingsWindow(MessageBoxes& boxes);
@@ -39,51 +41,43 @@ class SettingsWindow : public WindowObject, private MessageReporter, private Edi
 
   private:
     LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
-    void ShowError(const std::string& text) override;
-    void ShowNotice(const std::string& text) override;
-    void ShowWarning(const std::string& text) override;
-    void GaugeChanged() override;
-    void Memo3Replaced() override;
-    void EditsFilled() override;
+    void ShowCheckBox(int number, bool checked) override;
+    void ShowPanel(int number, bool visible) override;
+    void EnableSkillButtons(bool enabled) override;
+    void ShowComboBox1(const std::vector<std::string>& items, int index) override;
+    void ShowGauge(int percent) override;
+    void ShowMemo3(bool visible, bool replaced) override;
+    void ShowEdit(int number, const std::string& text) override;
+    void StateShown() override;
 
     void BuildSelectionControls();
     void BuildSkillsPanel();
     void BuildIgnoreListAndPaths();
     void Command(int id, int code, HWND control);
     void Press(int button);
-    void ShowEditorState();
-    void TakeIgnoreListEdit();
     void DrawButton(const DRAWITEMSTRUCT& item) const;
     // The closed drop-down list as high as the layout says, whatever its font.
     void FitComboBox();
-    // After the window is shown at another DPI: what follows the fonts' sizes.
-    void Rescaled();
+    void Rescaled() override;
     HWND TabStopWindow(const setup_layout::TabStop& stop) const;
     void FocusNext(HWND from, bool backwards);
     static bool Focusable(HWND control);
 
     MessageBoxes& boxes_;
-    SettingsEditor editor_;
+    SettingsBinding binding_;
     FontHandle windowFont_;
     FontHandle controlFont_;
     FontHandle titleFont_;
-    DpiScale scale_;
     std::array<HWND, kLastColumnBox + 1> checkBoxes_{};  // by control number
     std::array<HWND, 6> bitBtns_{};                      // BitBtn1 to BitBtn5; slot 0 unused
     HWND comboBox1_ = nullptr;
-    // The ignore list: the text area of the windows over a copy of the editor's list, wrapping.
-    LineList memo3Text_;
-    bool memo3Edited_ = false;
+    // The ignore list: the text area of the windows over the binding's copy, wrapping.
     std::unique_ptr<TextArea> memo3Area_;
     HWND memo3_ = nullptr;
     std::array<HWND, kEditCount + 1> edits_{};  // Edit1 to Edit6; slot 0 unused
     std::unique_ptr<Panel> panel1_;
     std::unique_ptr<Panel> panel2_;
     std::unique_ptr<GaugeBar> gauge1_;
-    // The editor replaced these texts since they were last shown.
-    bool memo3Replaced_ = false;
-    bool editsFilled_ = false;
-    bool showingState_ = false;
     // The control that had the focus when the window was last left, given it back on return
     // without entering it anew.
     HWND focusToRestore_ = nullptr;

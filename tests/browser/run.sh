@@ -87,6 +87,62 @@ controls=($'tab\there' $'\e[31mred' $'del\x7f')
 } > "$hostile/run/chars.scp"
 rank "$hostile/run"
 
+# A ranking with TOP.json switched on, ranked on two days, for the script of the example
+# templates: Cyrillic names that differ in letter case only by the search, names that would be
+# markup (a name is at most 19 characters long), and movement between the two runs. The first run is moved to the day before by its
+# history (the clock the run measures days by is the system's), not by waiting a day.
+features="$work/features"
+mkdir -p "$features/run" "$features/output"
+cp "$examples/top.cfg" "$examples/skill.cfg" "$examples/ignore.txt" "$examples/html.txt" \
+  "$examples/htmlpl.txt" "$examples/extras.cfg" "$features/run/"
+: > "$features/run/accu.scp"
+printf '%s\r\n' accu.scp chars.scp html.txt 0 "$features/output/" htmlpl.txt "Features" > "$features/run/setup.txt"
+# name kind STR DEX INT KARMA FAME DEATHS KILLS Alchemy Magery, one character a line.
+features_save() {
+  while read -r name kind str dex int karma fame deaths kills alchemy magery; do
+    printf '[WORLDCHAR c_%s]\r\nSERIAL=1\r\nNAME=%s\r\n' "$kind" "$(printf '%b' "$name" | iconv -f UTF-8 -t CP1251)"
+    printf 'STR=%s\r\nDEX=%s\r\nINT=%s\r\nKARMA=%s\r\nFAME=%s\r\nDEATHS=%s\r\nKILLS=%s\r\n' \
+      "$str" "$dex" "$int" "$karma" "$fame" "$deaths" "$kills"
+    printf 'Alchemy=%s\r\nMagery=%s\r\n' "$alchemy" "$magery"
+    for i in $(seq 80); do printf 'TIMER=%s\r\n' "$i"; done
+  done > "$features/run/chars.scp"
+  printf '[EOF]\r\n' >> "$features/run/chars.scp"
+}
+features_save <<'SAVE'
+Светлана woman 50 60 70 100 900 1 9 500 400
+Святослав man 40 60 90 -50 800 2 8 400 400
+Ann woman 60 10 20 300 700 3 7 300 400
+Bob man 10 20 30 40 50 4 6 300 300
+<svg\x20onload=alert() man 70 30 40 -200 600 5 5 300 200
+q"uo'te ghost_man 20 90 10 0 500 6 4 200 200
+</script><b>x</b> woman 30 40 50 200 400 7 3 100 200
+SAVE
+rank "$features/run"
+"$python" - "$features/output/.tallyhall-ranks" <<'SHIFT'
+import datetime, sys
+path = sys.argv[1]
+lines = open(path, "rb").read().split(b"\r\n")
+for i, line in enumerate(lines):
+    if line.startswith(b"run "):
+        _, stamp, _ = line.split(b" ", 2)
+        earlier = int(stamp) - 86400 * 10**9
+        when = datetime.datetime.fromtimestamp(earlier // 10**9, datetime.timezone.utc)
+        lines[i] = b"run %d %s" % (earlier, when.strftime("%Y-%m-%dT%H:%M:%SZ").encode())
+open(path, "wb").write(b"\r\n".join(lines))
+SHIFT
+features_save <<'SAVE'
+Ann woman 60 10 20 300 700 3 7 650 300
+Светлана woman 50 60 70 100 900 1 9 500 400
+Святослав man 40 60 90 -50 800 2 8 400 400
+Dee man 80 50 60 -10 300 0 2 300 300
+<svg\x20onload=alert() man 70 30 40 -200 600 5 5 300 200
+q"uo'te ghost_man 20 90 10 0 500 6 4 200 200
+</script><b>x</b> woman 30 40 50 200 400 7 3 100 200
+SAVE
+rank "$features/run"
+grep -q '"reference": "' "$features/output/TOP.json" \
+  || { echo "browser test: the second run measured no movement" >&2; exit 1; }
+
 # Port 0 lets the system pick a free port; the server names it on its first line.
 serve() {
   "$python" -u -m http.server --bind 127.0.0.1 --directory "$1" 0 \
@@ -115,7 +171,8 @@ serve_with_nginx() {
     inside && /^```$/ { exit } inside { print }' "$root/README.md")"
   # The site listens on IPv6 too, which a test machine may lack: the test comes in by IPv4.
   local replacements=("listen 80;|listen 127.0.0.1:$port;" "listen [::]:80;|" "root /var/www/html;|root $work/www;"
-    "alias /srv/shard/ranking/output/;|alias $folder/;")
+    "alias /srv/shard/ranking/output/;|alias $folder/;"
+    "alias /srv/shard/ranking/output/TOP.json;|alias $folder/TOP.json;")
   for replacement in "${replacements[@]}"; do
     local from="${replacement%%|*}" to="${replacement#*|}"
     grep -q -F "$from" <<<"$site" || { echo "browser test: the README's nginx site lacks '$from'" >&2; exit 1; }
@@ -191,3 +248,24 @@ for server_kind in python nginx; do
   follow "$server_kind" "$output" --expect "Светлана" --expect "Old Tom" --expect "Rook & Raven"
   follow "$server_kind" "$hostile/output" "${args[@]}" --expect "Светлана"
 done
+
+# The script of the example templates over the features ranking, through both servers.
+features_case() {
+  local server_kind="$1" url
+  shift
+  if [ "$server_kind" = nginx ]; then
+    serve_with_nginx "$features/output"
+    url="http://127.0.0.1:$port/ranking/TOP.html"
+  else
+    serve "$features/output"
+    url="http://127.0.0.1:$port/TOP.html"
+  fi
+  if ! node "$here/ranking-features.mjs" --browser "$chromium" --url "$url" \
+      --schema "$root/docs/ranking.schema.json" "$@"; then
+    echo "browser test: the ranking's script failed through $server_kind" >&2
+    exit 1
+  fi
+  stop_serving
+}
+features_case python
+features_case nginx --headers

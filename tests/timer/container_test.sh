@@ -3,14 +3,23 @@
 # tallyhall-run installed in it, and tallyhall-schedule used as the README says. Checks that a run
 # writes the pages as the package's own user and nowhere else, that the schedule is switched on
 # only after a first run succeeded, that it refuses what the run could not read or write and that
-# following the fixes it names reaches a working schedule (a save under another user's home
-# folder too, whose account save stays unreadable), that the pasted "run again" line keeps the
-# options, that a missing comma locale is named with the commands that install it, that a
+# pasting the fixes it prints reaches a working schedule for a table of layouts of the game's
+# files (a save under another user's home folder, reached through ACL entries and no group; a
+# 640 account save of a group the run's user was made to join; an account save beside the save,
+# or readable by all; a group without a name; a read-only bind mount, explained with nothing to
+# paste), while neither the run's user nor the web server's can read the account save, and that
+# the access survives the game saving by renaming; that a run by hand as root is refused with the
+# command that runs the schedule, after which the timer's run succeeds; that scheduling again
+# keeps the decimal separator unless told, and the pasted "run again" line keeps the options;
+# that the status after a good run says so; that a missing comma locale is named with the
+# commands that install it, that a
 # character deleted from the save loses its page at the next completed run while the operator's
 # own file stays and a failed run removes nothing, that --off clears even a folder that is gone,
-# that removing the package stops every instance and purging it removes the drop-ins and the
-# user once nothing is its, and, without a running systemd, the same checks and a crontab line
-# that logs and does nothing once the program is gone.
+# that removing the package stops every instance, and purging it removes the drop-ins, leaves
+# nothing of the schedule active, says what the user still owns and where and lists the ACL
+# entries to undo, whose printed commands remove the user without leaving a file unowned; and,
+# without a running systemd, the same checks and the command that adds a crontab line that logs
+# and does nothing once the program is gone.
 #
 # Usage: container_test.sh TALLYHALL_RUN_DEB
 #   The container's image is bootstrapped once from Debian's archive (the one apt uses here) into
@@ -47,8 +56,9 @@ for tool in debootstrap systemd-nspawn nsenter; do
   command -v "$tool" >/dev/null || { echo "timer: $tool is missing; run scripts/install-test-deps.sh" >&2; exit 1; }
 done
 
-# The image: Debian 12 with systemd as init and the Russian locale, for the decimal comma.
-include=systemd,systemd-sysv,locales
+# The image: Debian 12 with systemd as init, the Russian locale for the decimal comma, and acl,
+# which the package depends on (the container has no network to fetch it).
+include=systemd,systemd-sysv,locales,acl
 key="$(printf '%s\n' bookworm minbase "$include" ru_RU.UTF-8 | sha256sum | cut -c1-16)"
 image="$cache/bookworm-$key"
 if [ ! -f "$image/complete" ]; then
@@ -94,7 +104,7 @@ if ! "${nspawn[@]}" --pipe /bin/true >"$work/probe.log" 2>&1; then
   skip "systemd-nspawn cannot start a container here: $(grep -v '^$' "$work/probe.log" | head -n 1)"
 fi
 
-has_line() { grep -q -F -- "$2" <<<"$1"; }
+has_line() { [[ "$1" == *"$2"* ]]; }  # the text holds these lines, or this part of one
 lines_of() { if [ -z "$1" ]; then echo 0; else printf '%s\n' "$1" | wc -l; fi; }
 
 echo "== Without a running systemd"
@@ -105,10 +115,15 @@ capture "${nspawn[@]}" --pipe /bin/sh -c '
   mkdir -p /srv/shard && cp -r /usr/share/doc/tallyhall-run/examples /srv/shard/ranking
   tallyhall-schedule /srv/shard/ranking 2>/tmp/first
   echo "first status $?"
-  sed -n "s/^tallyhall-schedule: .*; fix: //p" /tmp/first | while IFS= read -r fix; do sh -c "$fix"; done
+  awk "/; fix, as root:\$/ { fix = 1; next } fix && /^  / { print substr(\$0, 3); next } { fix = 0 }" /tmp/first \
+    | while IFS= read -r fix; do sh -c "$fix"; done
   tallyhall-schedule /srv/shard/ranking 2>/tmp/second
   echo "second status $?"
-  job=$(sed -n "s/.*-e): \*\/10 \* \* \* \* \(.*\) (see .*/\1/p" /tmp/second)
+  # The printed command adds the line to the crontab; the image has no cron, so a stand-in
+  # for crontab keeps what it is given.
+  add=$(sed -n "s/^  \((crontab .*\)/\1/p" /tmp/second)
+  sh -c "crontab() { case \"\$*\" in *\" -\") cat >/tmp/crontab ;; esac; }; $add"
+  job=$(sed -n "s/^\*\/10 \* \* \* \* //p" /tmp/crontab)
   run_job() {
     setpriv --reuid=tallyhall --regid=tallyhall --init-groups -- sh -c "$job" >/tmp/job.out 2>&1
     echo "$1: status $?, $(wc -c </tmp/job.out) bytes"
@@ -124,18 +139,20 @@ capture "${nspawn[@]}" --pipe /bin/sh -c '
   ls -d /etc/systemd/system/tallyhall-run@* 2>/dev/null'
 # nspawn's own word on leaving the container is no line of the program's.
 err="$(grep -v '^Attempted to remove disk file system' <<<"$err" || true)"
-check "tallyhall-schedule checks as tallyhall and names the fixes" \
-  eval 'has_line "$out" "first status 1" && has_line "$err" "tallyhall cannot write into /srv/shard/ranking/output, the output directory; fix: chown -R tallyhall: /srv/shard/ranking/output"'
+check "tallyhall-schedule checks as tallyhall and names the fixes, each on a line of its own" \
+  eval 'has_line "$out" "first status 1" && has_line "$err" "tallyhall cannot write into /srv/shard/ranking/output, the output directory; fix, as root:
+  chown -R tallyhall: /srv/shard/ranking/output"'
 check "...its log's too" \
-  has_line "$err" "tallyhall cannot write its log /srv/shard/ranking/tallyhall-run.log; fix: touch /srv/shard/ranking/tallyhall-run.log && chown tallyhall: /srv/shard/ranking/tallyhall-run.log"
-check "with the fixes made, one line that gives the crontab line, and nothing under systemd's folder" \
-  eval 'has_line "$out" "second status 1" && [ "$(grep -c "" <<<"$err")" -eq 3 ] && ! has_line "$out" /etc/systemd/system/'
-check "...naming the user's crontab and a command that checks the program is there and logs" \
-  has_line "$err" "crontab -u tallyhall -e): */10 * * * * [ -x /usr/bin/tallyhall-run ] && LC_NUMERIC=C.UTF-8 /usr/bin/tallyhall-run -C /srv/shard/ranking >/srv/shard/ranking/tallyhall-run.log 2>&1 (see"
+  has_line "$err" "tallyhall cannot write its log /srv/shard/ranking/tallyhall-run.log; fix, as root:
+  touch /srv/shard/ranking/tallyhall-run.log && chown tallyhall: /srv/shard/ranking/tallyhall-run.log"
+check "with the fixes made, a line and the command that adds the crontab line, and nothing under systemd's folder" \
+  eval 'has_line "$out" "second status 1" && [ "$(grep -c "" <<<"$err")" -eq 6 ] && ! has_line "$out" /etc/systemd/system/'
+check "...to the user's crontab, a line that checks the program is there and logs" \
+  has_line "$err" "  (crontab -u tallyhall -l 2>/dev/null; echo '*/10 * * * * [ -x /usr/bin/tallyhall-run ] && LC_NUMERIC=C.UTF-8 /usr/bin/tallyhall-run -C /srv/shard/ranking >/srv/shard/ranking/tallyhall-run.log 2>&1') | crontab -u tallyhall -"
 check "the crontab line ranks as tallyhall and prints nothing" \
   eval 'has_line "$out" "ranked: status 0, 0 bytes" && has_line "$out" "owner tallyhall"'
 check "...a failed run's line is in the log" \
-  has_line "$out" "log: tallyhall-run: Value must be between 1 and 2147483647."
+  has_line "$out" "log: tallyhall-run: spherechars.scp is incomplete."
 check "...and with the program removed it does nothing and prints nothing" \
   has_line "$out" "removed: status 1, 0 bytes"
 
@@ -191,20 +208,33 @@ check "...readable by the web server's user" in_container setpriv --reuid=www-da
   --init-groups -- test -r "$ranking/output/Aldric.html"
 check "...with the decimal point of the operator's C.UTF-8" in_sh "grep -q '<td>[0-9]*\.[0-9]</td>' $ranking/output/Aldric.html"
 
+check "...which the status says after a good run" \
+  eval 'status_text="$(in_container systemctl status --no-pager "$(unit_of "$ranking").service" 2>&1 || true)"; has_line "$status_text" "The ranking of $ranking is written." && ! has_line "$status_text" "This run failed"'
+check "...and says how to rank now, on a line of its own" has_line "$out" "
+  systemctl start $(unit_of "$ranking").service"
+
 echo "== The decimal separator"
-capture in_container LANG=ru_RU.UTF-8 tallyhall-schedule "$ranking"
-check "scheduled again from a Russian locale" test "$status" -eq 0
-in_container systemctl start "$(unit_of "$ranking").service"
-check "...a run writes the decimal comma" in_sh "grep -q '<td>[0-9]*,[0-9]</td>' $ranking/output/Aldric.html"
-capture in_container LANG=ru_RU.UTF-8 tallyhall-schedule --decimal . "$ranking"
-in_container systemctl start "$(unit_of "$ranking").service"
-check "...and --decimal . the point again" in_sh "grep -q '<td>[0-9]*\.[0-9]</td>' $ranking/output/Aldric.html"
+# Scheduled again, a folder keeps its separator, whatever the locale, unless --decimal says.
+decimal_cases=(
+  "ru_RU.UTF-8||."
+  "ru_RU.UTF-8|--decimal ,|,"
+  "C.UTF-8||,"
+  "C.UTF-8|--decimal .|."
+)
+for case in "${decimal_cases[@]}"; do
+  IFS='|' read -r locale option separator <<<"$case"
+  capture in_container LANG="$locale" tallyhall-schedule $option "$ranking"
+  in_container systemctl start "$(unit_of "$ranking").service"
+  check "scheduled again under $locale ${option:-without --decimal}: the pages have '$separator' ($err)" \
+    eval '[ "$status" -eq 0 ] && in_sh "grep -q \"<td>[0-9]*[$separator][0-9]</td>\" $ranking/output/Aldric.html"'
+done
 # No locale that writes the comma: the commands that make one, which must work as printed.
 in_sh "mv /usr/lib/locale/locale-archive /root/locale-archive"
 capture in_container tallyhall-schedule --decimal , "$ranking"
 check "without a comma locale, the commands that make one (locales being installed)" \
-  eval '[ "$status" -eq 1 ] && has_line "$err" "fix: sed -i '"'"'s/^# *\\(ru_RU.UTF-8 UTF-8\\)\$/\\1/'"'"' /etc/locale.gen && locale-gen" && ! has_line "$err" "apt install"'
-in_sh "${err#*; fix: }" >/dev/null
+  eval '[ "$status" -eq 1 ] && has_line "$err" "
+  sed -i '"'"'s/^# *\\(ru_RU.UTF-8 UTF-8\\)\$/\\1/'"'"' /etc/locale.gen && locale-gen" && ! has_line "$err" "apt install"'
+in_sh "$(sed -n 's/^  //p' <<<"$err")" >/dev/null
 capture in_container tallyhall-schedule --decimal , "$ranking"
 check "...which make it ($err)" test "$status" -eq 0
 
@@ -223,57 +253,129 @@ capture in_sh "$again"
 check "the pasted line schedules again, and the run writes there ($err)" \
   test "$status" -eq 0 -a "$(owner_of /srv/elsewhere/TOP.html 2>/dev/null)" = tallyhall
 check "...with the decimal comma still" in_sh "grep -q '<td>[0-9]*,[0-9]</td>' /srv/elsewhere/Aldric.html"
-check "...and says how to run it again" has_line "$out" "run again: $again"
+check "...and says how to run it again, on a line of its own" has_line "$out" "
+  $again"
+
+# The commands of every fix printed, one a line, as they are to be pasted.
+fix_commands() { awk '/; fix, as root:$/ { fix = 1; next } fix && /^  / { print substr($0, 3); next } { fix = 0 }' <<<"$1"; }
 
 echo "== Refusals, and their fixes"
 refused=/srv/refused
 in_sh "cp -r /usr/share/doc/tallyhall-run/examples $refused && chmod 600 $refused/spherechars.scp"
 capture in_container tallyhall-schedule "$refused"
-check "a folder the user cannot write and a save it cannot read: status 1, two lines" \
-  test "$status" -eq 1 -a "$(lines_of "$err")" -eq 2
+check "a folder the user cannot write and a save it cannot read: status 1, two problems" \
+  test "$status" -eq 1 -a "$(grep -c '^tallyhall-schedule: tallyhall cannot' <<<"$err")" -eq 2
 check "...one names the output folder, the user and the fix" \
-  has_line "$err" "tallyhall cannot write into $refused/output, the output directory; fix: chown -R tallyhall: $refused/output"
-check "...one names the save, the user and the fix" \
-  has_line "$err" "tallyhall cannot read $refused/spherechars.scp (the character save, line 2 of setup.txt); fix: chgrp tallyhall $refused/spherechars.scp && chmod g+r $refused/spherechars.scp"
+  has_line "$err" "tallyhall cannot write into $refused/output, the output directory; fix, as root:
+  chown -R tallyhall: $refused/output"
+check "...one names the save, the user and the ACL entry that lets it read the save alone" \
+  has_line "$err" "tallyhall cannot read $refused/spherechars.scp (the character save, line 2 of setup.txt); fix, as root:
+  setfacl -m u:tallyhall:r $refused/spherechars.scp"
+check "...with a note that the account save beside it keeps the folder from a default ACL" \
+  has_line "$err" "tallyhall-schedule: note: tallyhall reads $refused/spherechars.scp through the file's own ACL entry, since a default ACL of $refused would give it every account save"
 check "...and nothing is switched on" eval '! enabled "$refused" && ! has_drop_in "$refused"'
-while IFS= read -r line; do in_sh "${line#*fix: }"; done <<<"$err"
+in_sh "$(fix_commands "$err")"
 capture in_container tallyhall-schedule "$refused"
 check "with the fixes made, it is scheduled ($err)" test "$status" -eq 0
 
-echo "== The saves under the game's own user's home folder"
-# Folders 750 and files 640 of the game's user and group; the account save its user's alone.
-home_save=/srv/home-save
-in_sh "adduser --quiet --disabled-password --comment '' sphere >/dev/null
-  mkdir /home/sphere/saves
-  cp -r /usr/share/doc/tallyhall-run/examples $home_save
-  cp $home_save/spherechars.scp $home_save/sphereaccu.scp /home/sphere/saves/
-  chown -R sphere:sphere /home/sphere && chmod 750 /home/sphere /home/sphere/saves
-  chmod 640 /home/sphere/saves/spherechars.scp && chmod 600 /home/sphere/saves/sphereaccu.scp
-  sed -i -e '1s|^.*\r\$|/home/sphere/saves/sphereaccu.scp\r|' -e '2s|^.*\r\$|/home/sphere/saves/spherechars.scp\r|' $home_save/setup.txt"
-rounds=0
-fixes_made=""
-status=1
-# Each round makes every fix printed; the same fix asked for twice means they go round in circles.
-while [ "$status" -ne 0 ] && [ "$rounds" -lt 4 ]; do
-  capture in_container tallyhall-schedule "$home_save"
-  [ "$status" -eq 0 ] && break
-  rounds=$((rounds + 1))
-  while IFS= read -r line; do
-    case $line in *"; fix: "*) ;; *) continue ;; esac
-    fix="${line#*; fix: }"
-    if has_line "$fixes_made" "[$fix]"; then fixes_made+="[again: $fix]"; fi
-    fixes_made+="[$fix]"
-    in_sh "$fix" >/dev/null
-  done <<<"$err"
+echo "== The saves of the game's own user, laid out in many ways"
+# Folders 750 and files 640 of the game's user and group, the account save its user's alone, in
+# a folder of its own. Each layout changes that; following the printed fixes must reach a
+# schedule in the rounds given (0: it is refused with no command to paste, and says why), with
+# no fix asked for twice, no group joined, and neither tallyhall nor www-data able to read the
+# account save.
+in_sh "adduser --quiet --disabled-password --comment '' sphere >/dev/null"
+lay_out() {  # folder of the ranking, the game's folder, where the account save goes
+  in_sh "rm -rf $2 && mkdir -p $2/saves $3 && cp -r /usr/share/doc/tallyhall-run/examples $1
+    cp $1/spherechars.scp $2/saves/ && cp $1/sphereaccu.scp $3/ && rm $1/spherechars.scp $1/sphereaccu.scp
+    chown -R sphere:sphere $2 $3 && chmod 750 $2 $2/saves $3
+    chmod 640 $2/saves/spherechars.scp && chmod 600 $3/sphereaccu.scp
+    sed -i -e '1s|^.*\r\$|$3/sphereaccu.scp\r|' -e '2s|^.*\r\$|$2/saves/spherechars.scp\r|' $1/setup.txt
+    chown -R tallyhall: $1/output"
+}
+# name; game's folder; account folder; what is changed; rounds; what the lines must say
+layouts=(
+  "home;/home/sphere;/home/sphere/accounts;;1;setfacl -d -m u:tallyhall:r,g::r--,o::--- /home/sphere/saves"
+  "640 account save, tallyhall in the game's group;/srv/g640;/srv/g640/accounts;chmod 640 /srv/g640/accounts/sphereaccu.scp && adduser --quiet tallyhall sphere;2;gpasswd -d tallyhall sphere"
+  "account save beside the save;/srv/beside;/srv/beside/saves;;1;through the file's own ACL entry, since a default ACL"
+  "account save readable by all;/srv/open;/srv/open/accounts;chmod 755 /srv/open /srv/open/accounts && chmod 644 /srv/open/accounts/sphereaccu.scp;1;www-data can read /srv/open/accounts/sphereaccu.scp (the account save, line 1 of setup.txt)"
+  "unnamed group;/srv/unnamed;/srv/unnamed/accounts;chgrp -R 4242 /srv/unnamed/saves;1;setfacl -m u:tallyhall:r /srv/unnamed/saves/spherechars.scp"
+  "read-only mount;/srv/ro;/srv/ro/accounts;mkdir -p /srv/ro-source && cp -a /srv/ro/saves/. /srv/ro-source/ && mount --bind -o ro /srv/ro-source /srv/ro/saves;0;lies on a read-only mount (/srv/ro/saves"
+)
+number=0
+for layout in "${layouts[@]}"; do
+  IFS=';' read -r name game accounts change rounds_wanted expected <<<"$layout"
+  number=$((number + 1))
+  folder="/srv/layout-$number"
+  lay_out "$folder" "$game" "$accounts"
+  [ -z "$change" ] || in_sh "$change"
+  rounds=0
+  fixes_made=""
+  said=""
+  status=1
+  while [ "$rounds" -lt 4 ]; do
+    capture in_container tallyhall-schedule "$folder"
+    said+="$err"
+    [ "$status" -eq 0 ] && break
+    commands="$(fix_commands "$err")"
+    [ -n "$commands" ] || break
+    rounds=$((rounds + 1))
+    while IFS= read -r fix; do
+      if has_line "$fixes_made" "[$fix]"; then fixes_made+="[again: $fix]"; fi
+      fixes_made+="[$fix]"
+      in_sh "$fix" >/dev/null
+    done <<<"$commands"
+  done
+  if [ "$rounds_wanted" -eq 0 ]; then
+    check "$name: refused, with no command to paste, saying why ($err)" \
+      eval '[ "$status" -eq 1 ] && [ "$rounds" -eq 0 ] && has_line "$err" "$expected"'
+    continue
+  fi
+  check "$name: the printed fixes schedule it in $rounds_wanted round(s) ($rounds; $fixes_made; $err)" \
+    test "$status" -eq 0 -a "$rounds" -eq "$rounds_wanted"
+  check "...saying or doing what it should" has_line "$said$fixes_made" "$expected"
+  check "...without any fix asked for twice, nor a group to join" \
+    eval '! has_line "$fixes_made" "[again: " && ! has_line "$fixes_made" "adduser" && ! has_line "$said" UNKNOWN'
+  check "...and the run ranked the save" test "$(owner_of "$folder/output/Aldric.html" 2>/dev/null)" = tallyhall
+  check "...while neither tallyhall nor the web server can read the account save" \
+    eval '! in_container setpriv --reuid=tallyhall --regid=tallyhall --init-groups -- test -r "$accounts/sphereaccu.scp" && ! in_container setpriv --reuid=www-data --regid=www-data --init-groups -- test -r "$accounts/sphereaccu.scp"'
 done
-check "following the printed fixes schedules it, in one round of fixes ($rounds; $fixes_made; $err)" \
-  test "$status" -eq 0 -a "$rounds" -eq 1
-check "...without any fix asked for twice" eval '! has_line "$fixes_made" "[again: "'
-check "...by letting tallyhall join the game's group" has_line "$fixes_made" "[adduser tallyhall sphere]"
-check "...and the run ranked the save of the home folder" \
-  test "$(owner_of "$home_save/output/Aldric.html" 2>/dev/null)" = tallyhall
-check "...while the account save stays unreadable to it" \
-  eval '! in_container setpriv --reuid=tallyhall --regid=tallyhall --init-groups -- test -r /home/sphere/saves/sphereaccu.scp'
+check "tallyhall is in no group but its own" test "$(in_container id -Gn tallyhall)" = tallyhall
+home_save=/srv/layout-1
+
+echo "== The game saves by writing a new file and renaming it"
+# As the game does it: a new file of the game's user, with its umask, renamed over the save.
+in_sh "cd /home/sphere/saves && setpriv --reuid=sphere --regid=sphere --init-groups -- sh -c 'umask 027 && cat spherechars.scp >.new && mv .new spherechars.scp'"
+capture in_container systemctl start "$(unit_of "$home_save").service"
+check "the next run still reads the save ($err)" test "$status" -eq 0
+check "...which nobody else may read" test "$(in_container stat -c %a /home/sphere/saves/spherechars.scp)" = 640
+
+# With the account save beside it, the save has no default ACL: saved by renaming, it loses the
+# entry, and scheduling again says why and gives it back.
+beside="/srv/layout-3"
+in_sh "cd /srv/beside/saves && setpriv --reuid=sphere --regid=sphere --init-groups -- sh -c 'umask 027 && cat spherechars.scp >.new && mv .new spherechars.scp'"
+capture in_container systemctl start "$(unit_of "$beside").service"
+check "a save beside its account save, saved by renaming: the next run fails" test "$status" -ne 0
+capture in_container tallyhall-schedule "$beside"
+check "...and scheduling again recognises a save made anew, with the entry to give back ($err)" \
+  eval '[ "$status" -eq 1 ] && has_line "$err" "though its ACL named tallyhall before: the file was made anew" && has_line "$err" "
+  setfacl -m u:tallyhall:r /srv/beside/saves/spherechars.scp"'
+in_sh "$(fix_commands "$err")"
+capture in_container tallyhall-schedule "$beside"
+check "...after which it is scheduled again ($err)" test "$status" -eq 0
+in_container systemctl reset-failed "$(unit_of "$beside").service" 2>/dev/null || true
+
+echo "== A run by hand as root"
+capture in_container tallyhall-run -C "$home_save"
+start_line="  systemctl start \"tallyhall-run@\$(systemd-escape --path '$home_save').service\""
+check "is refused for an output folder of tallyhall's, with the commands that rank as the schedule does ($err)" \
+  eval '[ "$status" -eq 1 ] && has_line "$err" "$start_line" && has_line "$err" "  runuser -u '"'tallyhall'"' -- tallyhall-run -C '"'$home_save'"'"'
+in_sh "$(sed -n 's/^  \(systemctl start .*\)/\1/p' <<<"$err")"
+check "...and that command ranks as tallyhall" test "$(owner_of "$home_save/output/TOP.html")" = tallyhall
+capture in_container systemctl start "$(unit_of "$home_save").service"
+check "...after which the timer's run succeeds ($err)" test "$status" -eq 0
+# So many runs in a few seconds meet systemd's limit of starts, which forgetting them resets.
+in_container systemctl reset-failed "$(unit_of "$home_save").service"
 
 echo "== Pages of characters no longer ranked"
 pages="$home_save/output"
@@ -302,7 +404,7 @@ check "a failed run removes nothing: the deleted character's page stays" \
   eval '[ "$status" -ne 0 ] && in_container test -f "$pages/Brenna.html" && [ "$(in_container cat "$pages/favicon.ico")" = mine ]'
 in_sh "rmdir $pages/TOP.html"
 capture in_container systemctl start "$(unit_of "$home_save").service"
-check "...until the next completed run" \
+check "...until the next completed run ($status; $(in_container journalctl --quiet -o cat -n 4 -u "$(unit_of "$home_save").service"))" \
   eval '[ "$status" -eq 0 ] && ! in_container test -e "$pages/Brenna.html" && in_container test -f "$pages/Corvin.html"'
 
 echo "== A first run that fails"
@@ -310,7 +412,7 @@ empty=/srv/empty-save
 in_sh "cp -r /usr/share/doc/tallyhall-run/examples $empty && chown -R tallyhall: $empty/output && : > $empty/spherechars.scp"
 capture in_container tallyhall-schedule "$empty"
 check "an empty save: status 1 and the run's own line" \
-  eval '[ "$status" -eq 1 ] && has_line "$err" "  tallyhall-run: Value must be between 1 and 2147483647."'
+  eval '[ "$status" -eq 1 ] && has_line "$err" "  tallyhall-run: spherechars.scp is incomplete."'
 check "...with a journal command that can be pasted" \
   has_line "$err" "journalctl -u 'tallyhall-run@srv-empty\\x2dsave.service'"
 check "...and nothing is left switched on or failed" \
@@ -335,10 +437,19 @@ check "...and keeps the drop-ins" has_drop_in "$ranking"
 capture in_container dpkg --purge tallyhall-run
 check "purging removes them" \
   test -z "$(in_container find /etc/systemd/system -name 'tallyhall-run@*.service.d')"
-check "...and keeps the user tallyhall while it owns pages, saying so ($err)" \
-  eval 'in_container id tallyhall >/dev/null && has_line "$err" "the user tallyhall is kept: it still owns /"'
+check "...and keeps the user tallyhall while it owns pages, saying how many and where ($err)" \
+  eval 'in_container id tallyhall >/dev/null && has_line "$err" "the user tallyhall is kept: it still owns " && has_line "$err" " file(s) in $home_save/output"'
+check "...listing the ACL entries the fixes made, to be undone" \
+  eval 'has_line "$err" "the access fixes made for the schedule stay; to undo them, as root:" && has_line "$err" "  setfacl -x u:" && has_line "$err" "  setfacl -d -x u:"'
+check "...with nothing of the schedule left active" \
+  eval '[ -z "$(in_container systemctl list-units --all --plain --no-legend "tallyhall-run@*")" ] && [ -z "$(in_container find /etc/systemd/system -name "tallyhall-run@*")" ]'
+# The printed commands undo the fixes, hand the files to root and remove the user.
+in_sh "$(fix_commands "$(sed 's/ as root:$/; fix, as root:/' <<<"$err")")"
+check "the printed commands leave no file without its owner, and the user and its ACL entries gone" \
+  eval '! in_container getent passwd tallyhall >/dev/null && [ -z "$(in_container find / -xdev -nouser 2>/dev/null)" ] && ! in_sh "getfacl -n -p -R /home/sphere 2>/dev/null | grep -q user:[0-9]"'
+in_sh 'delgroup --system --quiet --only-if-empty tallyhall 2>/dev/null || true'
 # Once nothing is its, a purge removes the user and its group.
-in_sh 'dpkg -i /debs/*.deb >/dev/null && find / -xdev -user tallyhall -print0 | xargs -0 rm -rf'
+in_sh 'dpkg -i /debs/*.deb >/dev/null'
 capture in_container dpkg --purge tallyhall-run
 check "purging with nothing of tallyhall's left removes the user and its group ($err)" \
   eval '! in_container getent passwd tallyhall >/dev/null && ! in_container getent group tallyhall >/dev/null'

@@ -100,7 +100,7 @@ check_places "Zaz e3.0" "$here/tallyhall_places.txt" "every control of Tallyhall
 expect_equal "$(drive text "Zaz e3.0" 21)" "Файл настроек:" "Label1 shows its Russian caption"
 run_from_menu
 for _ in $(seq 600); do [ -f "$work/menu/output/TOP.html" ] && break; sleep 0.1; done
-if [ "$(drive text "Zaz e3.0" 30)" = "100%" ] && diff -r "$work/reference/output" "$work/menu/output" > "$work/differences"; then
+if [ "$(drive text "Zaz e3.0" 30)" = "100%" ] && "$root/scripts/same-pages.sh" "$work/reference/output" "$work/menu/output" > "$work/differences"; then
   pass "\"Top\" > \"configure\" writes the pages of tallyhall-run byte for byte"
 else
   fail "the menu run writes other pages: $(head -5 "$work/differences")"
@@ -129,7 +129,7 @@ fi
 run_from_menu
 for _ in $(seq 600); do [ -f "$work/undo/output/TOP.html" ] && break; sleep 0.1; done
 sleep 1
-if diff -r "$work/reference/output" "$work/undo/output" > "$work/differences"; then
+if "$root/scripts/same-pages.sh" "$work/reference/output" "$work/undo/output" > "$work/differences"; then
   pass "a run after the undone deletion ranks as tallyhall-run does"
 else
   fail "a run after the undone deletion writes other pages: $(head -5 "$work/differences")"
@@ -150,7 +150,7 @@ finish "Zaz e3.0"
 ## Tallyhall: the automatic mode ranks and exits by itself.
 working_copy automatic 0
 if (cd "$work/automatic" && timeout 300 wine "$build/bin/Tallyhall.exe" > "$work/automatic.log" 2>&1); then
-  if diff -r "$work/reference/output" "$work/automatic/output" > "$work/differences"; then
+  if "$root/scripts/same-pages.sh" "$work/reference/output" "$work/automatic/output" > "$work/differences"; then
     pass "the automatic mode ranks as tallyhall-run does and exits with status 0"
   else
     fail "the automatic mode writes other pages: $(head -5 "$work/differences")"

@@ -8,6 +8,8 @@
 #include <unistd.h>
 #endif
 #include <cstdio>
+#include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -270,5 +272,90 @@ TEST(System, ChangeDirectoryEntersTheFolderOrSaysWhyNot) {
     }
 }
 
+// A run as root is told who else owns the folder its pages would land in, by the fifth line of
+// setup.txt: the part before its last separator, the working directory without one.
+TEST(System, ARunAsRootKnowsWhoElseOwnsThePagesFolder) {
+    const testing::ScratchDirectory scratch;
+    std::filesystem::current_path(scratch.Path());
+    std::filesystem::create_directory("mine");
+    std::filesystem::create_directory("theirs");
+    bool root = false;
+#ifndef _WIN32
+    root = ::geteuid() == 0;
+    if (root) {
+        ASSERT_EQ(::chown("theirs", 65534, 65534), 0);
+    }
+#endif
+    struct Case {
+        std::string outputPrefix;
+        std::string folder;  // empty: nobody else's
+    };
+    const std::string here = Utf8ToCp1251(std::filesystem::current_path().string());
+    const std::vector<Case> cases = {
+        {"mine/", ""},
+        {"", ""},
+        {"missing/", ""},
+        {"theirs/", root ? here + "/theirs" : ""},
+        // Without the trailing separator the last part starts the page names.
+        {"theirs/top", root ? here + "/theirs" : ""},
+        {here + "/theirs/", root ? here + "/theirs" : ""},
+    };
+    for (const Case& c : cases) {
+        const auto owner = system::OtherOwnerOfOutputForRoot(c.outputPrefix);
+        if (c.folder.empty()) {
+            EXPECT_FALSE(owner) << c.outputPrefix;
+            continue;
+        }
+        ASSERT_TRUE(owner) << c.outputPrefix;
+        EXPECT_EQ(owner->folder, c.folder) << c.outputPrefix;
+        EXPECT_EQ(owner->workingDirectory, here) << c.outputPrefix;
+        EXPECT_TRUE(owner->user == "nobody" || owner->user == "65534") << owner->user;
+    }
+}
+
 }  // namespace
 }  // namespace tally
+
+namespace tally::system {
+namespace {
+
+constexpr std::int64_t kSecond = 1000000000;
+
+TEST(System, ALocalDayFollowsTheCalendarOfTheSystem) {
+    // Noon UTC a day later is the next day in any time zone.
+    for (const std::int64_t day : {0, 10956, 20820, -1}) {
+        const std::int64_t noon = (day * 86400 + 43200) * kSecond;
+        EXPECT_EQ(LocalDay(noon + 86400 * kSecond), LocalDay(noon) + 1) << day;
+    }
+#ifndef _WIN32
+    struct Zone {
+        const char* tz;
+        std::int64_t seconds;  // since 1970, UTC
+        std::int64_t day;
+    };
+    const Zone zones[] = {
+        {"UTC0", 0, 0},
+        {"UTC0", -1, -1},
+        {"UTC0", 86399, 0},
+        {"VLA-10", 14 * 3600 - 1, 0},  // 23:59:59 at UTC+10
+        {"VLA-10", 14 * 3600, 1},
+        {"NYC5", 4 * 3600, -1},                      // 23:00 of 31 December at UTC-5
+        {"MSK-3", std::int64_t{1798930698}, 20821},  // 2027-01-03 01:58 in Moscow
+    };
+    const std::optional<std::string> former = EnvironmentValue("TZ");
+    for (const Zone& zone : zones) {
+        ::setenv("TZ", zone.tz, 1);
+        ::tzset();
+        EXPECT_EQ(LocalDay(zone.seconds * kSecond), zone.day) << zone.tz << " " << zone.seconds;
+    }
+    if (former) {
+        ::setenv("TZ", former->c_str(), 1);
+    } else {
+        ::unsetenv("TZ");
+    }
+    ::tzset();
+#endif
+}
+
+}  // namespace
+}  // namespace tally::system

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
+#include <string>
 
 namespace tally {
 
@@ -21,5 +23,22 @@ struct WorkingFolderPlaces {
 // The places of this process: its working directory, $HOME, $XDG_DATA_HOME and the example the
 // package installs; on Windows the local application data and the example beside the programs.
 WorkingFolderPlaces SystemWorkingFolderPlaces();
+
+namespace system {
+
+// The folders a window program works in, named as the C++ library names paths. What fails returns
+// the system's words for why.
+bool SameFolder(const std::filesystem::path& one, const std::filesystem::path& other);
+bool Exists(const std::filesystem::path& path);
+bool IsFolder(const std::filesystem::path& path);
+// Makes folder a copy of example: copied beside it and renamed into place, so that a copy cut
+// short leaves no folder behind.
+std::optional<std::string> MakeFolderCopy(const std::filesystem::path& example,
+                                          const std::filesystem::path& folder);
+std::optional<std::string> EnterFolder(const std::filesystem::path& folder);
+// A path in UTF-8 for the operator's eyes, whatever the system's code page.
+std::string PathText(const std::filesystem::path& path);
+
+}  // namespace system
 
 }  // namespace tally
