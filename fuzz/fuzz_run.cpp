@@ -183,6 +183,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     tally::GeneratorForm form(reporter);
     const bool started = form.FormCreate();
     RequireHandlerOutcome("FormCreate", started, 0, reporter);
+    // What start-up warned of (a file in UTF-8) is start-up's; the runs are compared below.
+    RequireKnownWarnings(reporter);
+    reporter.warnings.clear();
 
     form.SplitScansAt(static_cast<std::size_t>(-1));
     tally::PageLookahead::SetThreadsForTesting(0);

@@ -266,6 +266,10 @@ bool StartsWith(std::string_view text, std::string_view start) {
     return text.substr(0, start.size()) == start;
 }
 
+bool EndsWith(std::string_view text, std::string_view end) {
+    return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
+}
+
 bool IsKnownError(std::string_view text) {
     constexpr std::string_view kStarts[] = {
         "Cannot open file ",      "Cannot create file ", "Stream write error",
@@ -274,6 +278,8 @@ bool IsKnownError(std::string_view text) {
     for (const std::string_view start : kStarts) {
         if (StartsWith(text, start)) return true;
     }
+    // A save without its [EOF] line, by whatever name setup.txt gives it.
+    if (EndsWith(text, " is incomplete.")) return true;
     // A value text may itself hold anything, quotes and line breaks included.
     constexpr std::string_view kIntegerEnd = "' is not a valid integer value.";
     return StartsWith(text, "'") && text.size() >= 1 + kIntegerEnd.size() &&
@@ -284,7 +290,12 @@ bool IsKnownWarning(std::string_view text) {
     constexpr std::string_view kLeftOut = " left out: the ranking holds the best 1000.";
     return StartsWith(text, "No page for ") ||
            (text.size() > kLeftOut.size() &&
-            text.substr(text.size() - kLeftOut.size()) == kLeftOut);
+            text.substr(text.size() - kLeftOut.size()) == kLeftOut) ||
+           EndsWith(text,
+                    " looks like UTF-8, not code page 1251: its bytes are taken as they "
+                    "stand.") ||
+           StartsWith(text, "extras.cfg: ") ||
+           text.find(" not ranked, under headers not accepted: ") != std::string_view::npos;
 }
 
 }  // namespace
