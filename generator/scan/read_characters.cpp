@@ -104,6 +104,43 @@ std::int64_t Scan(FormStorage window, const RunSettings& settings, CharacterTabl
     return reader.LeftOut();
 }
 
+// One read of the save on disk, seen in place where the system allows, else a block at a time.
+// Returns whether it read one whole version the server had finished writing (complete says
+// whether it had); a failure counts only then.
+template <typename ScanSave, typename ScanBytes>
+bool ReadVersion(system::File file, const std::string& name, ScanSave& scanSave,
+                 ScanBytes& scanBytes, std::int64_t& leftOut, bool& complete) {
+    const std::optional<system::FileStamp> before = file.Stamp();
+    if (const system::FileView view = system::ViewFile(file)) {
+        const auto settled = [&] {
+            complete = EndsWithEndOfSave(view.Bytes());
+            return complete && !view.Shortened() && StillAsRead(file, before);
+        };
+        try {
+            leftOut = scanBytes(view.Bytes(), &view);
+            return settled();
+        } catch (const Failure&) {
+            // A value that a writer has only begun ("STR=" before its digits), or what a writer
+            // cut off and the view reads as zeros, is no fault of the save: only one met in a
+            // whole file that stays as it was read is reported.
+            if (settled()) throw;
+            return false;
+        }
+    }
+    SaveFileLines lines(std::move(file), name);
+    const auto settled = [&] {
+        complete = EndsWithEndOfSave(lines.Source(), lines.Source().Size());
+        return complete && StillAsRead(lines.Source(), before);
+    };
+    try {
+        leftOut = scanSave(lines);
+        return settled();
+    } catch (const Failure&) {
+        if (settled()) throw;
+        return false;
+    }
+}
+
 }  // namespace
 
 Failure Incomplete(const std::string& name) {
@@ -160,37 +197,10 @@ void ReadCharacters(FormStorage window, const RunSettings& settings, CharacterTa
             // The file held open since start-up is read first; a later read opens it again.
             system::File file =
                 fromDisk->held ? std::move(fromDisk->held) : OpenFileForReading(fromDisk->name);
-            const std::optional<system::FileStamp> before = file.Stamp();
-            bool whole = false;
-            // Seen in place where the system allows, else read a block at a time.
-            if (const system::FileView view = system::ViewFile(file)) {
-                const auto settled = [&] {
-                    complete = EndsWithEndOfSave(view.Bytes());
-                    return complete && !view.Shortened() && StillAsRead(file, before);
-                };
-                try {
-                    leftOut = scanBytes(view.Bytes(), &view);
-                    whole = settled();
-                } catch (const Failure&) {
-                    // A value that a writer has only begun ("STR=" before its digits), or what a
-                    // writer cut off and the view reads as zeros, is no fault of the save: only
-                    // one met in a whole file that stays as it was read is reported.
-                    if (settled()) throw;
-                }
-            } else {
-                SaveFileLines lines(std::move(file), fromDisk->name);
-                const auto settled = [&] {
-                    complete = EndsWithEndOfSave(lines.Source(), lines.Source().Size());
-                    return complete && StillAsRead(lines.Source(), before);
-                };
-                try {
-                    leftOut = scanSave(lines);
-                    whole = settled();
-                } catch (const Failure&) {
-                    if (settled()) throw;
-                }
+            if (ReadVersion(std::move(file), fromDisk->name, scanSave, scanBytes, leftOut,
+                            complete)) {
+                break;
             }
-            if (whole) break;
             if (attempt == kReadAttempts) {
                 throw complete ? ChangedWhileRead(fromDisk->name) : Incomplete(fromDisk->name);
             }
@@ -240,28 +250,50 @@ void CharacterReader::ReadSplit(std::string_view bytes, std::size_t split,
     ReadSplit(bytes, std::vector<std::size_t>{split}, view);
 }
 
-void CharacterReader::ReadSplit(std::string_view bytes, const std::vector<std::size_t>& splits,
-                                const system::FileView* view) {
-    // Where each part after the first starts.
+namespace {
+
+// Where each part after the first starts: the splits within the bytes, each after the one before.
+std::vector<std::size_t> PartStarts(std::size_t size, const std::vector<std::size_t>& splits) {
     std::vector<std::size_t> starts;
     for (const std::size_t split : splits) {
-        if (split < bytes.size() && (starts.empty() || split > starts.back())) {
-            starts.push_back(split);
-        }
+        if (split < size && (starts.empty() || split > starts.back())) starts.push_back(split);
     }
-    if (starts.empty()) {
+    return starts;
+}
+
+// A part of the save after the first, read on a thread of its own into a table of its own.
+struct LaterPart {
+    std::unique_ptr<CharacterTable> table = std::make_unique<CharacterTable>();
+    std::unique_ptr<CharacterReader> reader;
+    std::unique_ptr<SaveFileLines> lines;
+    std::exception_ptr failure;
+};
+
+// Runs read(k) for each of count parts on a thread of its own. Returns false when not every thread
+// could be had; those started are in threads all the same, to be joined.
+template <typename Read>
+bool StartThreads(std::size_t count, std::vector<std::thread>& threads, const Read& read) {
+    try {
+        for (std::size_t k = 0; k < count; ++k) threads.emplace_back([&read, k] { read(k); });
+    } catch (const std::system_error&) {
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+void CharacterReader::ReadSplit(std::string_view bytes, const std::vector<std::size_t>& splits,
+                                const system::FileView* view) {
+    const std::vector<std::size_t> starts = PartStarts(bytes.size(), splits);
+    const auto readWhole = [&] {
         SaveFileLines all(bytes, 0, bytes.size(), view);
-        return Read(all);
-    }
-    struct Part {
-        std::unique_ptr<CharacterTable> table = std::make_unique<CharacterTable>();
-        std::unique_ptr<CharacterReader> reader;
-        std::unique_ptr<SaveFileLines> lines;
-        std::exception_ptr failure;
+        Read(all);
     };
-    std::vector<Part> later(starts.size());
+    if (starts.empty()) return readWhole();
+    std::vector<LaterPart> later(starts.size());
     for (std::size_t k = 0; k < starts.size(); ++k) {
-        Part& part = later[k];
+        LaterPart& part = later[k];
         part.reader = std::make_unique<CharacterReader>(*part.table, settings_, LineList());
         part.reader->ignored_ = ignored_;
         const std::size_t end = k + 1 < starts.size() ? starts[k + 1] : bytes.size();
@@ -271,21 +303,17 @@ void CharacterReader::ReadSplit(std::string_view bytes, const std::vector<std::s
     const auto joinAll = [&] {
         for (std::thread& thread : threads) thread.join();
     };
-    try {
-        for (Part& part : later) {
-            threads.emplace_back([&part] {
-                try {
-                    part.reader->ReadPart(*part.lines);
-                } catch (...) {
-                    part.failure = std::current_exception();
-                }
-            });
+    const bool started = StartThreads(later.size(), threads, [&later](std::size_t k) {
+        try {
+            later[k].reader->ReadPart(*later[k].lines);
+        } catch (...) {
+            later[k].failure = std::current_exception();
         }
-    } catch (const std::system_error&) {
+    });
+    if (!started) {
         // Not every thread to be had: one scan does it all.
         joinAll();
-        SaveFileLines all(bytes, 0, bytes.size(), view);
-        return Read(all);
+        return readWhole();
     }
     SaveFileLines first(bytes, 0, starts.front(), view);
     try {
@@ -297,14 +325,14 @@ void CharacterReader::ReadSplit(std::string_view bytes, const std::vector<std::s
     }
     joinAll();
     const bool failed =
-        std::any_of(later.begin(), later.end(), [](const Part& part) { return part.failure; });
+        std::any_of(later.begin(), later.end(), [](const LaterPart& part) { return part.failure; });
     if (failed) {
         // The rows and the error of one scan: this part's reader reads on through the other parts
         // and meets the first of their errors, after the same rows.
         SaveFileLines again(bytes, starts.front(), bytes.size(), view);
         ReadPart(again);
     } else {
-        for (Part& part : later) TakeRowsOf(*part.reader);
+        for (LaterPart& part : later) TakeRowsOf(*part.reader);
     }
     Finish();
 }
