@@ -13,7 +13,6 @@
 #include "common/base/settings_files.h"
 #include "common/text/numbers.h"
 #include "common/text/text_file.h"
-#include "generator/pages/page_writer.h"
 #include "generator/scan/key_line.h"
 #include "generator/scan/skill_scores.h"
 #include "generator/table/columns.h"
@@ -220,7 +219,8 @@ CharacterReader::CharacterReader(CharacterTable& table, const RunSettings& setti
                                  const LineList& ignoreList)
     : table_(table),
       settings_(settings),
-      takeKind_(IsShown(settings.columnSwitches[kKindColumn], kColumns[kKindColumn].key)) {
+      takeKind_(IsShown(settings.columnSwitches[kKindColumn], kColumns[kKindColumn].key)),
+      best_(table, settings.columnSwitches[kSortKeyLine], &SkillSumOf) {
     for (std::size_t i = 0; i < ignoreList.Count(); ++i) ignored_.insert(ignoreList.Line(i));
 }
 
@@ -242,7 +242,7 @@ void CharacterReader::ReadPart(SaveLines& save) {
 }
 
 void CharacterReader::Finish() {
-    if (leftOut_ > 0) RestoreFileOrder();
+    if (leftOut_ > 0) best_.RestoreFileOrder();
 }
 
 void CharacterReader::ReadSplit(std::string_view bytes, std::size_t split,
@@ -340,55 +340,19 @@ void CharacterReader::ReadSplit(std::string_view bytes, const std::vector<std::s
 void CharacterReader::TakeRowsOf(CharacterReader& later) {
     const std::uint64_t placesBefore = accepted_;
     accepted_ += later.accepted_;
-    ignoredSections_ += later.ignoredSections_;
     const auto before = static_cast<std::size_t>(lastRow_ + 1);
     const auto after = static_cast<std::size_t>(later.lastRow_ + 1);
-    constexpr auto kCapacity = static_cast<std::size_t>(kCharacterCapacity);
-    if (leftOut_ == 0 && later.leftOut_ == 0 && before + after <= kCapacity) {
+    if (leftOut_ == 0 && later.leftOut_ == 0 && before + after <= kCharacterCapacity) {
         for (std::size_t r = 0; r < after; ++r) {
             table_[before + r] = std::move(later.table_[r]);
-            fileOrder_[before + r] = placesBefore + later.fileOrder_[r];
+            best_.Place(before + r) = placesBefore + later.best_.Place(r);
         }
         lastRow_ += static_cast<std::int32_t>(after);
         return;
     }
-    // Past the capacity the table keeps the best-ranked of all sections, which are among the
-    // best-ranked of either part; unsorted, the first ones.
     leftOut_ = static_cast<std::int64_t>(accepted_) - kCharacterCapacity;
-    struct Kept {
-        CharacterRecord* row;
-        std::uint64_t place;
-    };
-    std::vector<Kept> kept;
-    kept.reserve(before + after);
-    for (std::size_t r = 0; r < before; ++r) kept.push_back({&table_[r], fileOrder_[r]});
-    for (std::size_t r = 0; r < after; ++r) {
-        kept.push_back({&later.table_[r], placesBefore + later.fileOrder_[r]});
-    }
-    const auto inFileOrder = [](const Kept& a, const Kept& b) { return a.place < b.place; };
-    if (const Column* sortColumn = ColumnNamed(settings_.columnSwitches[kSortKeyLine])) {
-        // The sums the ranking may compare, made as one scan makes them for every row it ranks.
-        for (const Kept& k : kept) k.row->SkillSum = SkillSumOf(*k.row);
-        std::nth_element(kept.begin(), kept.begin() + kCharacterCapacity, kept.end(),
-                         [&](const Kept& a, const Kept& b) {
-                             if (RanksAbove(*sortColumn, *a.row, *b.row)) return true;
-                             if (RanksAbove(*sortColumn, *b.row, *a.row)) return false;
-                             return a.place < b.place;
-                         });
-    } else {
-        std::sort(kept.begin(), kept.end(), inFileOrder);
-    }
-    kept.resize(kCapacity);
-    std::sort(kept.begin(), kept.end(), inFileOrder);
-    std::vector<CharacterRecord> rows;
-    rows.reserve(kCapacity);
-    for (const Kept& k : kept) rows.push_back(std::move(*k.row));
-    for (std::size_t r = 0; r < kCapacity; ++r) {
-        table_[r] = std::move(rows[r]);
-        fileOrder_[r] = kept[r].place;
-    }
+    best_.Merge(before, later.best_, after, placesBefore);
     lastRow_ = kCharacterCapacity - 1;
-    lowestRankedFirst_.clear();
 }
 
 namespace {
@@ -421,7 +385,7 @@ void CharacterReader::ReadSection(SaveLines& save, const SectionWindow& window,
         ++lastRow_;
         CharacterRecord& row = table_[static_cast<std::size_t>(lastRow_)];
         row.GmCount = 0;
-        fileOrder_[static_cast<std::size_t>(lastRow_)] = place;
+        best_.Place(static_cast<std::size_t>(lastRow_)) = place;
         ReadRowSayingWhere(save, row, window, kind);
         return;
     }
@@ -429,7 +393,8 @@ void CharacterReader::ReadSection(SaveLines& save, const SectionWindow& window,
     // into a row of its own, which takes the place of the lowest-ranked row when it ranks above.
     EmptyKeepingMemory(spare_);
     ReadRowSayingWhere(save, spare_, window, kind);
-    KeepBestRanked(place);
+    ++leftOut_;
+    best_.Offer(spare_, place);
 }
 
 void CharacterReader::ReadRowSayingWhere(SaveLines& save, CharacterRecord& row,
@@ -465,59 +430,6 @@ void CharacterReader::ReadRow(CharacterRecord& row, const SectionWindow& window,
         }
     }
     ReadSkills(settings_.skillSwitches, window, row, &badValueLine);
-}
-
-void CharacterReader::KeepBestRanked(std::uint64_t place) {
-    CharacterRecord& candidate = spare_;
-    ++leftOut_;
-    const Column* sortColumn = ColumnNamed(settings_.columnSwitches[kSortKeyLine]);
-    // Unsorted, the ranking is the file's order: the first rows stay.
-    if (sortColumn == nullptr) return;
-    // Whether row a ranks above row b in the final order: by the sort column, ties in file order.
-    const auto above = [&](int a, int b) {
-        const CharacterRecord& rowA = table_[static_cast<std::size_t>(a)];
-        const CharacterRecord& rowB = table_[static_cast<std::size_t>(b)];
-        if (RanksAbove(*sortColumn, rowA, rowB)) return true;
-        if (RanksAbove(*sortColumn, rowB, rowA)) return false;
-        return fileOrder_[static_cast<std::size_t>(a)] < fileOrder_[static_cast<std::size_t>(b)];
-    };
-    if (lowestRankedFirst_.empty()) {
-        // The sums the ranking may compare are made as the run makes them later.
-        for (int r = 0; r < kCharacterCapacity; ++r) {
-            CharacterRecord& row = table_[static_cast<std::size_t>(r)];
-            row.SkillSum = SkillSumOf(row);
-            lowestRankedFirst_.push_back(r);
-        }
-        std::make_heap(lowestRankedFirst_.begin(), lowestRankedFirst_.end(), above);
-    }
-    candidate.SkillSum = SkillSumOf(candidate);
-    // The candidate comes last in file order, so only a higher value puts it above a row.
-    const int lowest = lowestRankedFirst_.front();
-    if (!RanksAbove(*sortColumn, candidate, table_[static_cast<std::size_t>(lowest)])) return;
-    std::pop_heap(lowestRankedFirst_.begin(), lowestRankedFirst_.end(), above);
-    std::swap(table_[static_cast<std::size_t>(lowest)], candidate);
-    fileOrder_[static_cast<std::size_t>(lowest)] = place;
-    std::push_heap(lowestRankedFirst_.begin(), lowestRankedFirst_.end(), above);
-}
-
-void CharacterReader::RestoreFileOrder() {
-    // Rows that took another's place stand where it stood; the ranking keeps ties in file order.
-    std::array<int, kCharacterCapacity> byPlace;
-    for (int r = 0; r < kCharacterCapacity; ++r) byPlace[static_cast<std::size_t>(r)] = r;
-    std::sort(byPlace.begin(), byPlace.end(), [&](int a, int b) {
-        return fileOrder_[static_cast<std::size_t>(a)] < fileOrder_[static_cast<std::size_t>(b)];
-    });
-    std::vector<CharacterRecord> rows(kCharacterCapacity);
-    for (int r = 0; r < kCharacterCapacity; ++r) {
-        rows[static_cast<std::size_t>(r)] =
-            std::move(table_[static_cast<std::size_t>(byPlace[static_cast<std::size_t>(r)])]);
-    }
-    const std::array<std::uint64_t, kCharacterCapacity> places = fileOrder_;
-    for (int r = 0; r < kCharacterCapacity; ++r) {
-        const auto at = static_cast<std::size_t>(r);
-        table_[at] = std::move(rows[at]);
-        fileOrder_[at] = places[static_cast<std::size_t>(byPlace[at])];
-    }
 }
 
 }  // namespace tally

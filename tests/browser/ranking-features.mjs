@@ -171,9 +171,9 @@ const cases = [
     await page.select('.th-tools select', 'Magery');
     const rows = await shownRows();
     const ladder = data.characters.slice().sort((a, b) => b.skills.Magery - a.skills.Magery || a.rank - b.rank);
-    same(rows.slice(1).map((cells) => [cells[0], cells[1], cells[cells.length - 1]]),
+    same(rows.slice(1).map((cells) => [cells[0], cells[1], cells[2]]),
       ladder.map((c, i) => [String(i + 1), c.name, String(c.skills.Magery)]), 'Magery ladder');
-    same(rows[0][rows[0].length - 1], 'Magery', 'the ladder column');
+    same(rows[0][2], 'Magery', 'the ladder column, after the names');
   }],
   ['hostile names show as text and run nothing', async () => {
     await open();
