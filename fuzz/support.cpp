@@ -12,6 +12,7 @@
 #include <system_error>
 
 #include "common/system/system.h"
+#include "generator/table/form_storage.h"
 
 namespace tally::fuzz {
 
@@ -278,7 +279,7 @@ bool IsKnownError(std::string_view text) {
     for (const std::string_view start : kStarts) {
         if (StartsWith(text, start)) return true;
     }
-    // A save without its [EOF] line, by whatever name setup.txt gives it.
+    // A save without its [EOF] line is one the server is still writing.
     if (EndsWith(text, " is incomplete.")) return true;
     // A value text may itself hold anything, quotes and line breaks included.
     constexpr std::string_view kIntegerEnd = "' is not a valid integer value.";
@@ -286,14 +287,19 @@ bool IsKnownError(std::string_view text) {
            text.substr(text.size() - kIntegerEnd.size()) == kIntegerEnd;
 }
 
+}  // namespace
+
+bool IsUtf8Warning(std::string_view text) {
+    return EndsWith(text, std::string(tally::FormStorage::kSavedInUtf8) + ".");
+}
+
+namespace {
+
 bool IsKnownWarning(std::string_view text) {
     constexpr std::string_view kLeftOut = " left out: the ranking holds the best 1000.";
     return StartsWith(text, "No page for ") ||
-           (text.size() > kLeftOut.size() &&
-            text.substr(text.size() - kLeftOut.size()) == kLeftOut) ||
-           EndsWith(text,
-                    " looks like UTF-8, not code page 1251: its bytes are taken as they "
-                    "stand.") ||
+           StartsWith(text, "Pages no longer ranked are kept: ") || IsUtf8Warning(text) ||
+           (text.size() > kLeftOut.size() && EndsWith(text, kLeftOut)) ||
            StartsWith(text, "extras.cfg: ") ||
            text.find(" not ranked, under headers not accepted: ") != std::string_view::npos;
 }

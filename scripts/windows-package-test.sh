@@ -206,6 +206,29 @@ left="$(LC_ALL=C comm -13 "$work/before" "$work/after" \
   || fail "the uninstaller took from the ranking folder"
 pass_since_mark "the silent uninstall removes programs, shortcuts, task and registry keys and leaves $ranking"
 
+# On a Russian Windows the installer speaks Russian, and so do the Start menu's own entries; its
+# uninstaller removes them as well.
+mark
+if ! LC_ALL=ru_RU.UTF-8 LANG=ru_RU.UTF-8 wine "$setup" /S '/RANKING=C:\рейтинг' "/D=$programs" \
+  > "$work/setup-ru.log" 2>&1; then
+  cat "$work/setup-ru.log" >&2
+  fail "the silent install on a Russian Windows failed"
+fi
+for shortcut in "Папка рейтинга" "Прочтите" "Удалить Tallyhall"; do
+  [ -f "$start_menu/$shortcut.lnk" ] || fail "no shortcut $shortcut in the Russian Start menu"
+done
+for shortcut in "Ranking folder" "Read me" "Uninstall Tallyhall"; do
+  [ ! -e "$start_menu/$shortcut.lnk" ] || fail "the English shortcut $shortcut on a Russian Windows"
+done
+holds_utf16 "$start_menu/Прочтите.lnk" 'README-ru.txt' || fail "\"Прочтите\" opens no Russian read-me"
+cp "$drive_c/Tallyhall/uninstall.exe" "$drive_c/tallyhall-uninstall.exe"
+LC_ALL=ru_RU.UTF-8 LANG=ru_RU.UTF-8 wine 'C:\tallyhall-uninstall.exe' /S '_?=C:\Tallyhall' \
+  > "$work/uninstall-ru.log" 2>&1 || fail "the silent uninstall on a Russian Windows failed"
+wineserver -w
+rm -f "$drive_c/tallyhall-uninstall.exe"
+[ ! -e "$start_menu" ] || fail "the uninstaller left in the Start menu: $(ls "$start_menu")"
+pass_since_mark "a Russian install names its Start-menu entries in Russian, and its uninstall removes them"
+
 if [ "$failures" -ne 0 ]; then
   echo "$failures check(s) of the Windows packages failed" >&2
   exit 1

@@ -64,6 +64,7 @@ Var AccountBox
 !define MUI_DIRECTORYPAGE_TEXT_TOP "$(RankingText)"
 !define MUI_DIRECTORYPAGE_TEXT_DESTINATION "$(RankingLabel)"
 !define MUI_DIRECTORYPAGE_VARIABLE $RankingFolder
+!define MUI_PAGE_CUSTOMFUNCTION_SHOW RankingPageShow
 !define MUI_PAGE_CUSTOMFUNCTION_LEAVE RankingPageLeave
 !insertmacro MUI_PAGE_DIRECTORY
 Page custom SchedulePage SchedulePageLeave
@@ -80,8 +81,15 @@ Page custom SchedulePage SchedulePageLeave
 
 LangString ReadMeFile ${LANG_ENGLISH} "README-en.txt"
 LangString ReadMeFile ${LANG_RUSSIAN} "README-ru.txt"
-LangString UninstallKeeps ${LANG_ENGLISH} "Tallyhall's programs, shortcuts and scheduled task will be removed. The ranking folder $RankingFolder stays, with your settings, saves and pages, and so does the output folder the pages go to: remove them yourself if you no longer want them."
-LangString UninstallKeeps ${LANG_RUSSIAN} "Будут удалены программы Tallyhall, ярлыки и задание планировщика. Папка рейтинга $RankingFolder остаётся, с вашими настройками, сохранениями и страницами, как и папка вывода страниц: удалите их сами, если они больше не нужны."
+; The folder on a line of its own: a static text may break a path wherever it likes.
+LangString UninstallKeeps ${LANG_ENGLISH} "Tallyhall's programs, shortcuts and scheduled task will be removed. The ranking folder stays, with your settings, saves and pages, and so does the output folder the pages go to; remove them yourself if you no longer want them:$\r$\n$RankingFolder"
+LangString UninstallKeeps ${LANG_RUSSIAN} "Будут удалены программы Tallyhall, ярлыки и задание планировщика. Папка рейтинга остаётся, с вашими настройками, сохранениями и страницами, как и папка вывода страниц; удалите их сами, если они больше не нужны:$\r$\n$RankingFolder"
+LangString RankingFolderShortcut ${LANG_ENGLISH} "Ranking folder"
+LangString RankingFolderShortcut ${LANG_RUSSIAN} "Папка рейтинга"
+LangString ReadMeShortcut ${LANG_ENGLISH} "Read me"
+LangString ReadMeShortcut ${LANG_RUSSIAN} "Прочтите"
+LangString UninstallShortcut ${LANG_ENGLISH} "Uninstall Tallyhall"
+LangString UninstallShortcut ${LANG_RUSSIAN} "Удалить Tallyhall"
 LangString RankingHeader ${LANG_ENGLISH} "Ranking folder"
 LangString RankingHeader ${LANG_RUSSIAN} "Папка рейтинга"
 LangString RankingSubheader ${LANG_ENGLISH} "Where the settings files and the pages live."
@@ -170,6 +178,12 @@ Function CheckRankingFolder
   ${AndIf} $2 == "\"
     SetErrors
   ${EndIf}
+FunctionEnd
+
+; The space a folder needs and has is the programs' folder's matter, shown on the page before.
+Function RankingPageShow
+  ShowWindow $mui.DirectoryPage.SpaceRequired ${SW_HIDE}
+  ShowWindow $mui.DirectoryPage.SpaceAvailable ${SW_HIDE}
 FunctionEnd
 
 Function RankingPageLeave
@@ -377,9 +391,9 @@ Section "Tallyhall"
   CreateDirectory "${START_MENU}"
   SetOutPath "$RankingFolder"
   !insertmacro EachWindowProgram WindowProgramShortcut
-  CreateShortcut "${START_MENU}\Ranking folder.lnk" "$RankingFolder"
-  CreateShortcut "${START_MENU}\Read me.lnk" "$INSTDIR\$(ReadMeFile)"
-  CreateShortcut "${START_MENU}\Uninstall Tallyhall.lnk" "$INSTDIR\uninstall.exe"
+  CreateShortcut "${START_MENU}\$(RankingFolderShortcut).lnk" "$RankingFolder"
+  CreateShortcut "${START_MENU}\$(ReadMeShortcut).lnk" "$INSTDIR\$(ReadMeFile)"
+  CreateShortcut "${START_MENU}\$(UninstallShortcut).lnk" "$INSTDIR\uninstall.exe"
 
   ${If} $Schedule == 1
     Call RegisterTask
@@ -411,9 +425,13 @@ Section "Uninstall"
   SetShellVarContext all
   Delete "${START_MENU}\Tallyhall.lnk"
   Delete "${START_MENU}\Tallyset.lnk"
+  ; In both languages: the install may have spoken the other one.
   Delete "${START_MENU}\Ranking folder.lnk"
   Delete "${START_MENU}\Read me.lnk"
   Delete "${START_MENU}\Uninstall Tallyhall.lnk"
+  Delete "${START_MENU}\Папка рейтинга.lnk"
+  Delete "${START_MENU}\Прочтите.lnk"
+  Delete "${START_MENU}\Удалить Tallyhall.lnk"
   RMDir "${START_MENU}"
 
   DeleteRegKey HKLM "${UNINSTALL_KEY}"

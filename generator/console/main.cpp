@@ -16,10 +16,11 @@ constexpr tally::ProgramDescription kProgram = {
     "[-C DIR] [--help] [--version]",
     "Ranks the characters of the save file named in setup.txt once and writes\n"
     "TOP.html and the character pages, as Tallyhall's automatic run does, whatever\n"
-    "the automatic switch says. Errors go to standard error, one line each. Exit\n"
-    "status: 0 the ranking was written (lines on standard error then tell of\n"
-    "start-up errors and of characters without a page or left out); 1 the run\n"
-    "failed; 2 wrong usage.",
+    "the automatic switch says. Each error is a line on standard error, followed,\n"
+    "where the reason is known, by an indented line with the reason. Exit status:\n"
+    "0 the ranking was written (lines on standard error then tell of start-up\n"
+    "errors and of characters without a page or left out); 1 the run failed;\n"
+    "2 wrong usage.",
     "  -C DIR     run in DIR instead of the current directory\n",
     true,
 };

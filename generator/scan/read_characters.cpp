@@ -13,7 +13,6 @@
 #include "common/base/settings_files.h"
 #include "common/text/numbers.h"
 #include "common/text/text_file.h"
-#include "generator/pages/page_writer.h"
 #include "generator/scan/key_line.h"
 #include "generator/scan/skill_scores.h"
 #include "generator/table/columns.h"
@@ -94,6 +93,43 @@ std::int64_t Scan(FormStorage window, const RunSettings& settings, CharacterTabl
     lastRow = reader.LastRow();
     found = reader.Found();
     return reader.LeftOut();
+}
+
+// One read of the save on disk, seen in place where the system allows, else a block at a time.
+// Returns whether it read one whole version the server had finished writing (complete says
+// whether it had); a failure counts only then.
+template <typename ScanSave, typename ScanBytes>
+bool ReadVersion(system::File file, const std::string& name, ScanSave& scanSave,
+                 ScanBytes& scanBytes, std::int64_t& leftOut, bool& complete) {
+    const std::optional<system::FileStamp> before = file.Stamp();
+    if (const system::FileView view = system::ViewFile(file)) {
+        const auto settled = [&] {
+            complete = EndsWithEndOfSave(view.Bytes());
+            return complete && !view.Shortened() && StillAsRead(file, before);
+        };
+        try {
+            leftOut = scanBytes(view.Bytes(), &view);
+            return settled();
+        } catch (const Failure&) {
+            // A value that a writer has only begun ("STR=" before its digits), or what a writer
+            // cut off and the view reads as zeros, is no fault of the save: only one met in a
+            // whole file that stays as it was read is reported.
+            if (settled()) throw;
+            return false;
+        }
+    }
+    SaveFileLines lines(std::move(file), name);
+    const auto settled = [&] {
+        complete = EndsWithEndOfSave(lines.Source(), lines.Source().Size());
+        return complete && StillAsRead(lines.Source(), before);
+    };
+    try {
+        leftOut = scanSave(lines);
+        return settled();
+    } catch (const Failure&) {
+        if (settled()) throw;
+        return false;
+    }
 }
 
 }  // namespace
@@ -265,37 +301,10 @@ void ReadCharacters(FormStorage window, const RunSettings& settings, CharacterTa
             // The file held open since start-up is read first; a later read opens it again.
             system::File file =
                 fromDisk->held ? std::move(fromDisk->held) : OpenFileForReading(fromDisk->name);
-            const std::optional<system::FileStamp> before = file.Stamp();
-            bool whole = false;
-            // Seen in place where the system allows, else read a block at a time.
-            if (const system::FileView view = system::ViewFile(file)) {
-                const auto settled = [&] {
-                    complete = EndsWithEndOfSave(view.Bytes());
-                    return complete && !view.Shortened() && StillAsRead(file, before);
-                };
-                try {
-                    leftOut = scanBytes(view.Bytes(), &view);
-                    whole = settled();
-                } catch (const Failure&) {
-                    // A value that a writer has only begun ("STR=" before its digits), or what a
-                    // writer cut off and the view reads as zeros, is no fault of the save: only
-                    // one met in a whole file that stays as it was read is reported.
-                    if (settled()) throw;
-                }
-            } else {
-                SaveFileLines lines(std::move(file), fromDisk->name);
-                const auto settled = [&] {
-                    complete = EndsWithEndOfSave(lines.Source(), lines.Source().Size());
-                    return complete && StillAsRead(lines.Source(), before);
-                };
-                try {
-                    leftOut = scanSave(lines);
-                    whole = settled();
-                } catch (const Failure&) {
-                    if (settled()) throw;
-                }
+            if (ReadVersion(std::move(file), fromDisk->name, scanSave, scanBytes, leftOut,
+                            complete)) {
+                break;
             }
-            if (whole) break;
             if (attempt == kReadAttempts) {
                 throw complete ? ChangedWhileRead(fromDisk->name) : Incomplete(fromDisk->name);
             }
@@ -316,7 +325,8 @@ CharacterReader::CharacterReader(CharacterTable& table, const RunSettings& setti
     : table_(table),
       settings_(settings),
       takeKind_(IsShown(settings.columnSwitches[kKindColumn], kColumns[kKindColumn].key)),
-      headers_(settings.extras) {
+      headers_(settings.extras),
+      best_(table, settings.columnSwitches[kSortKeyLine], &SkillSumOf, &settings.kindOrder) {
     for (std::size_t i = 0; i < ignoreList.Count(); ++i) ignored_.insert(ignoreList.Line(i));
 }
 
@@ -357,7 +367,7 @@ void CharacterReader::ReadPart(SaveLines& save) {
 }
 
 void CharacterReader::Finish() {
-    if (leftOut_ > 0) RestoreFileOrder();
+    if (leftOut_ > 0) best_.RestoreFileOrder();
 }
 
 void CharacterReader::ReadSplit(std::string_view bytes, std::size_t split,
@@ -365,28 +375,50 @@ void CharacterReader::ReadSplit(std::string_view bytes, std::size_t split,
     ReadSplit(bytes, std::vector<std::size_t>{split}, view);
 }
 
-void CharacterReader::ReadSplit(std::string_view bytes, const std::vector<std::size_t>& splits,
-                                const system::FileView* view) {
-    // Where each part after the first starts.
+namespace {
+
+// Where each part after the first starts: the splits within the bytes, each after the one before.
+std::vector<std::size_t> PartStarts(std::size_t size, const std::vector<std::size_t>& splits) {
     std::vector<std::size_t> starts;
     for (const std::size_t split : splits) {
-        if (split < bytes.size() && (starts.empty() || split > starts.back())) {
-            starts.push_back(split);
-        }
+        if (split < size && (starts.empty() || split > starts.back())) starts.push_back(split);
     }
-    if (starts.empty()) {
+    return starts;
+}
+
+// A part of the save after the first, read on a thread of its own into a table of its own.
+struct LaterPart {
+    std::unique_ptr<CharacterTable> table = std::make_unique<CharacterTable>();
+    std::unique_ptr<CharacterReader> reader;
+    std::unique_ptr<SaveFileLines> lines;
+    std::exception_ptr failure;
+};
+
+// Runs read(k) for each of count parts on a thread of its own. Returns false when not every thread
+// could be had; those started are in threads all the same, to be joined.
+template <typename Read>
+bool StartThreads(std::size_t count, std::vector<std::thread>& threads, const Read& read) {
+    try {
+        for (std::size_t k = 0; k < count; ++k) threads.emplace_back([&read, k] { read(k); });
+    } catch (const std::system_error&) {
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+void CharacterReader::ReadSplit(std::string_view bytes, const std::vector<std::size_t>& splits,
+                                const system::FileView* view) {
+    const std::vector<std::size_t> starts = PartStarts(bytes.size(), splits);
+    const auto readWhole = [&] {
         SaveFileLines all(bytes, 0, bytes.size(), view);
-        return Read(all);
-    }
-    struct Part {
-        std::unique_ptr<CharacterTable> table = std::make_unique<CharacterTable>();
-        std::unique_ptr<CharacterReader> reader;
-        std::unique_ptr<SaveFileLines> lines;
-        std::exception_ptr failure;
+        Read(all);
     };
-    std::vector<Part> later(starts.size());
+    if (starts.empty()) return readWhole();
+    std::vector<LaterPart> later(starts.size());
     for (std::size_t k = 0; k < starts.size(); ++k) {
-        Part& part = later[k];
+        LaterPart& part = later[k];
         part.reader = std::make_unique<CharacterReader>(*part.table, settings_, LineList());
         part.reader->ignored_ = ignored_;
         const std::size_t end = k + 1 < starts.size() ? starts[k + 1] : bytes.size();
@@ -396,21 +428,17 @@ void CharacterReader::ReadSplit(std::string_view bytes, const std::vector<std::s
     const auto joinAll = [&] {
         for (std::thread& thread : threads) thread.join();
     };
-    try {
-        for (Part& part : later) {
-            threads.emplace_back([&part] {
-                try {
-                    part.reader->ReadPart(*part.lines);
-                } catch (...) {
-                    part.failure = std::current_exception();
-                }
-            });
+    const bool started = StartThreads(later.size(), threads, [&later](std::size_t k) {
+        try {
+            later[k].reader->ReadPart(*later[k].lines);
+        } catch (...) {
+            later[k].failure = std::current_exception();
         }
-    } catch (const std::system_error&) {
+    });
+    if (!started) {
         // Not every thread to be had: one scan does it all.
         joinAll();
-        SaveFileLines all(bytes, 0, bytes.size(), view);
-        return Read(all);
+        return readWhole();
     }
     SaveFileLines first(bytes, 0, starts.front(), view);
     try {
@@ -422,14 +450,14 @@ void CharacterReader::ReadSplit(std::string_view bytes, const std::vector<std::s
     }
     joinAll();
     const bool failed =
-        std::any_of(later.begin(), later.end(), [](const Part& part) { return part.failure; });
+        std::any_of(later.begin(), later.end(), [](const LaterPart& part) { return part.failure; });
     if (failed) {
         // The rows and the error of one scan: this part's reader reads on through the other parts
         // and meets the first of their errors, after the same rows.
         SaveFileLines again(bytes, starts.front(), bytes.size(), view);
         ReadPart(again);
     } else {
-        for (Part& part : later) TakeRowsOf(*part.reader);
+        for (LaterPart& part : later) TakeRowsOf(*part.reader);
     }
     Finish();
 }
@@ -441,54 +469,17 @@ void CharacterReader::TakeRowsOf(CharacterReader& later) {
     for (const auto& [header, count] : later.skipped_) skipped_[header] += count;
     const auto before = static_cast<std::size_t>(lastRow_ + 1);
     const auto after = static_cast<std::size_t>(later.lastRow_ + 1);
-    constexpr auto kCapacity = static_cast<std::size_t>(kCharacterCapacity);
-    if (leftOut_ == 0 && later.leftOut_ == 0 && before + after <= kCapacity) {
+    if (leftOut_ == 0 && later.leftOut_ == 0 && before + after <= kCharacterCapacity) {
         for (std::size_t r = 0; r < after; ++r) {
             table_[before + r] = std::move(later.table_[r]);
-            fileOrder_[before + r] = placesBefore + later.fileOrder_[r];
+            best_.Place(before + r) = placesBefore + later.best_.Place(r);
         }
         lastRow_ += static_cast<std::int32_t>(after);
         return;
     }
-    // Past the capacity the table keeps the best-ranked of all sections, which are among the
-    // best-ranked of either part; unsorted, the first ones.
     leftOut_ = static_cast<std::int64_t>(accepted_) - kCharacterCapacity;
-    struct Kept {
-        CharacterRecord* row;
-        std::uint64_t place;
-    };
-    std::vector<Kept> kept;
-    kept.reserve(before + after);
-    for (std::size_t r = 0; r < before; ++r) kept.push_back({&table_[r], fileOrder_[r]});
-    for (std::size_t r = 0; r < after; ++r) {
-        kept.push_back({&later.table_[r], placesBefore + later.fileOrder_[r]});
-    }
-    const auto inFileOrder = [](const Kept& a, const Kept& b) { return a.place < b.place; };
-    if (const Column* sortColumn = ColumnNamed(settings_.columnSwitches[kSortKeyLine])) {
-        // The sums the ranking may compare, made as one scan makes them for every row it ranks.
-        for (const Kept& k : kept) k.row->SkillSum = SkillSumOf(*k.row);
-        std::nth_element(kept.begin(), kept.begin() + kCharacterCapacity, kept.end(),
-                         [&](const Kept& a, const Kept& b) {
-                             if (RanksAbove(*sortColumn, *a.row, *b.row, &settings_.kindOrder))
-                                 return true;
-                             if (RanksAbove(*sortColumn, *b.row, *a.row, &settings_.kindOrder))
-                                 return false;
-                             return a.place < b.place;
-                         });
-    } else {
-        std::sort(kept.begin(), kept.end(), inFileOrder);
-    }
-    kept.resize(kCapacity);
-    std::sort(kept.begin(), kept.end(), inFileOrder);
-    std::vector<CharacterRecord> rows;
-    rows.reserve(kCapacity);
-    for (const Kept& k : kept) rows.push_back(std::move(*k.row));
-    for (std::size_t r = 0; r < kCapacity; ++r) {
-        table_[r] = std::move(rows[r]);
-        fileOrder_[r] = kept[r].place;
-    }
+    best_.Merge(before, later.best_, after, placesBefore);
     lastRow_ = kCharacterCapacity - 1;
-    lowestRankedFirst_.clear();
 }
 
 namespace {
@@ -521,7 +512,7 @@ void CharacterReader::ReadSection(SaveLines& save, const SectionWindow& window,
         ++lastRow_;
         CharacterRecord& row = table_[static_cast<std::size_t>(lastRow_)];
         row.GmCount = 0;
-        fileOrder_[static_cast<std::size_t>(lastRow_)] = place;
+        best_.Place(static_cast<std::size_t>(lastRow_)) = place;
         ReadRowSayingWhere(save, row, window, kind);
         return;
     }
@@ -529,7 +520,8 @@ void CharacterReader::ReadSection(SaveLines& save, const SectionWindow& window,
     // into a row of its own, which takes the place of the lowest-ranked row when it ranks above.
     EmptyKeepingMemory(spare_);
     ReadRowSayingWhere(save, spare_, window, kind);
-    KeepBestRanked(place);
+    ++leftOut_;
+    best_.Offer(spare_, place);
 }
 
 void CharacterReader::ReadRowSayingWhere(SaveLines& save, CharacterRecord& row,
@@ -565,62 +557,6 @@ void CharacterReader::ReadRow(CharacterRecord& row, const SectionWindow& window,
         }
     }
     ReadSkills(settings_.skillSwitches, window, row, &badValueLine);
-}
-
-void CharacterReader::KeepBestRanked(std::uint64_t place) {
-    CharacterRecord& candidate = spare_;
-    ++leftOut_;
-    const Column* sortColumn = ColumnNamed(settings_.columnSwitches[kSortKeyLine]);
-    // Unsorted, the ranking is the file's order: the first rows stay.
-    if (sortColumn == nullptr) return;
-    // Whether row a ranks above row b in the final order: by the sort column, ties in file order.
-    const auto above = [&](int a, int b) {
-        const CharacterRecord& rowA = table_[static_cast<std::size_t>(a)];
-        const CharacterRecord& rowB = table_[static_cast<std::size_t>(b)];
-        if (RanksAbove(*sortColumn, rowA, rowB, &settings_.kindOrder)) return true;
-        if (RanksAbove(*sortColumn, rowB, rowA, &settings_.kindOrder)) return false;
-        return fileOrder_[static_cast<std::size_t>(a)] < fileOrder_[static_cast<std::size_t>(b)];
-    };
-    if (lowestRankedFirst_.empty()) {
-        // The sums the ranking may compare are made as the run makes them later.
-        for (int r = 0; r < kCharacterCapacity; ++r) {
-            CharacterRecord& row = table_[static_cast<std::size_t>(r)];
-            row.SkillSum = SkillSumOf(row);
-            lowestRankedFirst_.push_back(r);
-        }
-        std::make_heap(lowestRankedFirst_.begin(), lowestRankedFirst_.end(), above);
-    }
-    candidate.SkillSum = SkillSumOf(candidate);
-    // The candidate comes last in file order, so only a higher value puts it above a row.
-    const int lowest = lowestRankedFirst_.front();
-    if (!RanksAbove(*sortColumn, candidate, table_[static_cast<std::size_t>(lowest)],
-                    &settings_.kindOrder)) {
-        return;
-    }
-    std::pop_heap(lowestRankedFirst_.begin(), lowestRankedFirst_.end(), above);
-    std::swap(table_[static_cast<std::size_t>(lowest)], candidate);
-    fileOrder_[static_cast<std::size_t>(lowest)] = place;
-    std::push_heap(lowestRankedFirst_.begin(), lowestRankedFirst_.end(), above);
-}
-
-void CharacterReader::RestoreFileOrder() {
-    // Rows that took another's place stand where it stood; the ranking keeps ties in file order.
-    std::array<int, kCharacterCapacity> byPlace;
-    for (int r = 0; r < kCharacterCapacity; ++r) byPlace[static_cast<std::size_t>(r)] = r;
-    std::sort(byPlace.begin(), byPlace.end(), [&](int a, int b) {
-        return fileOrder_[static_cast<std::size_t>(a)] < fileOrder_[static_cast<std::size_t>(b)];
-    });
-    std::vector<CharacterRecord> rows(kCharacterCapacity);
-    for (int r = 0; r < kCharacterCapacity; ++r) {
-        rows[static_cast<std::size_t>(r)] =
-            std::move(table_[static_cast<std::size_t>(byPlace[static_cast<std::size_t>(r)])]);
-    }
-    const std::array<std::uint64_t, kCharacterCapacity> places = fileOrder_;
-    for (int r = 0; r < kCharacterCapacity; ++r) {
-        const auto at = static_cast<std::size_t>(r);
-        table_[at] = std::move(rows[at]);
-        fileOrder_[at] = places[static_cast<std::size_t>(byPlace[at])];
-    }
 }
 
 }  // namespace tally

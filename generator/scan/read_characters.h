@@ -17,6 +17,7 @@
 #include "generator/table/character_table.h"
 #include "generator/table/form_storage.h"
 #include "generator/table/load_run_settings.h"
+#include "generator/table/ranking.h"
 
 namespace tally {
 
@@ -105,21 +106,14 @@ class CharacterReader {
     // ReadRow, a bad value's failure saying where in the save it stands.
     void ReadRowSayingWhere(SaveLines& save, CharacterRecord& row, const SectionWindow& window,
                             std::optional<std::string_view> kind) const;
-    // Past the table's capacity: a section read into a row of its own takes the place of the
-    // lowest-ranked row when it ranks above it, so the table holds the best of all sections.
-    void KeepBestRanked(std::uint64_t place);  // the section read into spare_
-    // Puts rows that took another's place back in file order, which the ranking's ties keep.
-    void RestoreFileOrder();
-
     CharacterTable& table_;
     const RunSettings& settings_;
     std::unordered_set<std::string_view> ignored_;
     bool takeKind_;
     std::int32_t lastRow_ = -1;
-    // Accepted sections so far, each row's place among them, how many sections the full table
-    // could not take, and, once it is full, its rows as a heap, the lowest-ranked on top.
+    // Accepted sections so far, how many sections the full table could not take, and which rows
+    // it keeps of them, each with its place among them.
     std::uint64_t accepted_ = 0;
-    std::array<std::uint64_t, kCharacterCapacity> fileOrder_{};
     std::int64_t leftOut_ = 0;
     std::uint64_t ignoredSections_ = 0;
     AcceptedHeaders headers_;
@@ -131,7 +125,7 @@ class CharacterReader {
         }
     };
     std::unordered_map<std::string, std::uint64_t, HeaderHash, std::equal_to<>> skipped_;
-    std::vector<int> lowestRankedFirst_;
+    BestRanked best_;
     // The row a section past the capacity is read into, kept so its memory serves the next one.
     CharacterRecord spare_;
 };

@@ -279,6 +279,28 @@ TEST_F(RunControl, MoreThanAThousandCharactersRankTheBestThousand) {
     }
 }
 
+TEST_F(RunControl, TheWarningCountsTheCharactersLeftOutFromTheThousandAndFirst) {
+    struct Case {
+        int characters;
+        std::vector<std::string> warnings;
+    };
+    const Case cases[] = {
+        {1000, {}},
+        {1001, {"1 character was left out: the ranking holds the best 1000."}},
+        {1002, {"2 characters were left out: the ranking holds the best 1000."}},
+    };
+    Start();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.characters);
+        PutSave(Characters(c.characters));
+        form->reload1Click();
+        reporter.warnings.clear();
+        ASSERT_TRUE(Run()) << OnlyError();
+        EXPECT_EQ(reporter.warnings, c.warnings);
+        EXPECT_EQ(form->Gauge1().Max(), 999);
+    }
+}
+
 TEST_F(RunControl, ASectionPastTheThousandthStillStopsTheRunWithABadValue) {
     std::vector<std::string> save;
     for (int i = 0; i < 1001; ++i) {
