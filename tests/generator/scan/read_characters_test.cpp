@@ -634,6 +634,19 @@ TEST_F(CharacterScan, TheOperatorsKindsRankAfterGhostInTheirOrderBeforeTheEmptyK
                                                "Elfa", "Troll"}));
 }
 
+TEST_F(CharacterScan, PastTheCapacityTheOperatorsKindsRankAsInTheRanking) {
+    // "orc" sorts above "ghost" by its bytes, below it as the operator's kind.
+    Put("extras.cfg", "header=[WORLDCHAR c_orc] orc\r\n");
+    PutColumns(AllColumns("CHAR"));
+    Start();
+    std::vector<std::string> save;
+    for (int i = 0; i < 1000; ++i)
+        save = Join({save, Section("[WORLDCHAR c_orc]", Numbered("O", i))});
+    Scan(Join({save, Section(kGhost, "Ghost")}));
+    ASSERT_EQ(form->LastRow(), 999);
+    EXPECT_EQ(Row(999).Name, "Ghost");
+}
+
 // What the run did not rank is said: a run that ranks nobody says in its reason which headers the
 // save holds most and what in extras.cfg accepts them; a completed one warns once of the
 // sections it passed over, where extras.cfg names headers. Header settings no run can take are
