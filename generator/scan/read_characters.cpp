@@ -269,12 +269,13 @@ struct LaterPart {
     std::exception_ptr failure;
 };
 
-// Runs read(k) for each of count parts on a thread of its own. Returns false when not every thread
-// could be had; those started are in threads all the same, to be joined.
+// Runs read(k) for each of count parts on a thread of its own, each thread with a copy of read,
+// which may outlive the call. Returns false when not every thread could be had; those started are
+// in threads all the same, to be joined.
 template <typename Read>
 bool StartThreads(std::size_t count, std::vector<std::thread>& threads, const Read& read) {
     try {
-        for (std::size_t k = 0; k < count; ++k) threads.emplace_back([&read, k] { read(k); });
+        for (std::size_t k = 0; k < count; ++k) threads.emplace_back([read, k] { read(k); });
     } catch (const std::system_error&) {
         return false;
     }
