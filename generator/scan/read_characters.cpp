@@ -81,9 +81,9 @@ namespace {
 // the full table left out; on a failure lastRow is the last row taken, for the rows to be emptied
 // as any failed run's.
 template <typename Read>
-std::int64_t Scan(FormStorage window, const RunSettings& settings, CharacterTable& table,
+std::int64_t Scan(FormStorage form, const RunSettings& settings, CharacterTable& table,
                   std::int32_t& lastRow, ScanFound& found, Read&& read) {
-    CharacterReader reader(table, settings, window.Memo(Area::Memo8));
+    CharacterReader reader(table, settings, form.Memo(Area::Memo8));
     try {
         read(reader);
     } catch (...) {
@@ -264,7 +264,7 @@ std::string WhyNobodyRanked(const ScanFound& found, const AcceptedHeaders& heade
            " by " + kIgnoreFile;
 }
 
-void ReadCharacters(FormStorage window, const RunSettings& settings, CharacterTable& table,
+void ReadCharacters(FormStorage form, const RunSettings& settings, CharacterTable& table,
                     std::int32_t& lastRow, ScanFound& found, SaveFileOnDisk* fromDisk,
                     std::optional<std::size_t> scanSplit) {
     found = ScanFound();
@@ -272,11 +272,11 @@ void ReadCharacters(FormStorage window, const RunSettings& settings, CharacterTa
     AcceptedHeaders(settings.extras,
                     [&](const std::string& why) { window.reporter.ShowWarning(ErrorText(why)); });
     const auto scanSave = [&](SaveLines& save) {
-        return Scan(window, settings, table, lastRow, found,
+        return Scan(form, settings, table, lastRow, found,
                     [&](CharacterReader& reader) { reader.Read(save); });
     };
     const auto scanBytes = [&](std::string_view bytes, const system::FileView* view) {
-        return Scan(window, settings, table, lastRow, found, [&](CharacterReader& reader) {
+        return Scan(form, settings, table, lastRow, found, [&](CharacterReader& reader) {
             if (scanSplit) {
                 reader.ReadSplit(bytes, ScanSplitPoint(bytes, scanSplit), view);
             } else {
@@ -286,7 +286,7 @@ void ReadCharacters(FormStorage window, const RunSettings& settings, CharacterTa
     };
     std::int64_t leftOut = 0;
     if (fromDisk == nullptr) {
-        const LineList& area = window.Memo(Area::Memo3);
+        const LineList& area = form.Memo(Area::Memo3);
         if (const std::optional<std::string_view> bytes = area.LoadedBytes()) {
             leftOut = scanBytes(*bytes, nullptr);
         } else {
@@ -315,8 +315,8 @@ void ReadCharacters(FormStorage window, const RunSettings& settings, CharacterTa
     if (leftOut > 0) {
         const std::string count =
             leftOut == 1 ? "1 character was" : std::to_string(leftOut) + " characters were";
-        window.reporter.ShowWarning(ErrorText(count + " left out: the ranking holds the best " +
-                                              std::to_string(kCharacterCapacity)));
+        form.reporter.ShowWarning(ErrorText(count + " left out: the ranking holds the best " +
+                                            std::to_string(kCharacterCapacity)));
     }
 }
 
@@ -394,12 +394,13 @@ struct LaterPart {
     std::exception_ptr failure;
 };
 
-// Runs read(k) for each of count parts on a thread of its own. Returns false when not every thread
-// could be had; those started are in threads all the same, to be joined.
+// Runs read(k) for each of count parts on a thread of its own, each thread with a copy of read,
+// which may outlive the call. Returns false when not every thread could be had; those started are
+// in threads all the same, to be joined.
 template <typename Read>
 bool StartThreads(std::size_t count, std::vector<std::thread>& threads, const Read& read) {
     try {
-        for (std::size_t k = 0; k < count; ++k) threads.emplace_back([&read, k] { read(k); });
+        for (std::size_t k = 0; k < count; ++k) threads.emplace_back([read, k] { read(k); });
     } catch (const std::system_error&) {
         return false;
     }

@@ -160,7 +160,7 @@ struct SaveFileOnDisk {
 // lacks it, the run fails with Incomplete. Tells the reporter, as a
 // warning, how many characters a full table left out. On a failure lastRow is the last row taken,
 // for the rows to be emptied.
-void ReadCharacters(FormStorage window, const RunSettings& settings, CharacterTable& table,
+void ReadCharacters(FormStorage form, const RunSettings& settings, CharacterTable& table,
                     std::int32_t& lastRow, ScanFound& found, SaveFileOnDisk* fromDisk,
                     std::optional<std::size_t> scanSplit);
 
