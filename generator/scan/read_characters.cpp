@@ -270,7 +270,7 @@ void ReadCharacters(FormStorage form, const RunSettings& settings, CharacterTabl
     found = ScanFound();
     // The header settings no run can take, said once a run.
     AcceptedHeaders(settings.extras,
-                    [&](const std::string& why) { window.reporter.ShowWarning(ErrorText(why)); });
+                    [&](const std::string& why) { form.reporter.ShowWarning(ErrorText(why)); });
     const auto scanSave = [&](SaveLines& save) {
         return Scan(form, settings, table, lastRow, found,
                     [&](CharacterReader& reader) { reader.Read(save); });
