@@ -21,12 +21,12 @@ namespace tally {
 
 namespace {
 
-std::string OutputDir(FormStorage window) {
-    return std::string(window.Memo(Area::Memo1).Line(kOutputDirLine));
+std::string OutputDir(FormStorage form) {
+    return std::string(form.Memo(Area::Memo1).Line(kOutputDirLine));
 }
 
-void WarnListKept(FormStorage window, const Failure& failure) {
-    window.reporter.ShowWarning(ErrorText("Pages no longer ranked are kept: " + failure.Message()));
+void WarnListKept(FormStorage form, const Failure& failure) {
+    form.reporter.ShowWarning(ErrorText("Pages no longer ranked are kept: " + failure.Message()));
 }
 
 // Which rows get a page, and why the others get none.
@@ -39,14 +39,14 @@ struct PagePlan {
 
 // Asks once for each row whether its name may be a page of this folder (the answer never depends
 // on a page written later), and lists the pages and the ranking data before the first is written.
-PagePlan PlanPages(FormStorage window, const RunSettings& settings, const CharacterTable& table,
+PagePlan PlanPages(FormStorage form, const RunSettings& settings, const CharacterTable& table,
                    std::int32_t lastRow, PageList& pages) {
     PagePlan plan;
     plan.skillPages = SkillPagesOn(settings);
     const auto rows = static_cast<std::size_t>(std::max(lastRow + 1, 0));
     plan.noPage.resize(rows);
     plan.hasPage.assign(rows, false);
-    std::vector<std::string> planned = RankingDataFiles(settings, pages, OutputDir(window));
+    std::vector<std::string> planned = RankingDataFiles(settings, pages, OutputDir(form));
     for (std::size_t r = 0; plan.skillPages && r < rows; ++r) {
         const std::string page = table[r].Name + std::string(kPageExtension);
         plan.noPage[r] = WhyNoPage(table[r].Name);
@@ -63,7 +63,7 @@ PagePlan PlanPages(FormStorage window, const RunSettings& settings, const Charac
     try {
         pages.Plan(planned);
     } catch (const Failure& failure) {
-        WarnListKept(window, failure);
+        WarnListKept(form, failure);
     }
     return plan;
 }
@@ -75,12 +75,11 @@ PagePlan PlanPages(FormStorage window, const RunSettings& settings, const Charac
 // Where nobody watches Memo5, only that last page is made there.
 class CharacterPages {
   public:
-    CharacterPages(FormStorage window, const RunSettings& settings,
-                   LineFileCache& characterTemplate)
-        : window_(window),
+    CharacterPages(FormStorage form, const RunSettings& settings, LineFileCache& characterTemplate)
+        : form_(form),
           settings_(settings),
           template_(characterTemplate),
-          watched_(window.observer != nullptr) {}
+          watched_(form.observer != nullptr) {}
 
     // Starts comparing the pages of the plan with the files in place, where that many pages gain
     // by it.
@@ -89,12 +88,12 @@ class CharacterPages {
         if (threads <= 0) return;
         std::optional<LineList> lines;
         try {
-            lines = template_.Read(window_.Label(kCharacterTemplatePathLabel));
+            lines = template_.Read(form_.Label(kCharacterTemplatePathLabel));
         } catch (const Failure&) {
             return;  // the run fails at the first page, in its turn
         }
         lookahead_.emplace(CharacterPageBuilder(settings_, std::move(*lines)), table, lastRow,
-                           plan.hasPage, OutputDir(window_), threads);
+                           plan.hasPage, OutputDir(form_), threads);
     }
 
     // The page of row, number rowNumber of the table (-1 for a page written alone).
@@ -103,7 +102,7 @@ class CharacterPages {
         unshown_ = &row;
         try {
             if (watched_) Show();
-            if (lookahead_ && lookahead_->Holds(rowNumber, builder, OutputDir(window_))) return;
+            if (lookahead_ && lookahead_->Holds(rowNumber, builder, OutputDir(form_))) return;
             Save(builder, row);
         } catch (...) {
             Show();
@@ -127,11 +126,11 @@ class CharacterPages {
         if (builder_ && lookahead_ && !watched_ && builderWrites_ == writes_) return *builder_;
         LineList lines;
         try {
-            lines = template_.Read(window_.Label(kCharacterTemplatePathLabel));
+            lines = template_.Read(form_.Label(kCharacterTemplatePathLabel));
         } catch (...) {
             unshown_ = nullptr;
-            window_.Memo(Area::Memo5).Clear();
-            window_.Changed(Area::Memo5);
+            form_.Memo(Area::Memo5).Clear();
+            form_.Changed(Area::Memo5);
             throw;
         }
         if (!builder_ || !builder_->SameTemplate(lines))
@@ -141,7 +140,7 @@ class CharacterPages {
     }
 
     void Save(const CharacterPageBuilder& builder, const CharacterRecord& row) {
-        const std::string fileName = OutputDir(window_) + row.Name + std::string(kPageExtension);
+        const std::string fileName = OutputDir(form_) + row.Name + std::string(kPageExtension);
         // A name is a player's text: one that could lead out of the output folder, or that the
         // system would take for a device (CON, NUL, COM1...) instead of a file, is never saved.
         if (const std::optional<std::string> why = WhyNoPage(row.Name)) {
@@ -166,12 +165,12 @@ class CharacterPages {
     // Memo5 gets the last page asked for, unless it has it.
     void Show() {
         if (unshown_ == nullptr) return;
-        window_.Memo(Area::Memo5) = builder_->Lines(*unshown_);
+        form_.Memo(Area::Memo5) = builder_->Lines(*unshown_);
         unshown_ = nullptr;
-        window_.Changed(Area::Memo5);
+        form_.Changed(Area::Memo5);
     }
 
-    FormStorage window_;
+    FormStorage form_;
     const RunSettings& settings_;
     LineFileCache& template_;
     const bool watched_;
@@ -185,23 +184,23 @@ class CharacterPages {
 };
 
 // Memo4 gets a row for each character, and after each row its character gets its page.
-void WriteRowsAndPages(FormStorage window, const RunSettings& settings, const CharacterTable& table,
+void WriteRowsAndPages(FormStorage form, const RunSettings& settings, const CharacterTable& table,
                        std::int32_t lastRow, const PagePlan& plan, CharacterPages& characterPages,
                        PageList& pages) {
-    LineList& page = window.Memo(Area::Memo4);
+    LineList& page = form.Memo(Area::Memo4);
     for (int i = 0; i <= lastRow; ++i) {
-        window.SetGauge(&Gauge::SetProgress, i);
+        form.SetGauge(&Gauge::SetProgress, i);
         const auto r = static_cast<std::size_t>(i);
         const CharacterRecord& row = table[r];
         // A name that cannot be a page costs its own page and link, never the ranking.
         AppendCharacterRow(page, settings, row, plan.hasPage[r]);
         if (plan.noPage[r]) {
-            window.reporter.ShowWarning(
+            form.reporter.ShowWarning(
                 ErrorText("No page for " + row.Name + ": " + *plan.noPage[r]));
             continue;
         }
         if (!plan.skillPages) continue;
-        window.Changed(Area::Memo4);
+        form.Changed(Area::Memo4);
         characterPages.Write(i, row);
         pages.Wrote(row.Name + std::string(kPageExtension));
     }
@@ -209,12 +208,12 @@ void WriteRowsAndPages(FormStorage window, const RunSettings& settings, const Ch
 
 // The header row and the rows, with the pages; Memo5 shows the last page made, also when the run
 // fails meanwhile.
-void WriteRows(FormStorage window, const RunSettings& settings, const CharacterTable& table,
+void WriteRows(FormStorage form, const RunSettings& settings, const CharacterTable& table,
                std::int32_t lastRow, const PagePlan& plan, CharacterPages& characterPages,
                PageList& pages) {
-    AppendHeaderRow(window.Memo(Area::Memo4), settings);
+    AppendHeaderRow(form.Memo(Area::Memo4), settings);
     try {
-        WriteRowsAndPages(window, settings, table, lastRow, plan, characterPages, pages);
+        WriteRowsAndPages(form, settings, table, lastRow, plan, characterPages, pages);
     } catch (...) {
         characterPages.Finish();
         throw;
@@ -224,54 +223,54 @@ void WriteRows(FormStorage window, const RunSettings& settings, const CharacterT
 
 // The main page's closing lines in Memo4, and the main page saved after every character's page;
 // then the ranking data, when chosen.
-void SaveMainPage(FormStorage window, const RunSettings& settings, const CharacterTable& table,
+void SaveMainPage(FormStorage form, const RunSettings& settings, const CharacterTable& table,
                   std::int32_t lastRow, PageList& pages) {
-    LineList& page = window.Memo(Area::Memo4);
+    LineList& page = form.Memo(Area::Memo4);
     AppendMainPageEnd(page);
-    window.Changed(Area::Memo4);
-    WriteLineFile(OutputDir(window) + std::string(kMainPageName), page, Durability::kWhole);
-    WriteRankingData(window, settings, table, lastRow, pages);
+    form.Changed(Area::Memo4);
+    WriteLineFile(OutputDir(form) + std::string(kMainPageName), page, Durability::kWhole);
+    WriteRankingData(form, settings, table, lastRow, pages);
 }
 
 // Removes what no run writes any more, and lists what this run wrote.
-void PublishList(FormStorage window, PageList& pages) {
+void PublishList(FormStorage form, PageList& pages) {
     try {
         pages.Complete();
     } catch (const Failure& failure) {
         // The ranking is published; only the pages of characters gone from it stay a run longer.
-        WarnListKept(window, failure);
+        WarnListKept(form, failure);
     }
 }
 
 }  // namespace
 
-void WritePages(FormStorage window, const RunSettings& settings, CharacterTable& table,
+void WritePages(FormStorage form, const RunSettings& settings, CharacterTable& table,
                 std::int32_t lastRow, LineFileCache& characterTemplate) {
     // A run killed in the middle of a page may have left its temporary file among the pages.
-    RemoveLeftoverTemporaryFiles(OutputDir(window) + std::string(kMainPageName));
-    window.SetGauge(&Gauge::SetMin, 0);
-    window.SetGauge(&Gauge::SetMax, lastRow);
-    window.SetGauge(&Gauge::SetProgress, 0);
+    RemoveLeftoverTemporaryFiles(OutputDir(form) + std::string(kMainPageName));
+    form.SetGauge(&Gauge::SetMin, 0);
+    form.SetGauge(&Gauge::SetMax, lastRow);
+    form.SetGauge(&Gauge::SetProgress, 0);
 
     // From here to the list, another run on this folder waits for its turn.
-    PageList pages(OutputDir(window), SkillPagesOn(settings) || settings.extras.On(kJsonKey));
+    PageList pages(OutputDir(form), SkillPagesOn(settings) || settings.extras.On(kJsonKey));
     try {
-        const PagePlan plan = PlanPages(window, settings, table, lastRow, pages);
-        CharacterPages characterPages(window, settings, characterTemplate);
+        const PagePlan plan = PlanPages(form, settings, table, lastRow, pages);
+        CharacterPages characterPages(form, settings, characterTemplate);
         characterPages.CompareAhead(table, lastRow, plan);
-        WriteRows(window, settings, table, lastRow, plan, characterPages, pages);
-        SaveMainPage(window, settings, table, lastRow, pages);
+        WriteRows(form, settings, table, lastRow, plan, characterPages, pages);
+        SaveMainPage(form, settings, table, lastRow, pages);
     } catch (...) {
         pages.KeepAfterFailure();
         throw;
     }
-    PublishList(window, pages);
+    PublishList(form, pages);
     ClearTable(table, lastRow);
 }
 
-void WriteCharacterPage(FormStorage window, const RunSettings& settings, const CharacterRecord& row,
+void WriteCharacterPage(FormStorage form, const RunSettings& settings, const CharacterRecord& row,
                         LineFileCache& characterTemplate) {
-    CharacterPages characterPages(window, settings, characterTemplate);
+    CharacterPages characterPages(form, settings, characterTemplate);
     characterPages.Write(-1, row);
     characterPages.Finish();
 }

@@ -23,11 +23,11 @@ namespace tally {
 // that cannot be a page costs its page and link with a warning. Fails as the progress bar, the
 // template's read or a page's save fails; the rows then stay, and Memo4 and Memo5 hold what was
 // made up to the failure.
-void WritePages(FormStorage window, const RunSettings& settings, CharacterTable& table,
+void WritePages(FormStorage form, const RunSettings& settings, CharacterTable& table,
                 std::int32_t lastRow, LineFileCache& characterTemplate);
 // The page of one character: the template, its shown skills and the closing lines in Memo5,
 // saved as the output folder + Name + ".html".
-void WriteCharacterPage(FormStorage window, const RunSettings& settings, const CharacterRecord& row,
+void WriteCharacterPage(FormStorage form, const RunSettings& settings, const CharacterRecord& row,
                         LineFileCache& characterTemplate);
 
 }  // namespace tally

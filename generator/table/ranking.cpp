@@ -8,25 +8,26 @@
 
 namespace tally {
 
-void SortTable(CharacterTable& table, std::int32_t lastRow, std::string_view sortKey) {
+void SortTable(CharacterTable& table, std::int32_t lastRow, std::string_view sortKey,
+               const KindOrder* kinds) {
     const Column* sortColumn = ColumnNamed(sortKey);
     if (sortColumn == nullptr || lastRow < 1) return;
     // A stable sort on "ranks above" leaves equal rows in file order, which is exactly the order
     // repeated passes of neighbour exchanges give, at n log n instead of n squared.
     std::stable_sort(table.begin(), table.begin() + lastRow + 1,
-                     [sortColumn](const CharacterRecord& a, const CharacterRecord& b) {
-                         return RanksAbove(*sortColumn, a, b);
+                     [sortColumn, kinds](const CharacterRecord& a, const CharacterRecord& b) {
+                         return RanksAbove(*sortColumn, a, b, kinds);
                      });
 }
 
 BestRanked::BestRanked(CharacterTable& table, std::string_view sortKey,
-                       double (*skillSum)(const CharacterRecord&))
-    : table_(table), sortColumn_(ColumnNamed(sortKey)), skillSum_(skillSum) {}
+                       double (*skillSum)(const CharacterRecord&), const KindOrder* kinds)
+    : table_(table), sortColumn_(ColumnNamed(sortKey)), skillSum_(skillSum), kinds_(kinds) {}
 
 bool BestRanked::Above(const CharacterRecord& a, std::uint64_t placeA, const CharacterRecord& b,
                        std::uint64_t placeB) const {
-    if (RanksAbove(*sortColumn_, a, b)) return true;
-    if (RanksAbove(*sortColumn_, b, a)) return false;
+    if (RanksAbove(*sortColumn_, a, b, kinds_)) return true;
+    if (RanksAbove(*sortColumn_, b, a, kinds_)) return false;
     return placeA < placeB;
 }
 
@@ -49,7 +50,8 @@ void BestRanked::Offer(CharacterRecord& candidate, std::uint64_t place) {
     candidate.SkillSum = skillSum_(candidate);
     // The candidate comes last in file order, so only a higher value puts it above a row.
     const int lowest = lowestRankedFirst_.front();
-    if (!RanksAbove(*sortColumn_, candidate, table_[static_cast<std::size_t>(lowest)])) return;
+    if (!RanksAbove(*sortColumn_, candidate, table_[static_cast<std::size_t>(lowest)], kinds_))
+        return;
     std::pop_heap(lowestRankedFirst_.begin(), lowestRankedFirst_.end(), above);
     std::swap(table_[static_cast<std::size_t>(lowest)], candidate);
     places_[static_cast<std::size_t>(lowest)] = place;

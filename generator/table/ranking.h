@@ -12,18 +12,20 @@ namespace tally {
 
 // The ranking. In: rows 0 to lastRow in save-file order and the sort key (top.cfg line 10). Out:
 // the same rows in descending order of the column the key names, rows of equal value in the
-// order they had; unchanged when the key names no column.
-void SortTable(CharacterTable& table, std::int32_t lastRow, std::string_view sortKey);
+// order they had; unchanged when the key names no column. The CHAR column ranks its kinds in the
+// order kinds gives, where it gives one.
+void SortTable(CharacterTable& table, std::int32_t lastRow, std::string_view sortKey,
+               const KindOrder* kinds = nullptr);
 
 // The ranking of a save that holds more characters than the table: the table keeps the
 // kCharacterCapacity rows SortTable would rank first of all of them (by the column the sort key
 // names, ties in file order; without one, the first in file order), in file order. The scan fills
 // the table and then offers every further row. skillSum makes a row's SkillSum as the run makes it
-// later, for a sort by that column.
+// later, for a sort by that column; kinds, where given, the CHAR column's order.
 class BestRanked {
   public:
     BestRanked(CharacterTable& table, std::string_view sortKey,
-               double (*skillSum)(const CharacterRecord&));
+               double (*skillSum)(const CharacterRecord&), const KindOrder* kinds = nullptr);
 
     // The place in file order of row r of the table.
     std::uint64_t& Place(std::size_t r) { return places_[r]; }
@@ -44,6 +46,7 @@ class BestRanked {
     CharacterTable& table_;
     const Column* sortColumn_;
     double (*skillSum_)(const CharacterRecord&);
+    const KindOrder* kinds_;
     std::array<std::uint64_t, kCharacterCapacity> places_{};
     // Once offers begin, the table's rows as a heap, the lowest-ranked on top.
     std::vector<int> lowestRankedFirst_;

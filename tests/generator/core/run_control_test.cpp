@@ -543,7 +543,7 @@ TEST_F(RunControl, WhatTheOperatorSavesIsDurableAndPagesAreNot) {
 }
 
 // A settings file or template saved in UTF-8, where 1251 is meant, is read as it stands, so that
-// a name in the ignore list matches nothing: the run goes on and says which file it is, once.
+// a name in the ignore list matches nothing: the run goes on and says which file it is.
 TEST_F(RunControl, AFileInUtf8IsNamedInAWarning) {
     const std::string utf8 = "\xD0\x90\xD0\xBD\xD0\xBD\r\n";  // Анн
     const char* const files[] = {"setup.txt",  "top.cfg",  "skill.cfg",
@@ -561,13 +561,21 @@ TEST_F(RunControl, AFileInUtf8IsNamedInAWarning) {
         PutSave(Section(kMan, "Ann"));
         const std::string name = file;
         Put(name, Get(name) + utf8);
+        const std::string warning =
+            name + " looks like UTF-8, not code page 1251: its bytes are taken as they stand.";
+        // Start-up loads setup.txt and the templates; a run the settings lists and the main
+        // template. Each load says it once.
+        const bool loadedAtStart =
+            name == "setup.txt" || name == "html.txt" || name == "htmlpl.txt";
+        const bool loadedByRuns = name != "setup.txt" && name != "htmlpl.txt";
         ASSERT_TRUE(form->FormCreate()) << OnlyError();
-        EXPECT_TRUE(Run()) << OnlyError();
-        EXPECT_TRUE(Run()) << OnlyError();
-        EXPECT_EQ(reporter.warnings,
-                  std::vector<std::string>{
-                      name + " looks like UTF-8, not code page 1251: its bytes are taken as they "
-                             "stand."});
+        EXPECT_EQ(reporter.warnings.size(), loadedAtStart ? 1u : 0u);
+        for (int run = 0; run < 2; ++run) {
+            reporter.warnings.clear();
+            EXPECT_TRUE(Run()) << OnlyError();
+            EXPECT_EQ(reporter.warnings, loadedByRuns ? std::vector<std::string>{warning}
+                                                      : std::vector<std::string>{});
+        }
     }
     // In 1251, nothing is said.
     reporter = RecordingReporter();
