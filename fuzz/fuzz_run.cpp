@@ -8,7 +8,8 @@
 //     a folder that does not exist, anything else "out/"; byte 8 is where the second run splits
 //     the scan of the character save file, in 255ths of its size (the middle without it); byte 9
 //     odd has the second run's pages compared by two threads racing the run, else by one that
-//     compares every page before the run writes any;
+//     compares every page before the run writes any; byte 10 "1" leaves the character save as
+//     it stands, anything else ends it with an [EOF] line, as a whole save ends;
 //   1 the lines of setup.txt from line 3 on, except line 4: the automatic switch, then the free
 //     text and whatever follows it;
 //   2 top.cfg, 3 skill.cfg, 4 ignore.txt, 5 html.txt, 6 htmlpl.txt, 7 the account save file,
@@ -22,10 +23,12 @@
 // - a completed run leaves TOP.html as the main area shows it;
 // - no file is left but the inputs and pages: TOP.html and <name>.html in the output directory
 //   (no temporary file, nothing beside the working directory);
-// - every warning is one of the generator's (a character without a page, characters left out);
-// - a second run gives the same outcome, pages and warnings: a run leaves no state behind, a
-//   scan split in two parts read at once gives what one scan gives (the first run's), and pages
-//   compared ahead of the run on other threads end as pages compared in turn.
+// - every warning is one of the generator's (a character without a page, characters left out,
+//   former pages kept, a settings file in UTF-8);
+// - a second run gives the same outcome, pages and warnings (but the UTF-8 ones, said once): a
+//   run leaves no state behind, a scan split in two parts read at once gives what one scan gives
+//   (the first run's), and pages compared ahead of the run on other threads end as pages
+//   compared in turn.
 #include <algorithm>
 #include <map>
 #include <optional>
@@ -173,8 +176,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     scratch.Write(tally::kSetupFile, SetupText(parts[1], outputDir));
     scratch.MakeDirectory("out");
+    const bool wholeSave = !(control.size() > 10 && control[10] == '1');
     for (std::size_t i = 0; i < kInputCount; ++i) {
-        scratch.Lay(kInputFiles[i], KindOf(i < control.size() ? control[i] : '0'), parts[2 + i]);
+        const bool save = i + 1 == kInputCount;
+        const std::string bytes = save && wholeSave ? parts[2 + i] + "\r\n[EOF]\r\n" : parts[2 + i];
+        scratch.Lay(kInputFiles[i], KindOf(i < control.size() ? control[i] : '0'), bytes);
     }
     const std::map<std::string, std::string> inputs = scratch.Entries();
 
@@ -183,11 +189,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     tally::GeneratorForm form(reporter);
     const bool started = form.FormCreate();
     RequireHandlerOutcome("FormCreate", started, 0, reporter);
+    // What start-up warned of (a file in UTF-8) is start-up's; the runs are compared below.
+    RequireKnownWarnings(reporter);
+    reporter.warnings.clear();
 
     form.SplitScansAt(static_cast<std::size_t>(-1));
     tally::PageLookahead::SetThreadsForTesting(0);
     const RunOutcome first = Run(form, reporter, inputs, outputDir);
-    const std::vector<std::string> firstWarnings = reporter.warnings;
+    std::vector<std::string> firstWarnings = reporter.warnings;
+    std::erase_if(firstWarnings, IsUtf8Warning);
     reporter.warnings.clear();
     const std::size_t saveSize = parts[2 + kInputCount - 1].size();
     const std::size_t share = control.size() > 8 ? static_cast<unsigned char>(control[8]) : 128;

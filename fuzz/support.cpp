@@ -12,6 +12,7 @@
 #include <system_error>
 
 #include "common/system/system.h"
+#include "generator/table/form_storage.h"
 
 namespace tally::fuzz {
 
@@ -266,6 +267,10 @@ bool StartsWith(std::string_view text, std::string_view start) {
     return text.substr(0, start.size()) == start;
 }
 
+bool EndsWith(std::string_view text, std::string_view end) {
+    return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
+}
+
 bool IsKnownError(std::string_view text) {
     constexpr std::string_view kStarts[] = {
         "Cannot open file ",      "Cannot create file ", "Stream write error",
@@ -274,17 +279,29 @@ bool IsKnownError(std::string_view text) {
     for (const std::string_view start : kStarts) {
         if (StartsWith(text, start)) return true;
     }
+    // A save without its [EOF] line is one the server is still writing.
+    if (EndsWith(text, " is incomplete.")) return true;
     // A value text may itself hold anything, quotes and line breaks included.
     constexpr std::string_view kIntegerEnd = "' is not a valid integer value.";
     return StartsWith(text, "'") && text.size() >= 1 + kIntegerEnd.size() &&
            text.substr(text.size() - kIntegerEnd.size()) == kIntegerEnd;
 }
 
+}  // namespace
+
+bool IsUtf8Warning(std::string_view text) {
+    return EndsWith(text, std::string(tally::FormStorage::kSavedInUtf8) + ".");
+}
+
+namespace {
+
 bool IsKnownWarning(std::string_view text) {
     constexpr std::string_view kLeftOut = " left out: the ranking holds the best 1000.";
     return StartsWith(text, "No page for ") ||
-           (text.size() > kLeftOut.size() &&
-            text.substr(text.size() - kLeftOut.size()) == kLeftOut);
+           StartsWith(text, "Pages no longer ranked are kept: ") || IsUtf8Warning(text) ||
+           (text.size() > kLeftOut.size() && EndsWith(text, kLeftOut)) ||
+           StartsWith(text, "extras.cfg: ") ||
+           text.find(" not ranked, under headers not accepted: ") != std::string_view::npos;
 }
 
 }  // namespace

@@ -106,7 +106,10 @@ class InWorkingDirectory {
 // Both programs' reporters, recording every text they are shown, as the tests use them.
 using RecordingReporter = tally::testing::RecordingReporter;
 
-// Every warning shown is one of the generator's: a character without a page, characters left out.
+// The warning of a settings file or template in UTF-8, which the program gives once in its life.
+bool IsUtf8Warning(std::string_view text);
+// Every warning shown is one of the generator's: a character without a page, characters left out,
+// former pages kept, a settings file in UTF-8.
 void RequireKnownWarnings(const RecordingReporter& reporter);
 // Requires a handler's outcome and its messages to agree: a completed handler shows nothing, a
 // failed one exactly one error, and that error is one of the programs' own messages.

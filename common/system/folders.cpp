@@ -1,5 +1,6 @@
 #include "common/system/folders.h"
 
+#include <cctype>
 #include <cstdlib>
 #include <fstream>
 #include <system_error>
@@ -85,6 +86,13 @@ namespace {
 
 #ifndef _WIN32
 
+// Named like the game's account save (sphereaccu.scp) or one of its backups.
+bool IsAccountSave(const fs::path& name) {
+    std::string text = name.string();
+    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text.starts_with("sphereaccu");
+}
+
 // Copies the folder from into the new folder to, file by file. Not fs::copy: on Windows the C++
 // library takes two files of one drive for the same file (the system gives no inode numbers) and
 // refuses to copy.
@@ -100,6 +108,12 @@ void CopyFolder(const fs::path& from, const fs::path& to, std::error_code& failu
         }
         std::ifstream in(entry->path(), std::ios::binary);
         std::ofstream out(target, std::ios::binary);
+        // The account save holds the players' passwords, and a real one copied over the example's
+        // keeps the mode it finds: readable by the user alone, before anything is written to it.
+        if (out && IsAccountSave(target.filename())) {
+            fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write, failure);
+            if (failure) return;
+        }
         // An empty file inserts nothing, which the stream would count as a failure.
         if (in && out && in.peek() != std::ifstream::traits_type::eof()) out << in.rdbuf();
         out.close();

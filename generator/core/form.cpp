@@ -103,7 +103,7 @@ void GeneratorForm::WritePages() {
     } catch (Failure& failure) {
         // The progress bar refuses a run that ranks nobody; the scan knows why there is nobody.
         if (lastRow_ < 0 && failure.Reason().empty())
-            failure.SetReason(WhyNobodyRanked(scanFound_));
+            failure.SetReason(WhyNobodyRanked(scanFound_, AcceptedHeaders(settings_.extras)));
         throw;
     }
 }
@@ -135,6 +135,13 @@ bool GeneratorForm::configure1Click() {
         SumSkills();
         SortTable();
         WritePages();
+        // What the ranking does not hold, once the run has completed, to an operator who named
+        // headers in extras.cfg; without them a run says what it always said.
+        const Extras& extras = settings_.extras;
+        if (!extras.Values(kHeaderKey).empty() || !extras.Values(kShortHeadersKey).empty()) {
+            const std::string skipped = SkippedSectionsWarning(scanFound_, AcceptedHeaders(extras));
+            if (!skipped.empty()) reporter_.ShowWarning(ErrorText(skipped));
+        }
     });
     // A run ended by an error leaves the rows it took filled; the reader expects a run to start
     // from empty rows, so they are emptied here rather than left to leak into the next run.

@@ -3,7 +3,6 @@
 #include <array>
 #include <cstdint>
 #include <optional>
-#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -88,7 +87,10 @@ class GeneratorForm {
     void LoadRunSettings() { tally::LoadRunSettings(Storage(), settings_, lastRow_); }
     void ReadCharacters();
     void SumSkills() { tally::SumSkills(table_, lastRow_); }
-    void SortTable() { tally::SortTable(table_, lastRow_, settings_.columnSwitches[kSortKeyLine]); }
+    void SortTable() {
+        tally::SortTable(table_, lastRow_, settings_.columnSwitches[kSortKeyLine],
+                         &settings_.kindOrder);
+    }
     void WritePages();
     void WriteCharacterPage(int row) {
         tally::WriteCharacterPage(Storage(), settings_, table_[static_cast<std::size_t>(row)],
@@ -104,7 +106,7 @@ class GeneratorForm {
     void SplitScansAt(std::optional<std::size_t> offset) { scanSplit_ = offset; }
 
   private:
-    FormStorage Storage() { return {memos_, labels_, gauge_, observer_, reporter_, warnedUtf8_}; }
+    FormStorage Storage() { return {memos_, labels_, gauge_, observer_, reporter_}; }
     void LoadArea(Area area, const std::string& fileName) { Storage().Load(area, fileName); }
     // Start-up's and "reload all"'s loading of Memo2 and Memo3.
     void LoadSaveArea(Area area, const std::string& fileName);
@@ -134,7 +136,6 @@ class GeneratorForm {
     ScanFound scanFound_;
 
     LineFileCache characterTemplate_;
-    std::set<std::string> warnedUtf8_;
 
     CharacterTable table_;
     std::int32_t lastRow_ = -1;

@@ -6,7 +6,6 @@
 #include "common/system/system.h"
 #include "common/text/numbers.h"
 #include "generator/pages/page_names.h"
-#include "generator/pages/page_writer.h"
 
 namespace tally {
 
@@ -46,18 +45,14 @@ void PageLookahead::SetThreadsForTesting(std::optional<int> threads, bool allFir
     AllFirstForTesting() = allFirst && threads && *threads > 0;
 }
 
-PageLookahead::PageLookahead(const RunSettings& settings, const CharacterTable& table, int lastRow,
+PageLookahead::PageLookahead(CharacterPageBuilder builder, const CharacterTable& table, int lastRow,
                              const std::vector<bool>& hasPage, const std::string& outputDir,
-                             const LineList& characterTemplate, int threads)
-    : settings_(settings),
+                             int threads)
+    : builder_(std::move(builder)),
       table_(table),
       lastRow_(lastRow),
       lookAt_(hasPage),
       outputDir_(outputDir),
-      template_(characterTemplate),
-      templateBytes_(characterTemplate.Bytes()),
-      templatePart_(CharacterTemplatePart(characterTemplate)),
-      templateEndsWithBreak_(characterTemplate.EndsWithBreak()),
       slots_(std::make_unique<Slot[]>(static_cast<std::size_t>(std::max(lastRow + 1, 0)))) {
     // Two rows whose pages are one file: the later page must be compared after the earlier one
     // was written, so neither is looked at ahead.
@@ -90,7 +85,7 @@ PageLookahead::~PageLookahead() {
 
 bool PageLookahead::Look(int row, std::string& bytes, std::string& line) const {
     const CharacterRecord& record = table_[static_cast<std::size_t>(row)];
-    CharacterPageBytes(bytes, templatePart_, templateEndsWithBreak_, settings_, record, line);
+    builder_.Build(record, bytes, line);
     line.assign(outputDir_);
     line += record.Name;
     line += kPageExtension;
@@ -134,21 +129,10 @@ std::uint8_t PageLookahead::WaitFor(const Slot& slot) {
     return slot.verdict.load(std::memory_order_acquire);
 }
 
-bool PageLookahead::SameTemplate(const LineList& characterTemplate) const {
-    // The lines the cache of the template hands out share the bytes they were read from.
-    const std::optional<std::string_view> now = characterTemplate.LoadedBytes();
-    const std::optional<std::string_view> then = template_.LoadedBytes();
-    if (now && then && now->data() == then->data() && now->size() == then->size() &&
-        characterTemplate.Count() == template_.Count() &&
-        characterTemplate.EndsWithBreak() == template_.EndsWithBreak()) {
-        return true;
-    }
-    return characterTemplate.Bytes() == templateBytes_;
-}
-
-bool PageLookahead::Holds(int row, const LineList& characterTemplate, std::string_view outputDir) {
+bool PageLookahead::Holds(int row, const CharacterPageBuilder& builder,
+                          std::string_view outputDir) {
     if (row < 0 || row > lastRow_ || !lookAt_[static_cast<std::size_t>(row)]) return false;
-    if (outputDir != outputDir_ || !SameTemplate(characterTemplate)) return false;
+    if (outputDir != outputDir_ || !builder.SameTemplate(builder_)) return false;
     int next = next_.load(std::memory_order_acquire);
     while (next <= row) {
         // No thread has taken the row: it is looked at here, after every write before it.

@@ -12,9 +12,8 @@
 #include <utility>
 #include <vector>
 
-#include "common/text/line_list.h"
+#include "generator/pages/page_builder.h"
 #include "generator/table/character_table.h"
-#include "generator/table/load_run_settings.h"
 
 namespace tally {
 
@@ -32,38 +31,21 @@ namespace tally {
 // ahead. Whatever the threads could not tell, the run finds out itself, on its own thread.
 class PageLookahead {
   public:
-    // Rows 0 to lastRow of table, whose pages go to outputDir; hasPage[r] says whether row r gets
-    // a page at all. The threads start at once; table, settings and hasPage stay unchanged until
-    // the lookahead is gone.
-    PageLookahead(const RunSettings& settings, const CharacterTable& table, int lastRow,
-                  const std::vector<bool>& hasPage, const std::string& outputDir,
-                  const LineList& characterTemplate, int threads);
+    // Rows 0 to lastRow of table, built by builder, whose pages go to outputDir; hasPage[r] says
+    // whether row r gets a page at all. The threads start at once; table, the builder's settings
+    // and hasPage stay unchanged until the lookahead is gone.
+    PageLookahead(CharacterPageBuilder builder, const CharacterTable& table, int lastRow,
+                  const std::vector<bool>& hasPage, const std::string& outputDir, int threads);
     ~PageLookahead();
     PageLookahead(const PageLookahead&) = delete;
     PageLookahead& operator=(const PageLookahead&) = delete;
 
     // Whether the page of row, rows being asked for in increasing order, may be left as it is: it
-    // holds exactly the bytes of the template given and the row, in the output folder given, as
-    // found after the run's last write. A row no thread has come to yet is looked at here.
-    bool Holds(int row, const LineList& characterTemplate, std::string_view outputDir);
+    // holds exactly the bytes builder makes of the row, in the output folder given, as found after
+    // the run's last write. A row no thread has come to yet is looked at here.
+    bool Holds(int row, const CharacterPageBuilder& builder, std::string_view outputDir);
     // To be called after every page the run wrote, or may have written.
     void Wrote() { writes_.fetch_add(1, std::memory_order_acq_rel); }
-
-    // The template as the run last read it, while the run has written nothing since; else none.
-    // Only a page of the run can change it meanwhile: what another program does to it while the
-    // run goes on may as well have come after the run. For the run's thread only.
-    const LineList* TemplateUnchanged() const {
-        return templateRead_ && templateWrites_ == writes_.load(std::memory_order_acquire)
-                   ? &runTemplate_
-                   : nullptr;
-    }
-    const LineList& TemplateRead(LineList characterTemplate) {
-        runTemplate_ = std::move(characterTemplate);
-        templateWrites_ = writes_.load(std::memory_order_acquire);
-        templateRead_ = true;
-        return runTemplate_;
-    }
-    const LineList& LastTemplate() const { return runTemplate_; }
 
     // How many threads a run of that many pages uses (none for a few pages, and none where the
     // system does not compare pages); a number set by SetThreadsForTesting instead, when set.
@@ -85,17 +67,12 @@ class PageLookahead {
     bool LookAhead(std::string& bytes, std::string& line);
     // Waits until a thread has looked at the row of slot; its verdict.
     std::uint8_t WaitFor(const Slot& slot);
-    bool SameTemplate(const LineList& characterTemplate) const;
 
-    const RunSettings& settings_;
+    const CharacterPageBuilder builder_;
     const CharacterTable& table_;
     const int lastRow_;
     std::vector<bool> lookAt_;
     const std::string outputDir_;
-    const LineList template_;
-    const std::string templateBytes_;
-    const std::string templatePart_;  // see CharacterPageBytes
-    const bool templateEndsWithBreak_;
 
     std::unique_ptr<Slot[]> slots_;
     std::atomic<int> next_{0};
@@ -104,10 +81,6 @@ class PageLookahead {
     std::mutex looked_;
     std::condition_variable lookedAt_;
     std::vector<std::thread> threads_;
-
-    LineList runTemplate_;
-    std::uint64_t templateWrites_ = 0;
-    bool templateRead_ = false;
 };
 
 }  // namespace tally

@@ -2,9 +2,11 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -15,17 +17,45 @@
 #include "generator/table/character_table.h"
 #include "generator/table/form_storage.h"
 #include "generator/table/load_run_settings.h"
+#include "generator/table/ranking.h"
 
 namespace tally {
 
-// What a scan found, for a run that ranks nobody to say why.
+// The headers a run accepts and the kind each gives: the three of old, then the header lines of
+// extras.cfg, and, with its short-headers=on, each of them in the short form ("[WC name]" as
+// "[WORLDCHAR name]"). A header of old keeps its kind.
+class AcceptedHeaders {
+  public:
+    // warn is told of each header setting that gives no character header, with why.
+    AcceptedHeaders(const Extras& extras, const std::function<void(const std::string&)>& warn);
+    explicit AcceptedHeaders(const Extras& extras) : AcceptedHeaders(extras, nullptr) {}
+
+    // The kind a line gives, or nothing when it opens no accepted section.
+    std::optional<std::string_view> KindOf(std::string_view line) const;
+    bool ShortForm() const { return shortForm_; }
+    bool Extended() const { return shortForm_ || !headers_.empty(); }
+
+  private:
+    std::vector<std::pair<std::string, std::string>> headers_;  // the operator's: line, kind
+    bool shortForm_ = false;
+};
+
+// What a scan found, for a run that ranks nobody to say why, and for one that ranks, what it
+// passed over.
 struct ScanFound {
     std::uint64_t accepted = 0;  // sections under an accepted header, those left out included
     std::uint64_t ignored = 0;   // of them, left out by the ignore list
+    // Character sections under headers not accepted: each header with its count, most first.
+    std::vector<std::pair<std::string, std::uint64_t>> skipped;
+    std::uint64_t SkippedCount() const;
 };
-// The reason line of a run that ranks nobody: no accepted header, or every section under one left
-// out by the ignore list.
-std::string WhyNobodyRanked(const ScanFound& found);
+// The reason line of a run that ranks nobody: no accepted header (and which headers the save
+// holds most, with the settings that would accept them), or every section under one left out by
+// the ignore list.
+std::string WhyNobodyRanked(const ScanFound& found, const AcceptedHeaders& headers);
+// The warning of a run that passed over character sections under headers it does not accept;
+// empty when it passed over none.
+std::string SkippedSectionsWarning(const ScanFound& found, const AcceptedHeaders& headers);
 
 // The failure of a save that stays without its last line, kEndOfSaveHeader: "<name> is
 // incomplete", the reason "no [EOF] line at the end".
@@ -58,7 +88,7 @@ class CharacterReader {
 
     std::int32_t LastRow() const { return lastRow_; }
     std::int64_t LeftOut() const { return leftOut_; }
-    ScanFound Found() const { return {accepted_ + ignoredSections_, ignoredSections_}; }
+    ScanFound Found() const;
 
   private:
     // The sections of a part of the save, after those read before; Finish ends the scan.
@@ -76,24 +106,26 @@ class CharacterReader {
     // ReadRow, a bad value's failure saying where in the save it stands.
     void ReadRowSayingWhere(SaveLines& save, CharacterRecord& row, const SectionWindow& window,
                             std::optional<std::string_view> kind) const;
-    // Past the table's capacity: a section read into a row of its own takes the place of the
-    // lowest-ranked row when it ranks above it, so the table holds the best of all sections.
-    void KeepBestRanked(std::uint64_t place);  // the section read into spare_
-    // Puts rows that took another's place back in file order, which the ranking's ties keep.
-    void RestoreFileOrder();
-
     CharacterTable& table_;
     const RunSettings& settings_;
     std::unordered_set<std::string_view> ignored_;
     bool takeKind_;
     std::int32_t lastRow_ = -1;
-    // Accepted sections so far, each row's place among them, how many sections the full table
-    // could not take, and, once it is full, its rows as a heap, the lowest-ranked on top.
+    // Accepted sections so far, how many sections the full table could not take, and which rows
+    // it keeps of them, each with its place among them.
     std::uint64_t accepted_ = 0;
-    std::array<std::uint64_t, kCharacterCapacity> fileOrder_{};
     std::int64_t leftOut_ = 0;
     std::uint64_t ignoredSections_ = 0;
-    std::vector<int> lowestRankedFirst_;
+    AcceptedHeaders headers_;
+    // Looked up by the line itself: most sections of a world are creatures, counted here.
+    struct HeaderHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view text) const {
+            return std::hash<std::string_view>()(text);
+        }
+    };
+    std::unordered_map<std::string, std::uint64_t, HeaderHash, std::equal_to<>> skipped_;
+    BestRanked best_;
     // The row a section past the capacity is read into, kept so its memory serves the next one.
     CharacterRecord spare_;
 };
@@ -128,7 +160,7 @@ struct SaveFileOnDisk {
 // lacks it, the run fails with Incomplete. Tells the reporter, as a
 // warning, how many characters a full table left out. On a failure lastRow is the last row taken,
 // for the rows to be emptied.
-void ReadCharacters(FormStorage window, const RunSettings& settings, CharacterTable& table,
+void ReadCharacters(FormStorage form, const RunSettings& settings, CharacterTable& table,
                     std::int32_t& lastRow, ScanFound& found, SaveFileOnDisk* fromDisk,
                     std::optional<std::size_t> scanSplit);
 

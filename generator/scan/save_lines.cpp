@@ -15,16 +15,21 @@ namespace tally {
 
 namespace {
 
-constexpr std::size_t kHeadSize = kAcceptedHeaderHead.size();
+constexpr std::size_t kHeadSize = kCandidateHead.size();
 constexpr std::size_t kHeadLast = kHeadSize - 1;
+// The byte that tells the short form: "C" of "[WC ", where the long form has "O".
+constexpr std::size_t kShortAt = 2;
+static_assert(kShortHeaderHead[kShortAt] != kCandidateHead[kShortAt]);
 
 bool IsBreak(char c) { return c == '\n' || c == '\r'; }
 
 // Whether a line opens at data[at] with "[" and, where the bytes reach that far, holds the last
-// byte of kAcceptedHeaderHead at its place. before is the byte before data[0].
+// byte of kCandidateHead or the telling byte of the short form at its place. before is the byte
+// before data[0].
 bool OpensAt(const char* data, std::size_t at, std::size_t end, char before) {
     return data[at] == '[' && IsBreak(at == 0 ? before : data[at - 1]) &&
-           (at + kHeadLast >= end || data[at + kHeadLast] == kAcceptedHeaderHead[kHeadLast]);
+           (at + kHeadLast >= end || data[at + kHeadLast] == kCandidateHead[kHeadLast] ||
+            data[at + kShortAt] == kShortHeaderHead[kShortAt]);
 }
 
 #if defined(TALLY_HAVE_SSE2) && (defined(__GNUC__) || defined(__clang__))
@@ -35,13 +40,18 @@ __attribute__((target("avx2"))) std::optional<std::size_t> NextLineOpeningAvx2(c
                                                                                std::size_t& i,
                                                                                std::size_t end) {
     const __m256i bracket = _mm256_set1_epi8('[');
-    const __m256i last = _mm256_set1_epi8(kAcceptedHeaderHead[kHeadLast]);
+    const __m256i last = _mm256_set1_epi8(kCandidateHead[kHeadLast]);
+    const __m256i shortForm = _mm256_set1_epi8(kShortHeaderHead[kShortAt]);
     for (; i + 32 + kHeadLast <= end; i += 32) {
         const __m256i here = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + i));
         const __m256i ahead =
             _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + i + kHeadLast));
-        auto mask = static_cast<unsigned>(_mm256_movemask_epi8(
-            _mm256_and_si256(_mm256_cmpeq_epi8(here, bracket), _mm256_cmpeq_epi8(ahead, last))));
+        const __m256i near =
+            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + i + kShortAt));
+        const __m256i telling =
+            _mm256_or_si256(_mm256_cmpeq_epi8(ahead, last), _mm256_cmpeq_epi8(near, shortForm));
+        auto mask = static_cast<unsigned>(
+            _mm256_movemask_epi8(_mm256_and_si256(_mm256_cmpeq_epi8(here, bracket), telling)));
         while (mask != 0) {
             const std::size_t at = i + static_cast<std::size_t>(LowestSetBit(mask));
             if (IsBreak(data[at - 1])) return at;
@@ -75,13 +85,17 @@ std::size_t NextLineOpening(const char* data, std::size_t from, std::size_t end,
 #endif
 #ifdef TALLY_HAVE_SSE2
     const __m128i bracket = _mm_set1_epi8('[');
-    const __m128i last = _mm_set1_epi8(kAcceptedHeaderHead[kHeadLast]);
+    const __m128i last = _mm_set1_epi8(kCandidateHead[kHeadLast]);
+    const __m128i shortForm = _mm_set1_epi8(kShortHeaderHead[kShortAt]);
     for (; i + 16 + kHeadLast <= end; i += 16) {
         const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
         const __m128i ahead =
             _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i + kHeadLast));
-        unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(
-            _mm_and_si128(_mm_cmpeq_epi8(here, bracket), _mm_cmpeq_epi8(ahead, last))));
+        const __m128i near = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i + kShortAt));
+        const __m128i telling =
+            _mm_or_si128(_mm_cmpeq_epi8(ahead, last), _mm_cmpeq_epi8(near, shortForm));
+        unsigned mask = static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(here, bracket), telling)));
         while (mask != 0) {
             const std::size_t at = i + static_cast<std::size_t>(LowestSetBit(mask));
             if (IsBreak(data[at - 1])) return at;
@@ -171,7 +185,7 @@ std::optional<std::string_view> LineListSaveLines::NextCandidate() {
     if (bytes_) return bytes_->NextCandidate();
     std::optional<std::string_view> found;
     next_ = lines_.VisitLinesFrom(next_, [&](std::size_t number, std::string_view line) {
-        if (!MayBeAcceptedHeader(line.size(), line.substr(0, kHeadSize))) return true;
+        if (!MayBeCharacterHeader(line.size(), line.substr(0, kHeadSize))) return true;
         candidate_ = number;
         found = line;
         return false;
@@ -263,13 +277,14 @@ std::optional<std::string_view> SaveFileLines::NextCandidate() {
             continue;
         }
         // Most section lines are turned away by their first bytes alone.
-        if (end_ - start >= kHeadSize &&
-            std::string_view(data + start, kHeadSize) != kAcceptedHeaderHead) {
+        const std::string_view head(data + start, std::min(end_ - start, kHeadSize));
+        if (head.size() == kHeadSize && head != kCandidateHead &&
+            !head.starts_with(kShortHeaderHead)) {
             search_ = start + 1;
             continue;
         }
         // Only the bytes up to the longest header and one more tell whether the line may be one.
-        const std::size_t limit = std::min(end_, start + kLongestAcceptedHeader + 1);
+        const std::size_t limit = std::min(end_, start + kLongestHeader + 1);
         const std::size_t end = FindLineBreak(data, start, limit);
         if (end == end_ && !eof_) {
             // The line may go on in the next block: read on, keeping it.
@@ -278,7 +293,7 @@ std::optional<std::string_view> SaveFileLines::NextCandidate() {
         }
         const std::size_t length = end - start;
         const std::string_view line(data + start, length);
-        if (!MayBeAcceptedHeader(length, line.substr(0, kHeadSize))) {
+        if (!MayBeCharacterHeader(length, line.substr(0, kHeadSize))) {
             search_ = start + 1;
             continue;
         }

@@ -50,28 +50,31 @@ inline constexpr std::array<AcceptedHeader, 3> kAcceptedHeaders = {{
     {"[WORLDCHAR c_woman]", "woman"},
     {"[WORLDCHAR c_ghost_man]", "ghost"},
 }};
-inline constexpr std::size_t kLongestAcceptedHeader = 23;
 
-// Most lines of a save file are no header; their length turns them away before any comparison.
-constexpr bool HeaderLengthFits(std::size_t length) {
-    for (const AcceptedHeader& header : kAcceptedHeaders) {
-        if (length == header.line.size()) return true;
-    }
-    return false;
+// The header lines of character sections, accepted or not: "[WORLDCHAR name]", and its short form
+// "[WC name]", which newer servers write. A longer line is none.
+inline constexpr std::string_view kCharacterHeaderHead = "[WORLDCHAR ";
+inline constexpr std::string_view kShortHeaderHead = "[WC ";
+inline constexpr std::size_t kLongestHeader = 64;
+constexpr bool IsCharacterHeader(std::string_view line) {
+    return line.size() <= kLongestHeader && line.ends_with(']') &&
+           (line.starts_with(kCharacterHeaderHead) || line.starts_with(kShortHeaderHead));
 }
-// What every accepted header starts with.
-inline constexpr std::string_view kAcceptedHeaderHead = "[WORLDCH";
 static_assert([] {
     for (const AcceptedHeader& header : kAcceptedHeaders) {
-        if (header.line.size() > kLongestAcceptedHeader) return false;
-        if (!header.line.starts_with(kAcceptedHeaderHead)) return false;
+        if (!IsCharacterHeader(header.line)) return false;
     }
     return true;
 }());
+
+// What the candidates for a character header start with: the long form's first eight bytes, or
+// the short form.
+inline constexpr std::string_view kCandidateHead = kCharacterHeaderHead.substr(0, 8);
 // Whether a line of this length, starting with these bytes (its first eight, fewer when it is
-// shorter), may be one of the accepted headers. Lines it turns away need not reach the scan.
-constexpr bool MayBeAcceptedHeader(std::size_t length, std::string_view head) {
-    return HeaderLengthFits(length) && head == kAcceptedHeaderHead;
+// shorter), may be a character header. Lines it turns away need not reach the scan.
+constexpr bool MayBeCharacterHeader(std::size_t length, std::string_view head) {
+    return length <= kLongestHeader &&
+           (head == kCandidateHead || head.starts_with(kShortHeaderHead));
 }
 
 // The lines of a save file as the scan reads them, in file order: each line that may open an
@@ -80,7 +83,7 @@ constexpr bool MayBeAcceptedHeader(std::size_t length, std::string_view head) {
 class SaveLines {
   public:
     virtual ~SaveLines() = default;
-    // The next line, after the one returned before, of which MayBeAcceptedHeader holds; every
+    // The next line, after the one returned before, of which MayBeCharacterHeader holds; every
     // such line of the text is returned in turn. Nothing once the text is done. The view stays
     // valid until the next call of either function.
     virtual std::optional<std::string_view> NextCandidate() = 0;

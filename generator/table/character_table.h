@@ -32,4 +32,12 @@ inline constexpr int kCharacterCapacity = 1000;
 // The 1000 character rows. The ranking's stable sort needs no spare row to exchange rows through.
 using CharacterTable = std::array<CharacterRecord, kCharacterCapacity>;
 
+// Empties rows 0 to lastRow, so that the next run, which sets only the fields it finds, starts
+// from empty rows.
+inline void ClearTable(CharacterTable& table, std::int32_t lastRow) {
+    for (int r = 0; r <= lastRow && r < kCharacterCapacity; ++r) {
+        table[static_cast<std::size_t>(r)] = CharacterRecord{};
+    }
+}
+
 }  // namespace tally

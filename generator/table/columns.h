@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/base/vocabulary.h"
 #include "generator/table/character_table.h"
@@ -47,10 +48,20 @@ inline constexpr int kKindColumn = 7;
 // no column, comes before them). Each key is read unless its column's line is "-".
 inline constexpr std::array<int, 7> kScannedColumns = {5, 6, 0, 2, 1, 3, 4};
 
+// The order of the kinds by which the CHAR column ranks, when extras.cfg gives kinds of its own:
+// "woman", "man", "ghost", then the operator's in the order the setting lists them, then the
+// empty kind. Without them (kinds empty) kinds rank by their bytes, as always.
+struct KindOrder {
+    std::vector<std::string> kinds;  // the operator's, none of them one of the three
+    // Where a kind stands: 0 first.
+    std::size_t PlaceOf(std::string_view kind) const;
+};
+
 // The cell content of a column of a row, as the main page prints it.
 std::string ColumnContent(const Column& column, const CharacterRecord& row);
 // True when a ranks strictly above b by the column.
-bool RanksAbove(const Column& column, const CharacterRecord& a, const CharacterRecord& b);
+bool RanksAbove(const Column& column, const CharacterRecord& a, const CharacterRecord& b,
+                const KindOrder* kinds = nullptr);
 // The column whose key text is exactly text, or null.
 const Column* ColumnNamed(std::string_view text);
 

@@ -8,6 +8,14 @@
 
 namespace tally {
 
+std::optional<HeaderSetting> ParseHeaderSetting(std::string_view value) {
+    const std::size_t close = value.find(']');
+    if (!value.starts_with('[') || close == std::string_view::npos) return std::nullopt;
+    const std::string_view rest = value.substr(close + 1);
+    if (!rest.empty() && rest.front() != ' ') return std::nullopt;
+    return HeaderSetting{value.substr(0, close + 1), rest.empty() ? rest : rest.substr(1)};
+}
+
 bool Extras::Known(std::string_view key) {
     return std::find(std::begin(kExtrasKeys), std::end(kExtrasKeys), key) != std::end(kExtrasKeys);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -22,9 +23,23 @@ inline constexpr const char* kExtrasFile = "extras.cfg";
 // The keys a run knows, each with what it switches. A key of the file that is none of these is
 // warned of once a run and otherwise ignored, so that a typing error does not pass unseen.
 inline constexpr std::string_view kJsonKey = "json";  // "on": TOP.json and the ranks it moves by
-inline constexpr std::string_view kExtrasKeys[] = {kJsonKey};
+// Repeatable, "<header line> <kind>": a further header that opens a character section, such as
+// "[WORLDCHAR c_elf_male] elf", and the kind its rows get.
+inline constexpr std::string_view kHeaderKey = "header";
+// "on": "[WC name]", the short form of newer servers, read as "[WORLDCHAR name]".
+inline constexpr std::string_view kShortHeadersKey = "short-headers";
+inline constexpr std::string_view kExtrasKeys[] = {kJsonKey, kHeaderKey, kShortHeadersKey};
 // The value that switches a key on.
 inline constexpr std::string_view kExtrasOn = "on";
+
+// A value of the header key: the header line, up to its first "]", and the kind after one blank
+// (empty when nothing follows). Nothing when the value does not begin with "[" or has no "]", or
+// when what follows the "]" does not begin with a blank.
+struct HeaderSetting {
+    std::string_view line;
+    std::string_view kind;
+};
+std::optional<HeaderSetting> ParseHeaderSetting(std::string_view value);
 
 class Extras {
   public:

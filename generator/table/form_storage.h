@@ -2,7 +2,6 @@
 
 #include <array>
 #include <cstdint>
-#include <set>
 #include <string>
 
 #include "common/base/cp1251.h"
@@ -35,8 +34,6 @@ struct FormStorage {
     Gauge& gauge;
     FormObserver* observer;
     ErrorReporter& reporter;
-    // The files already said to be in UTF-8: each is said once in the life of the program.
-    std::set<std::string>& warnedUtf8;
 
     LineList& Memo(Area area) { return memos[static_cast<std::size_t>(area)]; }
     const std::string& Label(int number) const { return labels[static_cast<std::size_t>(number)]; }
@@ -44,12 +41,11 @@ struct FormStorage {
         if (observer != nullptr) observer->AreaChanged(area);
     }
     // Loads a file into an area whole; a failed load leaves the area as it was. A settings file
-    // or template saved in UTF-8 is loaded as it stands, with a warning.
+    // or template saved in UTF-8 is loaded as it stands, with a warning at every load.
     void Load(Area area, const std::string& fileName) {
         Memo(area) = ReadLineFile(fileName);
         if (observer != nullptr) observer->AreaLoaded(area);
-        if (LooksLikeUtf8(Memo(area).LoadedBytes().value_or(std::string_view())) &&
-            warnedUtf8.insert(fileName).second) {
+        if (LooksLikeUtf8(Memo(area).LoadedBytes().value_or(std::string_view()))) {
             reporter.ShowWarning(ErrorText(fileName + kSavedInUtf8));
         }
     }

@@ -7,6 +7,7 @@
 #include "common/base/settings_files.h"
 #include "common/base/vocabulary.h"
 #include "common/text/line_list.h"
+#include "generator/table/columns.h"
 #include "generator/table/extras.h"
 #include "generator/table/form_storage.h"
 
@@ -25,7 +26,13 @@ struct RunSettings {
     std::array<std::string, kSkillCount> skillSwitches;
     // extras.cfg: what the run does beyond the pages of old.
     Extras extras;
+    // The CHAR column's order, with the kinds extras.cfg's headers give.
+    KindOrder kindOrder;
 };
+
+// The kinds that the header lines of extras.cfg give beyond "man", "woman" and "ghost", in their
+// order, for the CHAR column's ranking.
+KindOrder KindOrderOf(const Extras& extras);
 
 // In: the lines of a settings file as loaded. Out: its first N lines, a line the file lacks as
 // the empty text.

@@ -86,6 +86,8 @@ if (options.headers) {
 }
 for (const error of validate(JSON.parse(fs.readFileSync(options.schema, 'utf8')), data, 'TOP.json')) fail(error);
 const byName = new Map(data.characters.map((c) => [c.name, c]));
+// A name as the page shows it: the HTML parser drops a NUL byte, which TOP.json keeps.
+const shown = (name) => name.replace(/\u0000/g, '');
 
 async function open(width = 1000, scripts = true) {
   await page.setJavaScriptEnabled(scripts);
@@ -106,7 +108,7 @@ function expectedOrder(key, ascending) {
     const [x, y] = [value(a), value(b)];
     const order = typeof x === 'number' ? x - y : String(x).localeCompare(String(y));
     return (ascending ? order : -order) || a.rank - b.rank;
-  }).map((c) => c.name);
+  }).map((c) => shown(c.name));
 }
 const columnIndex = (key) => ['#', 'NAME', ...data.columns].indexOf(key);
 
@@ -118,7 +120,7 @@ const cases = [
     same(rows.length - 1, data.characters.length, 'the number of rows');
     data.characters.forEach((c, i) => {
       const cells = rows[i + 1];
-      same(cells[0], c.name, `row ${i + 1} name`);
+      same(cells[0], shown(c.name), `row ${i + 1} name`);
       same(c.rank, i + 1, `row ${i + 1} rank`);
       data.columns.forEach((key, k) => {
         const shown = key === 'CHAR' ? cells[k + 1] : Number(cells[k + 1].replace(',', '.'));
@@ -161,7 +163,7 @@ const cases = [
     const marks = Object.fromEntries((await shownRows()).slice(1).map((cells) => [cells[1], cells[0]]));
     same(marks, { Ann: '1\u25B22', '\u0421\u0432\u0435\u0442\u043b\u0430\u043d\u0430': '2\u25BC1',
       '\u0421\u0432\u044f\u0442\u043e\u0441\u043b\u0430\u0432': '3\u25BC1', Dee: '4new',
-      '<svg onload=alert()': '5', 'q"uo\'te': '6', '</script><b>x</b>': '7' },
+      '<svg onload=alert()': '5', 'q"uo\'te': '6', '</script><b>x</b>': '7', nul: '8' },
     'rank cells');
     const updated = await page.$eval('.th-updated', (node) => node.textContent);
     if (!/^updated (just now|1 minute ago|[0-9]+ minutes ago)$/.test(updated)) fail(`the age of the ranking: ${updated}`);
@@ -172,7 +174,7 @@ const cases = [
     const rows = await shownRows();
     const ladder = data.characters.slice().sort((a, b) => b.skills.Magery - a.skills.Magery || a.rank - b.rank);
     same(rows.slice(1).map((cells) => [cells[0], cells[1], cells[2]]),
-      ladder.map((c, i) => [String(i + 1), c.name, String(c.skills.Magery)]), 'Magery ladder');
+      ladder.map((c, i) => [String(i + 1), shown(c.name), String(c.skills.Magery)]), 'Magery ladder');
     same(rows[0][2], 'Magery', 'the ladder column, after the names');
   }],
   ['hostile names show as text and run nothing', async () => {
@@ -181,6 +183,7 @@ const cases = [
     for (const name of ['<svg onload=alert()', 'q"uo\'te', '</script><b>x</b>']) {
       if (!names.includes(name) || !byName.has(name)) fail(`the name ${name} is not shown as text`);
     }
+    if (!byName.has('nu\u0000l')) fail('TOP.json lost the NUL byte of a name');
     same(await page.evaluate(() => document.querySelectorAll('table svg, table b, table script').length), 0, 'no markup from names');
     same(dialogs, [], 'dialogs');
   }],

@@ -89,7 +89,8 @@ rank "$hostile/run"
 
 # A ranking with TOP.json switched on, ranked on two days, for the script of the example
 # templates: Cyrillic names that differ in letter case only by the search, names that would be
-# markup (a name is at most 19 characters long), and movement between the two runs. The first run is moved to the day before by its
+# markup (a name is at most 19 characters long), a NUL byte, which the page's parser drops, and
+# movement between the two runs. The first run is moved to the day before by its
 # history (the clock the run measures days by is the system's), not by waiting a day.
 features="$work/features"
 mkdir -p "$features/run" "$features/output"
@@ -100,7 +101,10 @@ printf '%s\r\n' accu.scp chars.scp html.txt 0 "$features/output/" htmlpl.txt "Fe
 # name kind STR DEX INT KARMA FAME DEATHS KILLS Alchemy Magery, one character a line.
 features_save() {
   while read -r name kind str dex int karma fame deaths kills alchemy magery; do
-    printf '[WORLDCHAR c_%s]\r\nSERIAL=1\r\nNAME=%s\r\n' "$kind" "$(printf '%b' "$name" | iconv -f UTF-8 -t CP1251)"
+    # The name through a pipe, not a command substitution, which would drop a NUL byte.
+    printf '[WORLDCHAR c_%s]\r\nSERIAL=1\r\nNAME=' "$kind"
+    printf '%b' "$name" | iconv -f UTF-8 -t CP1251
+    printf '\r\n'
     printf 'STR=%s\r\nDEX=%s\r\nINT=%s\r\nKARMA=%s\r\nFAME=%s\r\nDEATHS=%s\r\nKILLS=%s\r\n' \
       "$str" "$dex" "$int" "$karma" "$fame" "$deaths" "$kills"
     printf 'Alchemy=%s\r\nMagery=%s\r\n' "$alchemy" "$magery"
@@ -116,6 +120,7 @@ Bob man 10 20 30 40 50 4 6 300 300
 <svg\x20onload=alert() man 70 30 40 -200 600 5 5 300 200
 q"uo'te ghost_man 20 90 10 0 500 6 4 200 200
 </script><b>x</b> woman 30 40 50 200 400 7 3 100 200
+nu\x00l man 10 10 10 0 100 8 2 50 50
 SAVE
 rank "$features/run"
 "$python" - "$features/output/.tallyhall-ranks" <<'SHIFT'
@@ -138,6 +143,7 @@ Dee man 80 50 60 -10 300 0 2 300 300
 <svg\x20onload=alert() man 70 30 40 -200 600 5 5 300 200
 q"uo'te ghost_man 20 90 10 0 500 6 4 200 200
 </script><b>x</b> woman 30 40 50 200 400 7 3 100 200
+nu\x00l man 10 10 10 0 100 8 2 50 50
 SAVE
 rank "$features/run"
 grep -q '"reference": "' "$features/output/TOP.json" \

@@ -146,7 +146,11 @@ check "...its log's too" \
   has_line "$err" "tallyhall cannot write its log /srv/shard/ranking/tallyhall-run.log; fix, as root:
   touch /srv/shard/ranking/tallyhall-run.log && chown tallyhall: /srv/shard/ranking/tallyhall-run.log"
 check "with the fixes made, a line and the command that adds the crontab line, and nothing under systemd's folder" \
-  eval 'has_line "$out" "second status 1" && [ "$(grep -c "" <<<"$err")" -eq 6 ] && ! has_line "$out" /etc/systemd/system/'
+  eval 'has_line "$out" "second status 1" && [ "$(grep -c "" <<<"$err")" -eq 7 ] && ! has_line "$out" /etc/systemd/system/'
+check "...first the commands that install and start cron, which the image lacks" \
+  has_line "$err" "add the line to its crontab, as root:
+  apt install cron && service cron start
+  (crontab -u tallyhall -l"
 check "...to the user's crontab, a line that checks the program is there and logs" \
   has_line "$err" "  (crontab -u tallyhall -l 2>/dev/null; echo '*/10 * * * * [ -x /usr/bin/tallyhall-run ] && LC_NUMERIC=C.UTF-8 /usr/bin/tallyhall-run -C /srv/shard/ranking >/srv/shard/ranking/tallyhall-run.log 2>&1') | crontab -u tallyhall -"
 check "the crontab line ranks as tallyhall and prints nothing" \

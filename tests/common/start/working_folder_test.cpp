@@ -34,6 +34,7 @@ class WorkingFolderTest : public ::testing::Test {
         WriteFile(places_.example / "setup.txt", "sphereaccu.scp\r\n");
         WriteFile(places_.example / "top.cfg", "STR\r\n");
         WriteFile(places_.example / "ignore.txt", "");
+        WriteFile(places_.example / "sphereaccu.scp", "[EOF]\r\n");
         fs::create_directories(places_.example / "output");
     }
 
@@ -52,6 +53,12 @@ TEST_F(WorkingFolderTest, TheFirstStartInTheHomeFolderMakesTheUserFolderFromTheE
     EXPECT_TRUE(fs::exists(*folder / "ignore.txt"));
     EXPECT_TRUE(fs::is_directory(*folder / "output"));
     EXPECT_FALSE(fs::exists(folder->string() + ".partial"));
+    // The package's example is readable by all; the user's copy of its account save is not.
+    EXPECT_EQ(ReadFile(*folder / "sphereaccu.scp"), "[EOF]\r\n");
+#ifndef _WIN32
+    EXPECT_EQ(fs::status(*folder / "sphereaccu.scp").permissions(),
+              fs::perms::owner_read | fs::perms::owner_write);
+#endif
 }
 
 TEST_F(WorkingFolderTest, LaterStartsKeepWhatTheUserChanged) {

@@ -279,6 +279,28 @@ TEST_F(RunControl, MoreThanAThousandCharactersRankTheBestThousand) {
     }
 }
 
+TEST_F(RunControl, TheWarningCountsTheCharactersLeftOutFromTheThousandAndFirst) {
+    struct Case {
+        int characters;
+        std::vector<std::string> warnings;
+    };
+    const Case cases[] = {
+        {1000, {}},
+        {1001, {"1 character was left out: the ranking holds the best 1000."}},
+        {1002, {"2 characters were left out: the ranking holds the best 1000."}},
+    };
+    Start();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.characters);
+        PutSave(Characters(c.characters));
+        form->reload1Click();
+        reporter.warnings.clear();
+        ASSERT_TRUE(Run()) << OnlyError();
+        EXPECT_EQ(reporter.warnings, c.warnings);
+        EXPECT_EQ(form->Gauge1().Max(), 999);
+    }
+}
+
 TEST_F(RunControl, ASectionPastTheThousandthStillStopsTheRunWithABadValue) {
     std::vector<std::string> save;
     for (int i = 0; i < 1001; ++i) {
@@ -521,7 +543,7 @@ TEST_F(RunControl, WhatTheOperatorSavesIsDurableAndPagesAreNot) {
 }
 
 // A settings file or template saved in UTF-8, where 1251 is meant, is read as it stands, so that
-// a name in the ignore list matches nothing: the run goes on and says which file it is, once.
+// a name in the ignore list matches nothing: the run goes on and says which file it is.
 TEST_F(RunControl, AFileInUtf8IsNamedInAWarning) {
     const std::string utf8 = "\xD0\x90\xD0\xBD\xD0\xBD\r\n";  // Анн
     const char* const files[] = {"setup.txt",  "top.cfg",  "skill.cfg",
@@ -539,13 +561,21 @@ TEST_F(RunControl, AFileInUtf8IsNamedInAWarning) {
         PutSave(Section(kMan, "Ann"));
         const std::string name = file;
         Put(name, Get(name) + utf8);
+        const std::string warning =
+            name + " looks like UTF-8, not code page 1251: its bytes are taken as they stand.";
+        // Start-up loads setup.txt and the templates; a run the settings lists and the main
+        // template. Each load says it once.
+        const bool loadedAtStart =
+            name == "setup.txt" || name == "html.txt" || name == "htmlpl.txt";
+        const bool loadedByRuns = name != "setup.txt" && name != "htmlpl.txt";
         ASSERT_TRUE(form->FormCreate()) << OnlyError();
-        EXPECT_TRUE(Run()) << OnlyError();
-        EXPECT_TRUE(Run()) << OnlyError();
-        EXPECT_EQ(reporter.warnings,
-                  std::vector<std::string>{
-                      name + " looks like UTF-8, not code page 1251: its bytes are taken as they "
-                             "stand."});
+        EXPECT_EQ(reporter.warnings.size(), loadedAtStart ? 1u : 0u);
+        for (int run = 0; run < 2; ++run) {
+            reporter.warnings.clear();
+            EXPECT_TRUE(Run()) << OnlyError();
+            EXPECT_EQ(reporter.warnings, loadedByRuns ? std::vector<std::string>{warning}
+                                                      : std::vector<std::string>{});
+        }
     }
     // In 1251, nothing is said.
     reporter = RecordingReporter();

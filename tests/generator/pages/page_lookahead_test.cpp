@@ -8,16 +8,20 @@
 #include <cctype>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "common/text/line_list.h"
+#include "generator/pages/page_builder.h"
 #include "generator/pages/page_writer.h"
 #include "tests/support/run_fixture.h"
+#include "tests/support/scratch_directory.h"
 
 namespace tally::testing {
 namespace {
@@ -258,24 +262,68 @@ INSTANTIATE_TEST_SUITE_P(Cases, PageLookaheadRun, ::testing::ValuesIn(Cases()),
                              return name;
                          });
 
-// The bytes made without a list are those of the list of the template's lines and the page's.
-TEST(CharacterPageBytes, AreTheBytesOfTheTemplateAndThePageLines) {
+// On a folder that ignores letter case, ann.html and Ann.html are one file, whose two names the
+// lookahead cannot tell for one (on POSIX every name is its own key). Two names of one file stand
+// in for it: Ann's page, found holding its bytes ahead of the run, must be written all the same
+// once the run wrote ann's page over that file.
+TEST(PageLookaheadVerdict, ALookBeforeAWriteToTheSameFileUnderAnotherNameCountsForNothing) {
+    namespace fs = std::filesystem;
+    const ScratchDirectory scratch;
     RunSettings settings;
+    settings.skillSwitches[25] = "Magery";
+    auto table = std::make_unique<CharacterTable>();
+    (*table)[0].Name = "ann";
+    (*table)[0].Skills[25] = 100;
+    (*table)[1].Name = "Ann";
+    (*table)[1].Skills[25] = 200;
+    const CharacterPageBuilder builder(settings, LineList::FromBytes("<table>\r\n"));
+    std::string annPage;
+    std::string line;
+    builder.Build((*table)[1], annPage, line);
+    fs::create_directory("out");
+    std::ofstream("out/Ann.html", std::ios::binary) << annPage;
+    // A folder that ignores case (Windows) has the one file under both names already.
+    if (!fs::exists("out/ann.html")) fs::create_hard_link("out/Ann.html", "out/ann.html");
+
+    PageLookahead::SetThreadsForTesting(2, true);  // every look before the first write
+    PageLookahead lookahead(builder, *table, 1, {true, true}, "out/", 2);
+    PageLookahead::SetThreadsForTesting(std::nullopt);
+    EXPECT_FALSE(lookahead.Holds(0, builder, "out/"));
+    // The run writes ann's page; the file of both names then holds it.
+    std::string page;
+    builder.Build((*table)[0], page, line);
+    std::ofstream("out/ann.html", std::ios::binary | std::ios::trunc) << page;
+    lookahead.Wrote();
+    EXPECT_FALSE(lookahead.Holds(1, builder, "out/")) << "Ann's page was left as ann's";
+}
+
+// A page as Memo5 holds it is the template's lines followed by the page's, and holds the bytes of
+// the file, whatever way the template ends.
+TEST(CharacterPageBuilder, GivesTheTextAreaTheTemplatesLinesThenThePagesInTheFilesBytes) {
+    RunSettings settings;
+    int shown = 0;
     for (std::size_t k = 0; k < settings.skillSwitches.size(); ++k) {
         settings.skillSwitches[k] = k % 3 == 0 ? std::string(kSkillKeys[k].name) : "-";
+        shown += k % 3 == 0 ? 1 : 0;
     }
     CharacterRecord row;
     row.Name = "Ann";
     for (std::size_t k = 0; k < row.Skills.size(); ++k) row.Skills[k] = 7.0 * k;
     for (const char* text : {"", "a", "a\r\n", "a\r\nb", "a\rb\n", "\r\n", "\r\n\r\n", "a\n\n"}) {
+        SCOPED_TRACE(std::string("template '") + text + "'");
         const LineList characterTemplate = LineList::FromBytes(text);
-        LineList page = characterTemplate;
-        AppendCharacterPage(page, settings, row);
+        const CharacterPageBuilder builder(settings, characterTemplate);
         std::string bytes;
         std::string line;
-        CharacterPageBytes(bytes, CharacterTemplatePart(characterTemplate),
-                           characterTemplate.EndsWithBreak(), settings, row, line);
-        EXPECT_EQ(bytes, page.Bytes()) << "template '" << text << "'";
+        builder.Build(row, bytes, line);
+        const LineList page = builder.Lines(row);
+        EXPECT_EQ(page.Bytes(), bytes);
+        ASSERT_EQ(page.Count(), characterTemplate.Count() + static_cast<std::size_t>(shown) + 2);
+        for (std::size_t i = 0; i < characterTemplate.Count(); ++i) {
+            EXPECT_EQ(page.Line(i), characterTemplate.Line(i)) << i;
+        }
+        EXPECT_EQ(page.Line(characterTemplate.Count()), "<tr><td>Alchemy </td><td>0</td></tr>");
+        EXPECT_EQ(page.EndsWithBreak(), characterTemplate.EndsWithBreak());
     }
 }
 

@@ -351,6 +351,58 @@ TEST_F(PageWriter, AMissingCharacterTemplateStopsTheRunAfterTheFirstRowsMainLine
     EXPECT_TRUE(Entries("out").empty());
 }
 
+// What Memo4 and Memo5 hold after a run that fails, whether a window watches them or not: the
+// main page's lines appended so far, and the last character page made, the one that could not be
+// saved when that ended the run.
+TEST_F(PageWriter, AFailedRunLeavesTheAreasAsFarAsItCame) {
+    PutColumns(NoColumns("skill"));
+    std::vector<std::string> skills(kSkillCount, "-");
+    skills[25] = "Magery";
+    Put("skill.cfg", CrLf(skills));
+    PutSave(Join({Section(kMan, "Ann", {"STR=3", "Magery=10"}), Filler(81),
+                  Section(kMan, "Bob", {"STR=2", "Magery=20"}), Filler(81),
+                  Section(kMan, "Cid", {"STR=1", "Magery=30"}), Filler(81)}));
+    const auto page = [](const std::string& magery) {
+        return "<html><body><table>\r\n<tr><td>Magery </td><td>" + magery + "</td></tr>\r\n" +
+               kPageClosing;
+    };
+    const auto row = [](const std::string& name) {
+        return "<tr><td><a href=\"" + name + ".html\">" + name + "</a></td>\r\n</tr>\r\n";
+    };
+    struct Case {
+        const char* what;
+        std::string inTheWay;  // a folder put in place of a page of the run
+        std::string memo4;
+        std::string memo5;
+    };
+    const std::string header = kTemplate + "<tr><td>NAME</td>\r\n</tr>\r\n";
+    const Case cases[] = {
+        {"Bob's page", "out/Bob.html", header + row("Ann") + row("Bob"), page("2")},
+        {"the main page", "out/TOP.html",
+         header + row("Ann") + row("Bob") + row("Cid") + kMainClosing, page("3")},
+    };
+    struct Watching : FormObserver {
+    } window;
+    Start();
+    for (const bool watched : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (watched ? ", watched" : ""));
+            std::filesystem::remove_all("out");
+            std::filesystem::create_directory("out");
+            ASSERT_TRUE(Run()) << OnlyError();
+            std::filesystem::remove(c.inTheWay);
+            std::filesystem::create_directory(c.inTheWay);
+            form->SetObserver(watched ? &window : nullptr);
+            reporter.errors.clear();
+            EXPECT_FALSE(Run());
+            form->SetObserver(nullptr);
+            EXPECT_EQ(OnlyError(), "Cannot create file " + c.inTheWay + ".");
+            EXPECT_EQ(form->Memo(Area::Memo4).Bytes(), c.memo4);
+            EXPECT_EQ(form->Memo(Area::Memo5).Bytes(), c.memo5);
+        }
+    }
+}
+
 TEST_F(PageWriter, TheCharacterTemplateIsReadAgainForEveryPage) {
     PutColumns(NoColumns("skill"));
     Put("skill.cfg", CrLf(std::vector<std::string>(kSkillCount, "-")));

@@ -460,10 +460,12 @@ TEST_F(CharacterScan, ARunThatRanksNobodySaysWhatTheScanFound) {
         "[WORLDCHAR c_ghost_man]";
     const std::vector<Case> cases = {
         {"an empty save", {}, "", noSection},
-        {"items and creatures only",
+        {"items only", {"[WORLDITEM i_gold]", "NAME=gold", "[WI i_gold]"}, "", noSection},
+        {"a body the run does not accept",
          {"[WORLDITEM i_gold]", "NAME=gold", "[WORLDCHAR c_horse_brown]", "NAME=Horse"},
          "",
-         noSection},
+         "no accepted header; the save has 1 [WORLDCHAR c_horse_brown] section; extras.cfg "
+         "accepts them with lines such as header=[WORLDCHAR c_horse_brown] <kind>"},
         {"one section, ignored", Section(kMan, "Ann"), "Ann\r\n",
          "1 character section, left out by ignore.txt"},
         {"all sections ignored",
@@ -552,6 +554,198 @@ TEST_F(IncompleteSave, WhatTheOperatorTypesIsRankedAsItStands) {
     EXPECT_EQ(reporter.errors, std::vector<std::string>{"chars.scp is incomplete."});
 }
 #endif
+
+// Shards of other races and server versions: the headers extras.cfg adds, and the short form.
+// Without the setting, exactly the three headers of old.
+TEST_F(CharacterScan, HeaderFormsAndKindsAsExtrasSay) {
+    struct Case {
+        const char* header;
+        std::string extras;               // extras.cfg; empty for none
+        std::optional<std::string> kind;  // the row's kind, or no row
+    };
+    const std::string elves =
+        "header=[WORLDCHAR c_elf_male] elf\r\nheader=[WORLDCHAR c_elf_female] elf\r\n";
+    const std::string races = elves +
+                              "header=[WORLDCHAR c_gargoyle_male] gargoyle\r\n"
+                              "header=[WORLDCHAR c_orc_mage] orc\r\n"
+                              "header=[WORLDCHAR c_ghost_woman] ghost\r\n";
+    const std::string all = races + "short-headers=on\r\n";
+    const Case cases[] = {
+        {"[WORLDCHAR c_man]", "", "man"},
+        {"[WORLDCHAR c_ghost_man]", all, "ghost"},
+        {"[WC c_man]", "", std::nullopt},
+        {"[WC c_man]", "short-headers=on\r\n", "man"},
+        {"[WC c_woman]", "short-headers=off\r\n", std::nullopt},
+        {"[WC c_woman]", "short-headers=on\r\nshort-headers=off\r\n", std::nullopt},
+        {"[WC c_ghost_man]", all, "ghost"},
+        {"[WORLDCHAR c_elf_male]", "", std::nullopt},
+        {"[WORLDCHAR c_elf_male]", elves, "elf"},
+        {"[WORLDCHAR c_elf_female]", elves, "elf"},
+        {"[WORLDCHAR c_gargoyle_male]", elves, std::nullopt},
+        {"[WORLDCHAR c_gargoyle_male]", races, "gargoyle"},
+        {"[WORLDCHAR c_ghost_woman]", "", std::nullopt},
+        {"[WORLDCHAR c_ghost_woman]", races, "ghost"},
+        {"[WC c_orc_mage]", races, std::nullopt},
+        {"[WC c_orc_mage]", all, "orc"},
+        {"[WC c_orc_mage]", "header=[WC c_orc_mage] orc\r\n", "orc"},
+        {"[WC c_elf_male]", "header=[WC c_orc_mage] orc\r\nshort-headers=on\r\n", std::nullopt},
+        {"[WORLDCHAR c_dragon]", all, std::nullopt},
+        {"[WORLDCHAR c_elf_male] ", all, std::nullopt},
+        {"[worldchar c_elf_male]", all, std::nullopt},
+        {"[WORLDCHAR c_troll]", "header=[WORLDCHAR c_troll]\r\n", ""},
+        {"[WORLDCHAR c_man]", "header=[WORLDCHAR c_man] elf\r\n", "man"},
+        {"[WORLDCHAR c_orc]", "header=[WORLDCHAR c_orc] orc shaman\r\n", "orc shaman"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.header) + " with " + c.extras);
+        reporter = RecordingReporter();
+        form = std::make_unique<GeneratorForm>(reporter);
+        if (c.extras.empty()) {
+            std::filesystem::remove("extras.cfg");
+        } else {
+            Put("extras.cfg", c.extras);
+        }
+        Start();
+        Scan(Join({Section(c.header, "Ann"), {"[EOF]"}}));
+        ASSERT_EQ(form->LastRow(), c.kind ? 0 : -1);
+        if (c.kind) {
+            EXPECT_EQ(Row(0).Kind, *c.kind);
+        }
+        EXPECT_TRUE(reporter.warnings.empty());
+        form->ClearTable();
+    }
+}
+
+TEST_F(CharacterScan, TheOperatorsKindsRankAfterGhostInTheirOrderBeforeTheEmptyKind) {
+    Put("extras.cfg",
+        "header=[WORLDCHAR c_orc] orc\r\nheader=[WORLDCHAR c_elf_male] elf\r\n"
+        "header=[WORLDCHAR c_elf_female] elf\r\nheader=[WORLDCHAR c_troll]\r\n");
+    PutColumns(AllColumns("CHAR"));
+    Start();
+    Scan(Join({Section("[WORLDCHAR c_troll]", "Troll"), Section("[WORLDCHAR c_elf_male]", "Elf"),
+               Section(kMan, "Man"), Section("[WORLDCHAR c_orc]", "Orc"),
+               Section("[WORLDCHAR c_elf_female]", "Elfa"), Section(kGhost, "Ghost"),
+               Section(kWoman, "Woman"), Section(kMan, "Man2")}));
+    form->SumSkills();
+    form->SortTable();
+    std::vector<std::string> order;
+    for (int r = 0; r <= form->LastRow(); ++r) order.push_back(Row(r).Name);
+    EXPECT_EQ(order, (std::vector<std::string>{"Woman", "Man", "Man2", "Ghost", "Orc", "Elf",
+                                               "Elfa", "Troll"}));
+}
+
+TEST_F(CharacterScan, PastTheCapacityTheOperatorsKindsRankAsInTheRanking) {
+    // "orc" sorts above "ghost" by its bytes, below it as the operator's kind.
+    Put("extras.cfg", "header=[WORLDCHAR c_orc] orc\r\n");
+    PutColumns(AllColumns("CHAR"));
+    Start();
+    std::vector<std::string> save;
+    for (int i = 0; i < 1000; ++i)
+        save = Join({save, Section("[WORLDCHAR c_orc]", Numbered("O", i))});
+    Scan(Join({save, Section(kGhost, "Ghost")}));
+    ASSERT_EQ(form->LastRow(), 999);
+    EXPECT_EQ(Row(999).Name, "Ghost");
+}
+
+// What the run did not rank is said: a run that ranks nobody says in its reason which headers the
+// save holds most and what in extras.cfg accepts them; a completed one warns once of the
+// sections it passed over, where extras.cfg names headers. Header settings no run can take are
+// warned of.
+TEST_F(CharacterScan, WhatWasNotRankedIsSaid) {
+    struct Case {
+        const char* description;
+        std::vector<std::string> save;
+        std::string extras;
+        std::vector<std::string> warnings;
+        std::string reason;  // of the failure, when the run ranks nobody
+    };
+    std::vector<std::string> shard;
+    for (int i = 0; i < 4; ++i) shard = Join({shard, Section("[WC c_man]", Numbered("M", i))});
+    for (int i = 0; i < 2; ++i) {
+        shard = Join({shard, Section("[WORLDCHAR c_elf_male]", Numbered("E", i))});
+    }
+    shard = Join({shard,
+                  Section("[WC c_orc_mage]", "Orc"),
+                  Section("[WC c_gargoyle]", "G"),
+                  {"[WI i_gold]", "[WORLDITEM i_gold]"}});
+    const std::vector<Case> cases = {
+        {"a shard of the short form and other races, no setting",
+         shard,
+         "",
+         {},
+         "no accepted header; the save has 4 [WC c_man], 2 [WORLDCHAR c_elf_male], 1 [WC "
+         "c_gargoyle] "
+         "and 1 [WC c_orc_mage] sections; extras.cfg accepts them with short-headers=on and "
+         "lines such as header=[WORLDCHAR c_elf_male] <kind>"},
+        {"the short form on",
+         shard,
+         "short-headers=on\r\n",
+         {"4 character sections were not ranked, under headers not accepted: 2 [WORLDCHAR "
+          "c_elf_male], 1 [WC c_gargoyle] and 1 [WC c_orc_mage] sections; extras.cfg accepts them "
+          "with "
+          "lines such as header=[WORLDCHAR c_elf_male] <kind>."},
+         ""},
+        {"everything accepted",
+         shard,
+         "short-headers=on\r\nheader=[WORLDCHAR c_elf_male] elf\r\nheader=[WC c_orc_mage] orc\r\n"
+         "header=[WORLDCHAR c_gargoyle] gargoyle\r\n",
+         {},
+         ""},
+        {"sections passed over, without a header setting: nothing said",
+         Join({Section(kMan, "Ann"), Section("[WC c_woman]", "Eve")}),
+         "json=on\r\n",
+         {},
+         ""},
+        {"one section passed over, under the short form of an accepted header",
+         Join({Section(kMan, "Ann"), Section("[WC c_woman]", "Eve")}),
+         "short-headers=off\r\n",
+         {"1 character section was not ranked, under headers not accepted: 1 [WC c_woman] "
+          "section; "
+          "extras.cfg accepts them with short-headers=on."},
+         ""},
+        {"header settings no run can take",
+         Section(kMan, "Ann"),
+         "header=WORLDCHAR c_elf\r\nheader=[WORLDITEM i_elf] elf\r\nheader=[WORLDCHAR "
+         "c_elf]elf\r\n",
+         {"extras.cfg: header=WORLDCHAR c_elf: no header line in brackets and its kind after a "
+          "blank.",
+          "extras.cfg: header=[WORLDITEM i_elf] elf: the header must be [WORLDCHAR name] or [WC "
+          "name], of 64 characters at most.",
+          "extras.cfg: header=[WORLDCHAR c_elf]elf: no header line in brackets and its kind "
+          "after a blank."},
+         ""},
+        {"more headers than a line names",
+         Join({Section("[WORLDCHAR c_a]", "A"), Section("[WORLDCHAR c_a]", "A2"),
+               Section("[WORLDCHAR c_b]", "B"), Section("[WORLDCHAR c_c]", "C"),
+               Section("[WORLDCHAR c_d]", "D"), Section("[WORLDCHAR c_e]", "E")}),
+         "",
+         {},
+         "no accepted header; the save has 2 [WORLDCHAR c_a], 1 [WORLDCHAR c_b], 1 [WORLDCHAR c_c] "
+         "and 2 sections under 2 other headers; extras.cfg accepts them with lines such as "
+         "header=[WORLDCHAR c_a] <kind>"},
+        {"a setting, and no character section at all",
+         {"[WORLDITEM i_gold]"},
+         "short-headers=on\r\n",
+         {},
+         "no character section: no line of the save is [WORLDCHAR c_man], [WORLDCHAR c_woman] or "
+         "[WORLDCHAR c_ghost_man] or a header extras.cfg accepts"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.description);
+        reporter = RecordingReporter();
+        form = std::make_unique<GeneratorForm>(reporter);
+        Put("extras.cfg", c.extras);
+        PutSave(c.save);
+        Start();
+        EXPECT_EQ(Run(), c.reason.empty()) << OnlyError();
+        EXPECT_EQ(reporter.warnings, c.warnings);
+        if (!c.reason.empty()) {
+            EXPECT_EQ(reporter.reasons, std::vector<std::string>{c.reason});
+        }
+        std::filesystem::remove_all("out");
+        std::filesystem::create_directory("out");
+    }
+}
 
 TEST_F(CharacterScan, EachNumberKeyHasItsOwnSwitchLine) {
     // top.cfg line -> the key it switches off.

@@ -22,6 +22,7 @@ struct Outcome {
     std::int32_t lastRow = -1;
     std::int64_t leftOut = 0;
     std::string error;
+    ScanFound found;
 };
 
 struct SplitCase {
@@ -68,6 +69,7 @@ Outcome Scan(const SplitCase& c, std::optional<std::vector<std::size_t>> splits)
     }
     outcome.lastRow = reader.LastRow();
     outcome.leftOut = reader.LeftOut();
+    if (outcome.error.empty()) outcome.found = reader.Found();
     return outcome;
 }
 
@@ -124,6 +126,18 @@ std::vector<SplitCase> Cases() {
         early.insert(early.end(), lines.begin(), lines.end());
         cases.push_back({"errors in both parts", Lines(early)});
     }
+    {
+        // Sections under headers the run does not accept, counted in whichever part they stand.
+        std::vector<std::string> lines;
+        for (int i = 0; i < 12; ++i) {
+            const char* header = i % 3 == 0   ? "[WC c_man]"
+                                 : i % 3 == 1 ? "[WORLDCHAR c_elf]"
+                                              : kMan;
+            const auto section = Join({Section(header, Numbered("P", i)), Filler(3)});
+            lines.insert(lines.end(), section.begin(), section.end());
+        }
+        cases.push_back({"headers passed over around the split", Lines(lines), "STR", {"P5"}});
+    }
     cases.push_back({"ignored names around the split",
                      Lines(Crowd(12, 0, 6, 7)),
                      "STR",
@@ -173,6 +187,9 @@ TEST_P(SplitScan, GivesWhatOneScanGivesWhereverItSplits) {
             ASSERT_EQ(parts.error, whole.error) << where;
             ASSERT_EQ(parts.lastRow, whole.lastRow) << where;
             ASSERT_EQ(parts.leftOut, whole.leftOut) << where;
+            ASSERT_EQ(parts.found.accepted, whole.found.accepted) << where;
+            ASSERT_EQ(parts.found.ignored, whole.found.ignored) << where;
+            ASSERT_EQ(parts.found.skipped, whole.found.skipped) << where;
             for (std::size_t r = 0; r < parts.table->size(); ++r) {
                 ASSERT_EQ((*parts.table)[r], (*whole.table)[r]) << "row " << r << ", " << where;
             }
