@@ -82,8 +82,8 @@ Page custom SchedulePage SchedulePageLeave
 LangString ReadMeFile ${LANG_ENGLISH} "README-en.txt"
 LangString ReadMeFile ${LANG_RUSSIAN} "README-ru.txt"
 ; The folder on a line of its own: a static text may break a path wherever it likes.
-LangString UninstallKeeps ${LANG_ENGLISH} "Tallyhall's programs, shortcuts and scheduled task will be removed. The ranking folder stays, with your settings, saves and pages, and so does the output folder the pages go to; remove them yourself if you no longer want them:$\r$\n$RankingFolder"
-LangString UninstallKeeps ${LANG_RUSSIAN} "Будут удалены программы Tallyhall, ярлыки и задание планировщика. Папка рейтинга остаётся, с вашими настройками, сохранениями и страницами, как и папка вывода страниц; удалите их сами, если они больше не нужны:$\r$\n$RankingFolder"
+LangString UninstallKeeps ${LANG_ENGLISH} "Tallyhall's programs, shortcuts and scheduled task will be removed. The ranking folder, with your settings, saves and pages, stays, and so does the output folder of the pages:$\r$\n$RankingFolder"
+LangString UninstallKeeps ${LANG_RUSSIAN} "Будут удалены программы Tallyhall, ярлыки и задание планировщика. Папка рейтинга с вашими настройками, сохранениями и страницами остаётся, как и папка вывода страниц:$\r$\n$RankingFolder"
 LangString RankingFolderShortcut ${LANG_ENGLISH} "Ranking folder"
 LangString RankingFolderShortcut ${LANG_RUSSIAN} "Папка рейтинга"
 LangString ReadMeShortcut ${LANG_ENGLISH} "Read me"

@@ -170,6 +170,14 @@ cp "$build/bin/Tallyhall.exe" "$build/bin/Tallyset.exe" "$work/unpacked/"
 cp -r "$root/examples" "$work/unpacked/examples"
 (cd "$work/unpacked" && { wine ./Tallyhall.exe > "$work/first.log" 2>&1; echo $? > "$work/first.status"; }) &
 started=$!
+# Once, in Russian: which folder the start made, and where the pages go.
+notice="$(drive box Tallyhall 60 | head -1)"
+# (The driver doubles each backslash and writes a line break as \n.)
+if [[ "$notice" == "Создана ваша папка рейтинга"*'\\AppData\\Local\\Tallyhall\n'*'\\Tallyhall\\output\\' ]]; then
+  pass "the first start tells in Russian which folder it made from the example and where the pages go"
+else
+  fail "the first start's box: $notice"
+fi
 drive wait "Zaz e3.0" 60
 first_path="$(sed -n 1p "$root/examples/setup.txt" | tr -d '\r' | iconv -f CP1251 -t UTF-8)"
 if cmp -s "$user_folder/setup.txt" "$root/examples/setup.txt" \
