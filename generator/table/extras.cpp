@@ -20,6 +20,19 @@ bool Extras::Known(std::string_view key) {
     return std::find(std::begin(kExtrasKeys), std::end(kExtrasKeys), key) != std::end(kExtrasKeys);
 }
 
+bool Extras::Switch(std::string_view key) {
+    return std::find(std::begin(kExtrasSwitches), std::end(kExtrasSwitches), key) !=
+           std::end(kExtrasSwitches);
+}
+
+std::string Extras::Quoted(std::string_view before, std::string_view text) {
+    std::string quoted(before);
+    quoted += '"';
+    quoted += text;
+    quoted += '"';
+    return quoted;
+}
+
 std::vector<std::string_view> Extras::Values(std::string_view key) const {
     std::vector<std::string_view> values;
     for (const auto& [name, value] : settings_) {
@@ -45,9 +58,8 @@ Extras LoadExtras(ErrorReporter& reporter, const std::string& fileName) {
         })) {
         return Extras();
     }
-    return Extras::FromLines(ReadLineFile(fileName), [&](std::string_view key) {
-        reporter.ShowWarning(
-            ErrorText(fileName + ": unknown setting \"" + std::string(key) + "\""));
+    return Extras::FromLines(ReadLineFile(fileName), [&](const std::string& problem) {
+        reporter.ShowWarning(ErrorText(fileName + ": " + problem));
     });
 }
 

@@ -20,8 +20,9 @@ namespace tally {
 // wrote.
 inline constexpr const char* kExtrasFile = "extras.cfg";
 
-// The keys a run knows, each with what it switches. A key of the file that is none of these is
-// warned of once a run and otherwise ignored, so that a typing error does not pass unseen.
+// The keys a run knows, each with what it switches. A key of the file that is none of these, or a
+// switch whose value is neither "on" nor "off", is warned of once a run and otherwise ignored, so
+// that a typing error does not pass unseen.
 inline constexpr std::string_view kJsonKey = "json";  // "on": TOP.json and the ranks it moves by
 // Repeatable, "<header line> <kind>": a further header that opens a character section, such as
 // "[WORLDCHAR c_elf_male] elf", and the kind its rows get.
@@ -29,8 +30,10 @@ inline constexpr std::string_view kHeaderKey = "header";
 // "on": "[WC name]", the short form of newer servers, read as "[WORLDCHAR name]".
 inline constexpr std::string_view kShortHeadersKey = "short-headers";
 inline constexpr std::string_view kExtrasKeys[] = {kJsonKey, kHeaderKey, kShortHeadersKey};
-// The value that switches a key on.
+// The keys that are switches, and the two values a switch takes.
+inline constexpr std::string_view kExtrasSwitches[] = {kJsonKey, kShortHeadersKey};
 inline constexpr std::string_view kExtrasOn = "on";
+inline constexpr std::string_view kExtrasOff = "off";
 
 // A value of the header key: the header line, up to its first "]", and the kind after one blank
 // (empty when nothing follows). Nothing when the value does not begin with "[" or has no "]", or
@@ -44,10 +47,11 @@ std::optional<HeaderSetting> ParseHeaderSetting(std::string_view value);
 class Extras {
   public:
     Extras() = default;
-    // In: the lines of extras.cfg. Keeps every setting of a known key; each unknown key is handed
-    // to unknown once, in the order of its first line.
-    template <typename Unknown>
-    static Extras FromLines(const LineList& lines, Unknown&& unknown);
+    // In: the lines of extras.cfg. Keeps every setting of a known key; what is wrong with a line
+    // (an unknown key, a switch neither on nor off) is handed to warn once, in the order of the
+    // lines.
+    template <typename Warn>
+    static Extras FromLines(const LineList& lines, Warn&& warn);
 
     // The values of key, in the order of their lines; none when the file does not name it.
     std::vector<std::string_view> Values(std::string_view key) const;
@@ -57,6 +61,9 @@ class Extras {
 
   private:
     static bool Known(std::string_view key);
+    static bool Switch(std::string_view key);
+    // before, then text in double quotes.
+    static std::string Quoted(std::string_view before, std::string_view text);
     std::vector<std::pair<std::string, std::string>> settings_;
 };
 
@@ -65,10 +72,15 @@ class Extras {
 // there but cannot be read.
 Extras LoadExtras(ErrorReporter& reporter, const std::string& fileName = kExtrasFile);
 
-template <typename Unknown>
-Extras Extras::FromLines(const LineList& lines, Unknown&& unknown) {
+template <typename Warn>
+Extras Extras::FromLines(const LineList& lines, Warn&& warn) {
     Extras extras;
     std::vector<std::string> warned;
+    const auto warnOnce = [&](std::string text) {
+        if (std::find(warned.begin(), warned.end(), text) != warned.end()) return;
+        warned.push_back(text);
+        warn(text);
+    };
     for (std::size_t i = 0; i < lines.Count(); ++i) {
         const std::string_view line = lines.Line(i);
         if (line.empty() || line.front() == '#') continue;
@@ -76,12 +88,14 @@ Extras Extras::FromLines(const LineList& lines, Unknown&& unknown) {
         const std::string_view key = line.substr(0, equals);
         const std::string_view value =
             equals == std::string_view::npos ? std::string_view() : line.substr(equals + 1);
-        if (Known(key)) {
-            extras.settings_.emplace_back(key, value);
-        } else if (std::find(warned.begin(), warned.end(), key) == warned.end()) {
-            warned.emplace_back(key);
-            unknown(key);
+        if (!Known(key)) {
+            warnOnce(Quoted("unknown setting ", key));
+            continue;
         }
+        if (Switch(key) && value != kExtrasOn && value != kExtrasOff) {
+            warnOnce(Quoted("", line) + " switches nothing on: a switch is \"on\" or \"off\"");
+        }
+        extras.settings_.emplace_back(key, value);
     }
     return extras;
 }

@@ -150,6 +150,16 @@ const cases = [
       same(await shownNames(), expectedOrder(key, !firstAscending), `${key} second press`);
       same(await sortState(), [[key, firstAscending ? 'descending' : 'ascending']], `${key} aria-sort reversed`);
     }])),
+  ['the first three places stay bold in any order, and those of a skill ladder', async () => {
+    await open();
+    const bold = () => page.evaluate(() => Array.from(document.querySelectorAll('td.th-name'))
+      .filter((cell) => getComputedStyle(cell).fontWeight >= 700).map((cell) => cell.textContent));
+    await (await page.$$('th button'))[columnIndex('#')].click();  // the last place first
+    same(await bold(), data.characters.slice(0, 3).reverse().map((c) => shown(c.name)), 'reversed');
+    await page.select('.th-tools select', 'Magery');
+    const ladder = data.characters.slice().sort((a, b) => b.skills.Magery - a.skills.Magery || a.rank - b.rank);
+    same(await bold(), ladder.slice(0, 3).map((c) => shown(c.name)), 'the Magery ladder');
+  }],
   ['search by a Cyrillic prefix in another letter case', async () => {
     await open();
     await page.type('input[type=search]', '\u0421\u0412\u042f');  // СВЯ

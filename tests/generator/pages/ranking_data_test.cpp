@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -152,6 +153,7 @@ class RankingData : public GeneratorTest {
         GeneratorTest::SetUp();
         Put("extras.cfg", "json=on\r\n");
         system::UseTestClock(nullptr);
+        ToMidday();
     }
     void TearDown() override {
         system::UseSystemClock();
@@ -164,6 +166,20 @@ class RankingData : public GeneratorTest {
         return Run();
     }
     static void NextDay() { system::AdvanceTestClock(std::chrono::hours(24)); }
+    // Towards the middle of the local day, so that a minute later is the same day and a day later
+    // the next, whatever the hour the test runs at and across a change of summer time.
+    static void ToMidday() {
+        const std::int64_t tenHours = std::chrono::nanoseconds(std::chrono::hours(10)).count();
+        for (int hour = 0; hour < 24; ++hour) {
+            const std::int64_t now = system::Now();
+            const std::int64_t day = system::LocalDay(now);
+            if (system::LocalDay(now - tenHours) == day &&
+                system::LocalDay(now + tenHours) == day) {
+                return;
+            }
+            system::AdvanceTestClock(std::chrono::hours(1));
+        }
+    }
     // "name": was, for every character of TOP.json, read by its fixed layout.
     static std::map<std::string, std::string> Movement() {
         std::map<std::string, std::string> was;

@@ -25,14 +25,24 @@ const ExtrasCase kExtrasCases[] = {
     {"on_lf_without_last_break", "# a comment\n\njson=on", true, {"on"}, {}},
     {"comment_switches_nothing", "#json=on\r\n", false, {}, {}},
     {"last_line_decides", "json=on\r\njson=off\r\n", false, {"on", "off"}, {}},
-    {"value_exact", "json=On\r\njson=on \r\n", false, {"On", "on "}, {}},
+    {"value_exact",
+     "json=On\r\njson=on \r\njson=yes\r\njson=On\r\n",
+     false,
+     {"On", "on ", "yes", "On"},
+     {"extras.cfg: \"json=On\" switches nothing on: a switch is \"on\" or \"off\"",
+      "extras.cfg: \"json=on \" switches nothing on: a switch is \"on\" or \"off\"",
+      "extras.cfg: \"json=yes\" switches nothing on: a switch is \"on\" or \"off\""}},
     {"key_exact",
      "JSON=on\r\n json=on\r\njson =on\r\n",
      false,
      {},
      {"extras.cfg: unknown setting \"JSON\"", "extras.cfg: unknown setting \" json\"",
       "extras.cfg: unknown setting \"json \""}},
-    {"value_is_the_rest", "json=on=yes\r\n", false, {"on=yes"}, {}},
+    {"value_is_the_rest",
+     "json=on=yes\r\n",
+     false,
+     {"on=yes"},
+     {"extras.cfg: \"json=on=yes\" switches nothing on: a switch is \"on\" or \"off\""}},
     {"unknown_warned_once",
      "colour=red\r\njson=on\r\ncolour=blue\r\nnoequals\r\n",
      true,
@@ -47,8 +57,8 @@ TEST_P(ExtrasReading, TakesKnownKeysAndWarnsOfOthersOnce) {
     const ExtrasCase& c = GetParam();
     RecordingReporter reporter;
     const LineList lines = LineList::FromBytes(c.bytes);
-    const Extras extras = Extras::FromLines(lines, [&](std::string_view key) {
-        reporter.ShowWarning(ErrorText("extras.cfg: unknown setting \"" + std::string(key) + "\""));
+    const Extras extras = Extras::FromLines(lines, [&](const std::string& problem) {
+        reporter.ShowWarning(ErrorText("extras.cfg: " + problem));
     });
     EXPECT_EQ(extras.On(kJsonKey), c.jsonOn);
     const std::vector<std::string_view> values = extras.Values(kJsonKey);
