@@ -16,9 +16,18 @@ void MessageBoxReporter::ShowWarning(const std::string& text) {
     warnings_.push_back(text);
 }
 
+void MessageBoxReporter::ShowFailure(const Message& text, const std::string& /*reason*/) {
+    Show(true, text.Shown());
+}
+
+void MessageBoxReporter::Warn(const Message& text) {
+    system::WriteErrorLine(caption_.toStdString() + ": " + text.english);
+    warnings_.push_back(text.Shown());
+}
+
 void MessageBoxReporter::ShowWarnings() {
     if (warnings_.empty()) return;
-    const std::string text = WarningsText(warnings_);
+    const std::string text = WarningsText(warnings_, true);
     warnings_.clear();
     QWidget* parent = owner_ && owner_->isVisible() ? owner_.data() : nullptr;
     auto* box = new QMessageBox(QMessageBox::Warning, caption_, DecodeCp1251(text), QMessageBox::Ok,

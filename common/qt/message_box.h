@@ -24,6 +24,8 @@ class MessageBoxReporter : public MessageReporter {
     // A warning goes at once to standard error, where a scheduled window's output is kept, and is
     // held for ShowWarnings: a box that waited in the middle of a run would stop it.
     void ShowWarning(const std::string& text) override;
+    void ShowFailure(const Message& text, const std::string& reason) override;
+    void Warn(const Message& text) override;
     // The warnings held since the last call, in one box that waits for nobody (none when there
     // are none).
     void ShowWarnings();

@@ -298,7 +298,8 @@ bool StillAsRead(const system::File& file, const std::optional<system::FileStamp
 void PauseBeforeReadingAgain() { system::Pause(kSettleTime); }
 
 Failure ChangedWhileRead(const std::string& name) {
-    return Failure(name + " changed while it was read");
+    return Failure(Message{name + " changed while it was read",
+                           Russian("Файл ") + name + Russian(" изменился, пока его читали")});
 }
 
 LineList ReadSettledLineFile(const std::string& name) {

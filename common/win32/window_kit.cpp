@@ -116,11 +116,20 @@ void MessageBoxes::ShowWarning(const std::string& text) {
     warnings_.push_back(text);
 }
 
+void MessageBoxes::ShowFailure(const Message& text, const std::string& /*reason*/) {
+    ShowError(text.Shown());
+}
+
+void MessageBoxes::Warn(const Message& text) {
+    system::WriteErrorLine(title_ + ": " + text.english);
+    warnings_.push_back(text.Shown());
+}
+
 void MessageBoxes::ShowWarnings() {
     if (warnings_.empty()) return;
     // A box of its own thread waits for the operator without holding up the window; when the
     // program ends, it goes with it.
-    std::thread([caption = caption_, text = WideFromCp1251(WarningsText(warnings_))] {
+    std::thread([caption = caption_, text = WideFromCp1251(WarningsText(warnings_, true))] {
         MessageBoxW(nullptr, text.c_str(), caption.c_str(), MB_OK | MB_ICONWARNING);
     }).detach();
     warnings_.clear();

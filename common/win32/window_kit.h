@@ -59,6 +59,8 @@ class MessageBoxes : public MessageReporter {
     void ShowError(const std::string& text) override;
     void ShowNotice(const std::string& text) override;
     void ShowWarning(const std::string& text) override;
+    void ShowFailure(const Message& text, const std::string& reason) override;
+    void Warn(const Message& text) override;
     void ShowWarnings();
 
   private:

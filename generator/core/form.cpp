@@ -140,7 +140,14 @@ bool GeneratorForm::configure1Click() {
         const Extras& extras = settings_.extras;
         if (!extras.Values(kHeaderKey).empty() || !extras.Values(kShortHeadersKey).empty()) {
             const std::string skipped = SkippedSectionsWarning(scanFound_, AcceptedHeaders(extras));
-            if (!skipped.empty()) reporter_.ShowWarning(ErrorText(skipped));
+            // The headers and settings it names are the save's and extras.cfg's own words.
+            if (!skipped.empty()) {
+                reporter_.Warn(ErrorText(Message{
+                    skipped,
+                    Russian(
+                        "Не все разделы персонажей вошли в рейтинг, их заголовки не приняты: ") +
+                        skipped}));
+            }
         }
     });
     // A run ended by an error leaves the rows it took filled; the reader expects a run to start

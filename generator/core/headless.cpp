@@ -20,8 +20,8 @@ class StandardErrorReporter : public ErrorReporter {
     void ShowError(const std::string& text) override { Write(prefix_ + text); }
     // The first line as a box shows it, for scripts that read it; the reason on a line of its
     // own, indented and without the program's name, where one is known.
-    void ShowFailure(const std::string& text, const std::string& reason) override {
-        ShowError(text);
+    void ShowFailure(const Message& text, const std::string& reason) override {
+        ShowError(text.english);
         if (!reason.empty()) Write("  " + reason);
     }
     void ShowWarning(const std::string& text) override { ShowError(text); }

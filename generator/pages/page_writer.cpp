@@ -26,7 +26,9 @@ std::string OutputDir(FormStorage form) {
 }
 
 void WarnListKept(FormStorage form, const Failure& failure) {
-    form.reporter.ShowWarning(ErrorText("Pages no longer ranked are kept: " + failure.Message()));
+    form.reporter.Warn(ErrorText(
+        Message{"Pages no longer ranked are kept: " + failure.Message(),
+                Russian("Страницы выбывших из рейтинга оставлены: ") + failure.Shown().Shown()}));
 }
 
 // Which rows get a page, and why the others get none.
@@ -195,8 +197,9 @@ void WriteRowsAndPages(FormStorage form, const RunSettings& settings, const Char
         // A name that cannot be a page costs its own page and link, never the ranking.
         AppendCharacterRow(page, settings, row, plan.hasPage[r]);
         if (plan.noPage[r]) {
-            form.reporter.ShowWarning(
-                ErrorText("No page for " + row.Name + ": " + *plan.noPage[r]));
+            form.reporter.Warn(ErrorText(
+                Message{"No page for " + row.Name + ": " + *plan.noPage[r],
+                        Russian("Нет страницы для ") + row.Name + ": " + *plan.noPage[r]}));
             continue;
         }
         if (!plan.skillPages) continue;

@@ -305,9 +305,12 @@ void WriteRankingData(FormStorage form, const RunSettings& settings, const Chara
     const std::string outputDir(form.Memo(Area::Memo1).Line(kOutputDirLine));
     for (const std::string_view name : {kRankingDataName, kRankHistoryName}) {
         if (!Ours(pages, outputDir, name)) {
-            form.reporter.ShowWarning(
-                ErrorText(outputDir + std::string(name) +
-                          " is not Tallyhall's: it is left as it is, and no TOP.json is written"));
+            const std::string file = outputDir + std::string(name);
+            form.reporter.Warn(ErrorText(Message{
+                file + " is not Tallyhall's: it is left as it is, and no TOP.json is written",
+                Russian("Файл ") + file +
+                    Russian(
+                        " записан не Tallyhall: он оставлен как есть, и TOP.json не пишется")}));
             return;
         }
     }

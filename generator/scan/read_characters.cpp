@@ -135,24 +135,30 @@ bool ReadVersion(system::File file, const std::string& name, ScanSave& scanSave,
 }  // namespace
 
 Failure Incomplete(const std::string& name) {
-    return Failure(name + " is incomplete",
+    return Failure(Message{name + " is incomplete", Russian("Файл ") + name + Russian(" неполон")},
                    "no " + std::string(kEndOfSaveHeader) + " line at the end");
 }
 
 AcceptedHeaders::AcceptedHeaders(const Extras& extras,
-                                 const std::function<void(const std::string&)>& warn) {
+                                 const std::function<void(const Message&)>& warn) {
     shortForm_ = extras.On(kShortHeadersKey);
     for (const std::string_view value : extras.Values(kHeaderKey)) {
         const std::optional<HeaderSetting> header = ParseHeaderSetting(value);
         const char* why = nullptr;
+        const char* russianWhy = nullptr;
         if (!header) {
             why = "no header line in brackets and its kind after a blank";
+            russianWhy = "нет строки заголовка в скобках и вида после пробела";
         } else if (!IsCharacterHeader(header->line)) {
             why = "the header must be [WORLDCHAR name] or [WC name], of 64 characters at most";
+            russianWhy =
+                "заголовок должен быть [WORLDCHAR имя] или [WC имя], не длиннее 64 символов";
         }
         if (why != nullptr) {
             if (warn) {
-                warn(std::string(kExtrasFile) + ": header=" + std::string(value) + ": " + why);
+                const std::string setting =
+                    std::string(kExtrasFile) + ": header=" + std::string(value) + ": ";
+                warn({setting + why, setting + Russian(russianWhy)});
             }
             continue;
         }
@@ -270,7 +276,7 @@ void ReadCharacters(FormStorage form, const RunSettings& settings, CharacterTabl
     found = ScanFound();
     // The header settings no run can take, said once a run.
     AcceptedHeaders(settings.extras,
-                    [&](const std::string& why) { form.reporter.ShowWarning(ErrorText(why)); });
+                    [&](const Message& why) { form.reporter.Warn(ErrorText(why)); });
     const auto scanSave = [&](SaveLines& save) {
         return Scan(form, settings, table, lastRow, found,
                     [&](CharacterReader& reader) { reader.Read(save); });
@@ -315,8 +321,11 @@ void ReadCharacters(FormStorage form, const RunSettings& settings, CharacterTabl
     if (leftOut > 0) {
         const std::string count =
             leftOut == 1 ? "1 character was" : std::to_string(leftOut) + " characters were";
-        form.reporter.ShowWarning(ErrorText(count + " left out: the ranking holds the best " +
-                                            std::to_string(kCharacterCapacity)));
+        form.reporter.Warn(ErrorText(Message{
+            count + " left out: the ranking holds the best " + std::to_string(kCharacterCapacity),
+            Russian("Не вошли в рейтинг персонажи: ") + std::to_string(leftOut) +
+                Russian("; в нём только ") + std::to_string(kCharacterCapacity) +
+                Russian(" лучших")}));
     }
 }
 

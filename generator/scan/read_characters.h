@@ -27,7 +27,7 @@ namespace tally {
 class AcceptedHeaders {
   public:
     // warn is told of each header setting that gives no character header, with why.
-    AcceptedHeaders(const Extras& extras, const std::function<void(const std::string&)>& warn);
+    AcceptedHeaders(const Extras& extras, const std::function<void(const Message&)>& warn);
     explicit AcceptedHeaders(const Extras& extras) : AcceptedHeaders(extras, nullptr) {}
 
     // The kind a line gives, or nothing when it opens no accepted section.

@@ -58,8 +58,9 @@ Extras LoadExtras(ErrorReporter& reporter, const std::string& fileName) {
         })) {
         return Extras();
     }
-    return Extras::FromLines(ReadLineFile(fileName), [&](const std::string& problem) {
-        reporter.ShowWarning(ErrorText(fileName + ": " + problem));
+    return Extras::FromLines(ReadLineFile(fileName), [&](const Message& problem) {
+        reporter.Warn(ErrorText(
+            Message{fileName + ": " + problem.english, fileName + ": " + problem.russian}));
     });
 }
 

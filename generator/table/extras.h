@@ -76,9 +76,9 @@ template <typename Warn>
 Extras Extras::FromLines(const LineList& lines, Warn&& warn) {
     Extras extras;
     std::vector<std::string> warned;
-    const auto warnOnce = [&](std::string text) {
-        if (std::find(warned.begin(), warned.end(), text) != warned.end()) return;
-        warned.push_back(text);
+    const auto warnOnce = [&](Message text) {
+        if (std::find(warned.begin(), warned.end(), text.english) != warned.end()) return;
+        warned.push_back(text.english);
         warn(text);
     };
     for (std::size_t i = 0; i < lines.Count(); ++i) {
@@ -89,11 +89,14 @@ Extras Extras::FromLines(const LineList& lines, Warn&& warn) {
         const std::string_view value =
             equals == std::string_view::npos ? std::string_view() : line.substr(equals + 1);
         if (!Known(key)) {
-            warnOnce(Quoted("unknown setting ", key));
+            warnOnce(
+                {Quoted("unknown setting ", key), Quoted(Russian("неизвестная настройка "), key)});
             continue;
         }
         if (Switch(key) && value != kExtrasOn && value != kExtrasOff) {
-            warnOnce(Quoted("", line) + " switches nothing on: a switch is \"on\" or \"off\"");
+            warnOnce({Quoted("", line) + " switches nothing on: a switch is \"on\" or \"off\"",
+                      Quoted("", line) +
+                          Russian(" ничего не включает: переключатель — \"on\" или \"off\"")});
         }
         extras.settings_.emplace_back(key, value);
     }

@@ -46,11 +46,15 @@ struct FormStorage {
         Memo(area) = ReadLineFile(fileName);
         if (observer != nullptr) observer->AreaLoaded(area);
         if (LooksLikeUtf8(Memo(area).LoadedBytes().value_or(std::string_view()))) {
-            reporter.ShowWarning(ErrorText(fileName + kSavedInUtf8));
+            reporter.Warn(
+                ErrorText(Message{fileName + kSavedInUtf8,
+                                  Russian("Файл ") + fileName + Russian(kRussianSavedInUtf8)}));
         }
     }
     static constexpr const char* kSavedInUtf8 =
         " looks like UTF-8, not code page 1251: its bytes are taken as they stand";
+    static constexpr const char* kRussianSavedInUtf8 =
+        " похож на UTF-8, а не на кодовую страницу 1251: его байты взяты как есть";
     // Sets the bar's minimum, maximum or position; it repaints at once, so only a change of what
     // it shows is told.
     void SetGauge(void (Gauge::*set)(std::int32_t), std::int32_t value) {

@@ -99,6 +99,13 @@ void SettingsBinding::ShowNotice(const std::string& text) {
 
 void SettingsBinding::ShowWarning(const std::string& text) { reporter_.ShowWarning(text); }
 
+void SettingsBinding::ShowFailure(const Message& text, const std::string& reason) {
+    ShowState();
+    reporter_.ShowFailure(text, reason);
+}
+
+void SettingsBinding::Warn(const Message& text) { reporter_.Warn(text); }
+
 // A handler keeps the window's events waiting, so the bar paints now rather than when it returns.
 void SettingsBinding::GaugeChanged() { view_.ShowGauge(editor_.Gauge1Percent()); }
 

@@ -66,6 +66,8 @@ class SettingsBinding : private EditorObserver, private MessageReporter {
     void ShowError(const std::string& text) override;
     void ShowNotice(const std::string& text) override;
     void ShowWarning(const std::string& text) override;
+    void ShowFailure(const Message& text, const std::string& reason) override;
+    void Warn(const Message& text) override;
     void GaugeChanged() override;
     void Memo3Replaced() override { memo3Replaced_ = true; }
     void EditsFilled() override { editsFilled_ = true; }

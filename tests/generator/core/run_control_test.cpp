@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <set>
@@ -18,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/base/cp1251.h"
 #include "common/base/failure.h"
 #include "common/text/line_list.h"
 #include "common/text/text_file.h"
@@ -608,6 +610,98 @@ TEST_F(RunControl, RunningOutOfMemoryIsAnErrorAndTheFormGoesOn) {
     EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 #endif
+
+// The messages of our own: standard error and the logs keep the English text that scripts read,
+// the windows' boxes show the Russian one, with the file and player names as they stand.
+TEST_F(RunControl, OurOwnWarningsAndErrorsCarryARussianTextForTheWindows) {
+    struct Case {
+        const char* what;
+        std::function<void()> put;
+        bool completes;
+        std::string english;
+        std::string russian;  // UTF-8 here; code page 1251 in the program
+    };
+    const std::vector<std::string> man = Section(kMan, "Ann", {"STR=5"});
+    const Case cases[] = {
+        {"a character without a name",
+         [] {
+             PutSave({kMan, "SERIAL=1"});
+         },
+         true, "No page for : its name is empty.", "Нет страницы для : its name is empty."},
+        {"the thousand and first character", [] { PutSave(Characters(1001)); }, true,
+         "1 character was left out: the ranking holds the best 1000.",
+         "Не вошли в рейтинг персонажи: 1; в нём только 1000 лучших."},
+        {"a list in UTF-8", [] { Put("ignore.txt", "\xD0\x90\r\n"); }, true,
+         "ignore.txt looks like UTF-8, not code page 1251: its bytes are taken as they stand.",
+         "Файл ignore.txt похож на UTF-8, а не на кодовую страницу 1251: его байты взяты как "
+         "есть."},
+        {"an unknown setting", [] { Put("extras.cfg", "colour=red\r\n"); }, true,
+         "extras.cfg: unknown setting \"colour\"", "extras.cfg: неизвестная настройка \"colour\""},
+        {"a switch neither on nor off", [] { Put("extras.cfg", "json=yes\r\n"); }, true,
+         "extras.cfg: \"json=yes\" switches nothing on: a switch is \"on\" or \"off\"",
+         "extras.cfg: \"json=yes\" ничего не включает: переключатель — \"on\" или \"off\""},
+        {"a header setting without its kind", [] { Put("extras.cfg", "header=orc\r\n"); }, true,
+         "extras.cfg: header=orc: no header line in brackets and its kind after a blank.",
+         "extras.cfg: header=orc: нет строки заголовка в скобках и вида после пробела."},
+        {"a header setting of no character header",
+         [] { Put("extras.cfg", "header=[ITEM x] orc\r\n"); }, true,
+         "extras.cfg: header=[ITEM x] orc: the header must be [WORLDCHAR name] or [WC name], of "
+         "64 characters at most.",
+         "extras.cfg: header=[ITEM x] orc: заголовок должен быть [WORLDCHAR имя] или [WC имя], не "
+         "длиннее 64 символов."},
+        {"sections under headers not accepted",
+         [&] {
+             Put("extras.cfg", "header=[WORLDCHAR c_elf] elf\r\n");
+             PutSave(Join({man, Section("[WORLDCHAR c_orc]", "Orc")}));
+         },
+         true,
+         "1 character section was not ranked, under headers not accepted: 1 [WORLDCHAR c_orc] "
+         "section; extras.cfg accepts them with lines such as header=[WORLDCHAR c_orc] <kind>.",
+         "Не все разделы персонажей вошли в рейтинг, их заголовки не приняты: 1 character section "
+         "was not ranked, under headers not accepted: 1 [WORLDCHAR c_orc] section; extras.cfg "
+         "accepts them with lines such as header=[WORLDCHAR c_orc] <kind>."},
+        {"a ranking data file of the operator's",
+         [&] {
+             Put("extras.cfg", "json=on\r\n");
+             Put("out/TOP.json", "{}");
+             PutSave(man);
+         },
+         true, "out/TOP.json is not Tallyhall's: it is left as it is, and no TOP.json is written.",
+         "Файл out/TOP.json записан не Tallyhall: он оставлен как есть, и TOP.json не пишется."},
+        {"a save without its last line", [] { Put("chars.scp", "[WORLDCHAR c_man]\r\n"); }, false,
+         "chars.scp is incomplete.", "Файл chars.scp неполон."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all("out");
+        std::filesystem::create_directory("out");
+        Put("extras.cfg", "");
+        Put("ignore.txt", "");
+        PutSave(man);
+        c.put();
+        reporter = RecordingReporter();
+        form = std::make_unique<GeneratorForm>(reporter);
+        ASSERT_TRUE(form->FormCreate()) << OnlyError();
+        EXPECT_EQ(Run(), c.completes) << OnlyError();
+        const std::vector<std::string>& english = c.completes ? reporter.warnings : reporter.errors;
+        const std::vector<std::string>& russian =
+            c.completes ? reporter.russianWarnings : reporter.russianErrors;
+        ASSERT_FALSE(english.empty());
+        ASSERT_EQ(russian.size(), english.size());
+        EXPECT_EQ(english.back(), c.english);
+        EXPECT_EQ(Cp1251ToUtf8(russian.back()), c.russian);
+    }
+}
+
+// A failure of the system's own words keeps them in both texts: the box shows what it always did.
+TEST(Message, APlatformMessageIsTheSameInBothTexts) {
+    RecordingReporter reporter;
+    RunHandler(reporter, [] { throw Failure("Cannot open file setup.txt", "No such file"); });
+    EXPECT_EQ(reporter.errors, std::vector<std::string>{"Cannot open file setup.txt."});
+    EXPECT_EQ(reporter.russianErrors, std::vector<std::string>{"Cannot open file setup.txt."});
+    EXPECT_EQ(ErrorText(OutOfMemory()).english, "Out of memory.");
+    EXPECT_EQ(Cp1251ToUtf8(ErrorText(OutOfMemory()).russian), "Недостаточно памяти.");
+}
 
 }  // namespace
 }  // namespace tally::testing

@@ -169,7 +169,8 @@ void TallyhallWindowTest::charactersWithoutAPageAreListedInABoxThatWaitsForNobod
     QVERIFY(!box->isModal());
     QCOMPARE(box->icon(), QMessageBox::Warning);
     QCOMPARE(box->windowTitle(), QStringLiteral("Tallyhall"));
-    QCOMPARE(box->text(), QStringLiteral("No page for a/b: its name holds \"/\""));
+    // The box says it in Russian; standard error, where scripts look, in English.
+    QCOMPARE(box->text(), QStringLiteral("Нет страницы для a/b: its name holds \"/\""));
     box->close();
 }
 

@@ -57,8 +57,8 @@ TEST_P(ExtrasReading, TakesKnownKeysAndWarnsOfOthersOnce) {
     const ExtrasCase& c = GetParam();
     RecordingReporter reporter;
     const LineList lines = LineList::FromBytes(c.bytes);
-    const Extras extras = Extras::FromLines(lines, [&](const std::string& problem) {
-        reporter.ShowWarning(ErrorText("extras.cfg: " + problem));
+    const Extras extras = Extras::FromLines(lines, [&](const Message& problem) {
+        reporter.ShowWarning(ErrorText("extras.cfg: " + problem.english));
     });
     EXPECT_EQ(extras.On(kJsonKey), c.jsonOn);
     const std::vector<std::string_view> values = extras.Values(kJsonKey);
