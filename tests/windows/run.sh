@@ -148,6 +148,17 @@ expect_equal "$(drive box Tallyhall 30 | tr '\n' '|')" \
   "a bad skill value shows the error box: its text and full stop, the error icon, one OK button"
 finish "Zaz e3.0"
 
+## Tallyhall: a message of our own shows in Russian: a save cut short before its [EOF] line.
+working_copy incomplete 1
+sed -i '/^\[EOF\]/d' "$work/incomplete/spherechars.scp"
+start incomplete Tallyhall.exe
+drive wait "Zaz e3.0" 60
+run_from_menu
+expect_equal "$(drive box Tallyhall 30 | tr '\n' '|')" \
+  "Файл spherechars.scp неполон.|error|1 button|" \
+  "a save without its [EOF] line shows the error box in Russian"
+finish "Zaz e3.0"
+
 ## Tallyhall: the automatic mode ranks and exits by itself.
 working_copy automatic 0
 if (cd "$work/automatic" && timeout 300 wine "$build/bin/Tallyhall.exe" > "$work/automatic.log" 2>&1); then
