@@ -24,6 +24,27 @@ std::optional<std::string> WhyNoPageFile(std::string_view name) {
     return system::PageNameRefusal(fileName);
 }
 
+std::string RussianWhyNoPage(std::string_view why) {
+    struct Form {
+        std::string_view english;
+        const char* russian;
+    };
+    static constexpr Form kWhole[] = {
+        {"its name is empty", "имя пустое"},
+        {"its name begins with \".\"", "имя начинается с \".\""},
+        {"its name is that of the main page", "имя совпадает с именем главной страницы"},
+        {"its name is that of a device", "имя совпадает с именем устройства"},
+        {"its name is too long for a file name", "имя слишком длинное для имени файла"},
+    };
+    for (const Form& form : kWhole) {
+        if (why == form.english) return Russian(form.russian);
+    }
+    constexpr std::string_view kHolds = "its name holds ";
+    if (why.starts_with(kHolds))
+        return Russian("в имени есть ") + std::string(why.substr(kHolds.size()));
+    return std::string(why);
+}
+
 std::string HtmlEscaped(std::string_view text) {
     std::string escaped;
     escaped.reserve(text.size());

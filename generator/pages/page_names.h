@@ -21,6 +21,9 @@ std::optional<std::string> WhyNoPage(std::string_view name);
 // The same without the test of a visible page: whether Name + ".html" is a file name of the output
 // folder that the program could have written (an earlier version wrote the hidden ones).
 std::optional<std::string> WhyNoPageFile(std::string_view name);
+// One of those reasons as the windows' boxes say it, in Russian (code page 1251); a reason of no
+// known form as it stands.
+std::string RussianWhyNoPage(std::string_view why);
 
 // The four characters that could open markup or end an attribute, written as entities.
 std::string HtmlEscaped(std::string_view text);

@@ -34,7 +34,7 @@ void WarnListKept(FormStorage form, const Failure& failure) {
 // Which rows get a page, and why the others get none.
 struct PagePlan {
     bool skillPages = false;
-    std::vector<std::optional<std::string>> noPage;
+    std::vector<std::optional<Message>> noPage;
     std::vector<bool> hasPage;
     int pageCount = 0;
 };
@@ -51,11 +51,14 @@ PagePlan PlanPages(FormStorage form, const RunSettings& settings, const Characte
     std::vector<std::string> planned = RankingDataFiles(settings, pages, OutputDir(form));
     for (std::size_t r = 0; plan.skillPages && r < rows; ++r) {
         const std::string page = table[r].Name + std::string(kPageExtension);
-        plan.noPage[r] = WhyNoPage(table[r].Name);
-        // Once the folder has a list, a file it does not name is the operator's.
-        if (!plan.noPage[r] && !pages.MayWrite(page)) {
+        if (const std::optional<std::string> why = WhyNoPage(table[r].Name)) {
+            plan.noPage[r] = Message{*why, RussianWhyNoPage(*why)};
+        } else if (!pages.MayWrite(page)) {
+            // Once the folder has a list, a file it does not name is the operator's.
             plan.noPage[r] =
-                "the output folder holds a " + page + " that this program did not write";
+                Message{"the output folder holds a " + page + " that this program did not write",
+                        Russian("в папке страниц есть ") + page +
+                            Russian(", записанный не этой программой")};
         }
         plan.hasPage[r] = !plan.noPage[r];
         if (!plan.hasPage[r]) continue;
@@ -198,8 +201,8 @@ void WriteRowsAndPages(FormStorage form, const RunSettings& settings, const Char
         AppendCharacterRow(page, settings, row, plan.hasPage[r]);
         if (plan.noPage[r]) {
             form.reporter.Warn(ErrorText(
-                Message{"No page for " + row.Name + ": " + *plan.noPage[r],
-                        Russian("Нет страницы для ") + row.Name + ": " + *plan.noPage[r]}));
+                Message{"No page for " + row.Name + ": " + plan.noPage[r]->english,
+                        Russian("Нет страницы для ") + row.Name + ": " + plan.noPage[r]->russian}));
             continue;
         }
         if (!plan.skillPages) continue;

@@ -627,7 +627,12 @@ TEST_F(RunControl, OurOwnWarningsAndErrorsCarryARussianTextForTheWindows) {
          [] {
              PutSave({kMan, "SERIAL=1"});
          },
-         true, "No page for : its name is empty.", "Нет страницы для : its name is empty."},
+         true, "No page for : its name is empty.", "Нет страницы для : имя пустое."},
+        {"a name with a separator",
+         [] {
+             PutSave(Join({Section(kMan, "a/b"), Section(kMan, "Ann", {"STR=5"})}));
+         },
+         true, "No page for a/b: its name holds \"/\"", "Нет страницы для a/b: в имени есть \"/\""},
         {"the thousand and first character", [] { PutSave(Characters(1001)); }, true,
          "1 character was left out: the ranking holds the best 1000.",
          "Не вошли в рейтинг персонажи: 1; в нём только 1000 лучших."},

@@ -170,7 +170,7 @@ void TallyhallWindowTest::charactersWithoutAPageAreListedInABoxThatWaitsForNobod
     QCOMPARE(box->icon(), QMessageBox::Warning);
     QCOMPARE(box->windowTitle(), QStringLiteral("Tallyhall"));
     // The box says it in Russian; standard error, where scripts look, in English.
-    QCOMPARE(box->text(), QStringLiteral("Нет страницы для a/b: its name holds \"/\""));
+    QCOMPARE(box->text(), QStringLiteral("Нет страницы для a/b: в имени есть \"/\""));
     box->close();
 }
 
