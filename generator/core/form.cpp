@@ -139,14 +139,11 @@ bool GeneratorForm::configure1Click() {
         // headers in extras.cfg; without them a run says what it always said.
         const Extras& extras = settings_.extras;
         if (!extras.Values(kHeaderKey).empty() || !extras.Values(kShortHeadersKey).empty()) {
-            const std::string skipped = SkippedSectionsWarning(scanFound_, AcceptedHeaders(extras));
-            // The headers and settings it names are the save's and extras.cfg's own words.
+            const AcceptedHeaders headers(extras);
+            const std::string skipped = SkippedSectionsWarning(scanFound_, headers);
             if (!skipped.empty()) {
-                reporter_.Warn(ErrorText(Message{
-                    skipped,
-                    Russian(
-                        "Не все разделы персонажей вошли в рейтинг, их заголовки не приняты: ") +
-                        skipped}));
+                reporter_.Warn(ErrorText(
+                    Message{skipped, RussianSkippedSectionsWarning(scanFound_, headers)}));
             }
         }
     });

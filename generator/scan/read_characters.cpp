@@ -217,19 +217,30 @@ std::string MostSkipped(const ScanFound& found) {
            std::to_string(found.skipped.size() - named) + " other headers";
 }
 
-// The settings of extras.cfg that would accept the headers passed over.
-std::string SettingsToAccept(const ScanFound& found, const AcceptedHeaders& headers) {
+// What extras.cfg needs to accept the headers passed over: the short form switched on, and a
+// header line such as example (none when the short form is all they need).
+struct ToAccept {
     bool shortForm = false;
     std::string example;
+};
+
+ToAccept NeededToAccept(const ScanFound& found, const AcceptedHeaders& headers) {
+    ToAccept needed;
     for (const auto& [header, count] : found.skipped) {
         std::string longForm = header;
         if (!headers.ShortForm() && header.starts_with(kShortHeaderHead)) {
-            shortForm = true;
+            needed.shortForm = true;
             longForm = std::string(kCharacterHeaderHead) + header.substr(kShortHeaderHead.size());
             if (headers.KindOf(longForm)) continue;
         }
-        if (example.empty()) example = longForm;
+        if (needed.example.empty()) needed.example = longForm;
     }
+    return needed;
+}
+
+// The settings of extras.cfg that would accept the headers passed over.
+std::string SettingsToAccept(const ScanFound& found, const AcceptedHeaders& headers) {
+    const auto [shortForm, example] = NeededToAccept(found, headers);
     std::string settings = std::string(kExtrasFile) + " accepts them with ";
     if (shortForm) settings += std::string(kShortHeadersKey) + "=" + std::string(kExtrasOn);
     if (shortForm && !example.empty()) settings += " and ";
@@ -239,7 +250,43 @@ std::string SettingsToAccept(const ScanFound& found, const AcceptedHeaders& head
     return settings;
 }
 
+// The same two in Russian, the counts after the headers so that no noun needs its plural.
+std::string RussianMostSkipped(const ScanFound& found) {
+    constexpr std::size_t kNamed = 3;
+    const std::size_t named = found.skipped.size() <= kNamed + 1 ? found.skipped.size() : kNamed;
+    std::string list;
+    for (std::size_t i = 0; i < named; ++i) {
+        if (i > 0) list += ", ";
+        list += found.skipped[i].first + ": " + std::to_string(found.skipped[i].second);
+    }
+    if (found.skipped.size() == named) return list;
+    std::uint64_t rest = 0;
+    for (std::size_t i = named; i < found.skipped.size(); ++i) rest += found.skipped[i].second;
+    return list + Russian(", прочие заголовки (") + std::to_string(found.skipped.size() - named) +
+           "): " + std::to_string(rest);
+}
+
+std::string RussianSettingsToAccept(const ScanFound& found, const AcceptedHeaders& headers) {
+    const auto [shortForm, example] = NeededToAccept(found, headers);
+    std::string settings = std::string(kExtrasFile) + Russian(" примет их, если добавить ");
+    if (shortForm) settings += std::string(kShortHeadersKey) + "=" + std::string(kExtrasOn);
+    if (shortForm && !example.empty()) settings += Russian(" и ");
+    if (!example.empty()) {
+        settings +=
+            Russian("строки вида ") + std::string(kHeaderKey) + "=" + example + Russian(" <вид>");
+    }
+    return settings;
+}
+
 }  // namespace
+
+std::string RussianSkippedSectionsWarning(const ScanFound& found, const AcceptedHeaders& headers) {
+    const std::uint64_t count = found.SkippedCount();
+    if (count == 0) return {};
+    return Russian("Не вошли в рейтинг разделы персонажей под непринятыми заголовками (") +
+           std::to_string(count) + "): " + RussianMostSkipped(found) + "; " +
+           RussianSettingsToAccept(found, headers);
+}
 
 std::string SkippedSectionsWarning(const ScanFound& found, const AcceptedHeaders& headers) {
     const std::uint64_t count = found.SkippedCount();

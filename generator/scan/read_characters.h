@@ -56,6 +56,8 @@ std::string WhyNobodyRanked(const ScanFound& found, const AcceptedHeaders& heade
 // The warning of a run that passed over character sections under headers it does not accept;
 // empty when it passed over none.
 std::string SkippedSectionsWarning(const ScanFound& found, const AcceptedHeaders& headers);
+// The same in Russian (code page 1251), for the windows' boxes.
+std::string RussianSkippedSectionsWarning(const ScanFound& found, const AcceptedHeaders& headers);
 
 // The failure of a save that stays without its last line, kEndOfSaveHeader: "<name> is
 // incomplete", the reason "no [EOF] line at the end".

@@ -662,9 +662,9 @@ TEST_F(RunControl, OurOwnWarningsAndErrorsCarryARussianTextForTheWindows) {
          true,
          "1 character section was not ranked, under headers not accepted: 1 [WORLDCHAR c_orc] "
          "section; extras.cfg accepts them with lines such as header=[WORLDCHAR c_orc] <kind>.",
-         "Не все разделы персонажей вошли в рейтинг, их заголовки не приняты: 1 character section "
-         "was not ranked, under headers not accepted: 1 [WORLDCHAR c_orc] section; extras.cfg "
-         "accepts them with lines such as header=[WORLDCHAR c_orc] <kind>."},
+         "Не вошли в рейтинг разделы персонажей под непринятыми заголовками (1): [WORLDCHAR "
+         "c_orc]: 1; extras.cfg примет их, если добавить строки вида header=[WORLDCHAR c_orc] "
+         "<вид>."},
         {"a ranking data file of the operator's",
          [&] {
              Put("extras.cfg", "json=on\r\n");
