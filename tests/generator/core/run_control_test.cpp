@@ -699,13 +699,18 @@ TEST_F(RunControl, OurOwnWarningsAndErrorsCarryARussianTextForTheWindows) {
 }
 
 // A failure of the system's own words keeps them in both texts: the box shows what it always did.
-TEST(Message, APlatformMessageIsTheSameInBothTexts) {
+TEST(Message, APlatformMessageIsTheSameInBothTextsAndTheBoxesCountInTheirOwn) {
     RecordingReporter reporter;
     RunHandler(reporter, [] { throw Failure("Cannot open file setup.txt", "No such file"); });
     EXPECT_EQ(reporter.errors, std::vector<std::string>{"Cannot open file setup.txt."});
     EXPECT_EQ(reporter.russianErrors, std::vector<std::string>{"Cannot open file setup.txt."});
     EXPECT_EQ(ErrorText(OutOfMemory()).english, "Out of memory.");
     EXPECT_EQ(Cp1251ToUtf8(ErrorText(OutOfMemory()).russian), "Недостаточно памяти.");
+    // The box of warnings counts those it leaves out in its own language.
+    const std::vector<std::string> warnings(kShownWarnings + 2, "w");
+    const auto lastLine = [](const std::string& text) { return text.substr(text.rfind('\n') + 1); };
+    EXPECT_EQ(lastLine(WarningsText(warnings)), "... and 2 more");
+    EXPECT_EQ(Cp1251ToUtf8(lastLine(WarningsText(warnings, true))), "... и ещё 2");
 }
 
 }  // namespace
