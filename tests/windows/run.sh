@@ -182,7 +182,7 @@ else
   pass "a failed scheduled run is shown once"
 fi
 finish "Zaz e3.0"
-(cd "$work/scheduled" && wine "$build/bin/tallyhall-run.exe" --log > /dev/null 2>&1)
+(cd "$work/scheduled" && wine "$build/bin/tallyhall-run.exe" --log > /dev/null 2>&1) || true
 start scheduled Tallyhall.exe
 if drive box Tallyhall 30 > /dev/null 2>&1; then
   pass "a later failure is shown in its turn"
