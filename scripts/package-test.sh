@@ -526,7 +526,7 @@ echo "== Command lines"
 command_cases=()
 for program in Tallyhall Tallyset tallyhall-run tallyhall-schedule; do
   case $program in
-    tallyhall-run) usage="$program [-C DIR] [--help] [--version]" ;;
+    tallyhall-run) usage="$program [-C DIR] [--log] [--help] [--version]" ;;
     tallyhall-schedule)
       usage="$program [--user USER] [--decimal SEPARATOR] [--print | --check] DIR | --off DIR | --help | --version"
       ;;
