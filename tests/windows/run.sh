@@ -2,9 +2,9 @@
 # Tallyhall.exe and Tallyset.exe under Wine on an Xvfb screen, each started in a copy of
 # examples/: their places and title bars, the menu run and the automatic mode writing the pages
 # tallyhall-run writes, the text area under the table of key and mouse cases, undo in a text area,
-# the error and notice boxes, the first start where no setup.txt is, real key presses in Tallyset
-# writing the four settings files as the Linux Tallyset does for the same keys, and both windows at
-# 96, 120, 144 and 192 DPI.
+# the error and notice boxes, a failed scheduled run shown once, the first start where no
+# setup.txt is, real key presses in Tallyset writing the four settings files as the Linux Tallyset
+# does for the same keys, and both windows at 96, 120, 144 and 192 DPI.
 #
 # Usage: run.sh WINDOWS_BUILD_DIR LINUX_BIN_DIR
 # Runs inside scripts/test-windows.sh, which sets up Wine (WINEPREFIX, the Russian locale).
@@ -170,6 +170,37 @@ if (cd "$work/automatic" && timeout 300 wine "$build/bin/Tallyhall.exe" > "$work
 else
   fail "the automatic mode did not end with status 0"
 fi
+
+## Tallyhall: a scheduled run that failed (tallyhall-run --log, as the installer's task starts it)
+## is shown once, in Russian, when the window next starts in its folder.
+working_copy scheduled 1
+rm "$work/scheduled/top.cfg"
+(cd "$work/scheduled" && wine "$build/bin/tallyhall-run.exe" --log > /dev/null 2>&1) \
+  && fail "tallyhall-run without top.cfg did not fail"
+start scheduled Tallyhall.exe
+shown="$(drive box Tallyhall 30 | tr '\n' '|')"
+case "$shown" in
+  "Запуск по расписанию не удался ("*"):\n\ntallyhall-run: Cannot open file top.cfg.\n  "*"tallyhall-run.log|warning|1 button|")
+    pass "the window shows the failed scheduled run's lines in Russian, with a warning icon" ;;
+  *) fail "the failed scheduled run's box: [$shown]" ;;
+esac
+finish "Zaz e3.0"
+start scheduled Tallyhall.exe
+drive wait "Zaz e3.0" 60
+if drive box Tallyhall 5 > /dev/null 2>&1; then
+  fail "the same failed scheduled run was shown again"
+else
+  pass "a failed scheduled run is shown once"
+fi
+finish "Zaz e3.0"
+(cd "$work/scheduled" && wine "$build/bin/tallyhall-run.exe" --log > /dev/null 2>&1) || true
+start scheduled Tallyhall.exe
+if drive box Tallyhall 30 > /dev/null 2>&1; then
+  pass "a later failure is shown in its turn"
+else
+  fail "a later failed scheduled run was not shown"
+fi
+finish "Zaz e3.0"
 
 ## Both windows started where no setup.txt is, as by a double click in the unpacked zip: they work
 ## in the user's own ranking folder under the local application data, made from the example.

@@ -232,6 +232,45 @@ if [ -n "${TALLYHALL:-}" ]; then
     done
 fi
 
+# 10. --log keeps the lines in tallyhall-run.log in the folder it runs in, as the Task Scheduler
+#     keeps none: UTF-8 after one byte order mark, CR LF, each line after the local date and time,
+#     each run ended by its exit status; past its limit the log becomes tallyhall-run.old.log.
+make_folder "$scratch/logged"
+log="$scratch/logged/tallyhall-run.log"
+stamp='[0-9]\{4\}-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9] '
+# The log's lines without the byte order mark, the stamps and the line ends.
+logged() { sed '1s/^\xEF\xBB\xBF//; s/\r$//' "$log" | sed "s/^$stamp//"; }
+run -C "$scratch/logged" --log
+expect_eq "--log, completed run: status" "$status" 0
+expect_eq "--log, completed run: standard error" "$err" ""
+expect_eq "--log, completed run: its line" "$(logged)" "tallyhall-run: exit status 0"
+sed -i "3s/.*/$(cp1251 шаблон.txt)\r/" "$scratch/logged/setup.txt"
+run -C "$scratch/logged" --log
+expect_eq "--log, failed run: status" "$status" 1
+expect_failure_lines "--log, failed run on standard error" "$err" \
+    "$(message 'tallyhall-run: Cannot open file шаблон.txt.')" 1
+expect_eq "--log: one byte order mark" "$(head -c 3 "$log" | od -An -tx1 | tr -d ' ')" efbbbf
+expect_eq "--log: the byte order mark once" "$(grep -c $'\xEF\xBB\xBF' "$log")" 1
+unstamped="$(sed '1s/^\xEF\xBB\xBF//' "$log" | grep -v "^$stamp")"
+expect_eq "--log: lines without date and time" "$unstamped" ""
+[ "$(grep -c $'\r$' "$log")" -eq "$(wc -l < "$log")" ] || fail "--log: lines not ended by CR LF"
+# The template is missed at start-up and again by the run; the Cyrillic name in UTF-8.
+expect_eq "--log, failed run: the message" "$(logged | sed -n 2p)" \
+    "tallyhall-run: Cannot open file шаблон.txt."
+logged | sed -n 3p | grep -q '^  [^ ]' || fail "--log: no reason line, got [$(logged)]"
+expect_eq "--log, failed run: its status last" "$(logged | tail -n 1)" "tallyhall-run: exit status 1"
+# Past its limit, the next run moves it aside and begins a new one.
+{
+    printf '\xEF\xBB\xBF'
+    for i in $(seq 30000); do printf '2027-01-01 00:00:00 tallyhall-run: former line %s\r\n' "$i"; done
+} > "$log"
+run -C "$scratch/logged" --log
+[ "$(tail -n 1 "$scratch/logged/tallyhall-run.old.log" | tr -d '\r')" = \
+    "2027-01-01 00:00:00 tallyhall-run: former line 30000" ] || fail "--log: the old log is not kept"
+expect_eq "--log, new log: byte order mark" "$(head -c 3 "$log" | od -An -tx1 | tr -d ' ')" efbbbf
+expect_eq "--log, new log: only the last run" "$(logged | grep -c 'former line')" 0
+expect_eq "--log, new log: its status" "$(logged | tail -n 1)" "tallyhall-run: exit status 1"
+
 # 9. The program needs nothing but the C++ runtime: no Qt, no desktop library.
 if command -v ldd > /dev/null && ldd "${program[-1]}" > "$scratch/.libraries" 2>&1; then
     if grep -q -i -E 'libQt|libX|libGL|xcb' "$scratch/.libraries"; then
