@@ -25,10 +25,10 @@
 //   (no temporary file, nothing beside the working directory);
 // - every warning is one of the generator's (a character without a page, characters left out,
 //   former pages kept, a settings file in UTF-8);
-// - a second run gives the same outcome, pages and warnings (but the UTF-8 ones, said once): a
-//   run leaves no state behind, a scan split in two parts read at once gives what one scan gives
-//   (the first run's), and pages compared ahead of the run on other threads end as pages
-//   compared in turn.
+// - a second run gives the same outcome, pages and warnings (the UTF-8 ones too, as each run
+//   loads the settings anew): a run leaves no state behind, a scan split in two parts read at
+//   once gives what one scan gives (the first run's), and pages compared ahead of the run on
+//   other threads end as pages compared in turn.
 #include <algorithm>
 #include <map>
 #include <optional>
@@ -165,6 +165,12 @@ RunOutcome Run(tally::GeneratorForm& form, RecordingReporter& reporter,
     return outcome;
 }
 
+std::string Joined(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& line : lines) text += "[" + line + "]";
+    return text;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -196,8 +202,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     form.SplitScansAt(static_cast<std::size_t>(-1));
     tally::PageLookahead::SetThreadsForTesting(0);
     const RunOutcome first = Run(form, reporter, inputs, outputDir);
-    std::vector<std::string> firstWarnings = reporter.warnings;
-    std::erase_if(firstWarnings, IsUtf8Warning);
+    const std::vector<std::string> firstWarnings = reporter.warnings;
     reporter.warnings.clear();
     const std::size_t saveSize = parts[2 + kInputCount - 1].size();
     const std::size_t share = control.size() > 8 ? static_cast<unsigned char>(control[8]) : 128;
@@ -208,7 +213,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Require(second.completed == first.completed && second.error == first.error,
             "a second run ends as the first", first.error + " / " + second.error);
     Require(second.pages == first.pages, "a second run writes the same pages");
-    Require(reporter.warnings == firstWarnings, "a second run warns as the first");
+    Require(reporter.warnings == firstWarnings, "a second run warns as the first",
+            Joined(firstWarnings) + " / " + Joined(reporter.warnings));
     RequireKnownWarnings(reporter);
     return 0;
 }

@@ -6,6 +6,8 @@
 #   FUZZ_SECONDS   seconds per target (default 20)
 #   FUZZ_TARGETS   the targets to run, separated by blanks (default all)
 #   FUZZ_JOBS      parallel fuzzing processes per target (default 1)
+#   FUZZ_SEED      libFuzzer's random seed (default a new one each run); from a fresh build a
+#                  fixed seed walks much the same inputs each time, so a short run's verdict holds
 #
 # Inputs found along the way are kept in build-fuzz/corpus/<target>/ and used again by the next
 # run; an input that breaks a target is saved in build-fuzz/crashes/ and the script fails.
@@ -33,6 +35,7 @@ for target in "${targets[@]}"; do
   log="$build/$target.log"
   mkdir -p "$corpus"
   options=(-timeout=10 -rss_limit_mb=2048 -artifact_prefix="$build/crashes/$target-")
+  [ -n "${FUZZ_SEED:-}" ] && options+=(-seed="$FUZZ_SEED")
   [ -f "$root/fuzz/$target.dict" ] && options+=(-dict="$root/fuzz/$target.dict")
   [ "$target" = fuzz_run ] && options+=(-max_len=32768)
   parallel=()

@@ -34,7 +34,8 @@ if [ "${TALLY_SKIP_SANITIZERS:-0}" != "1" ]; then
     ctest --test-dir "$root/build-sanitize" --output-on-failure --parallel "$(nproc)"
 fi
 
-# Every fuzz target for a short, fixed time under both sanitizers; longer runs: see the README.
+# Every fuzz target for a short, fixed time under both sanitizers, from a fixed seed so that the
+# verdict does not change from run to run; new ground is for longer runs (see the README).
 if [ "${TALLY_SKIP_FUZZ:-0}" != "1" ]; then
-  "$root/scripts/fuzz.sh"
+  FUZZ_SEED="${FUZZ_SEED:-1}" "$root/scripts/fuzz.sh"
 fi
