@@ -4,8 +4,10 @@
 // itself, checked against docs/ranking.schema.json and against TOP.html row by row.
 //
 //   node ranking-features.mjs --browser CHROMIUM --url http://127.0.0.1:PORT/.../TOP.html
-//        --schema docs/ranking.schema.json [--headers]
+//        --comma http://127.0.0.1:PORT/.../TOP.html --schema docs/ranking.schema.json [--headers]
 //
+// --url: the ranking of two days, its fractions printed with a point; --comma: a ranking whose
+// run printed them with a comma.
 // --headers: the server must give TOP.json as UTF-8 JSON to be revalidated (the README's site).
 // Exits with 1 and a line per failed case.
 import fs from 'node:fs';
@@ -17,7 +19,7 @@ const options = { browser: '/usr/bin/chromium', headers: false };
 for (let index = 2; index < process.argv.length; ++index) {
   const flag = process.argv[index];
   if (flag === '--headers') options.headers = true;
-  else if (['--browser', '--url', '--schema'].includes(flag)) options[flag.slice(2)] = process.argv[++index];
+  else if (['--browser', '--url', '--comma', '--schema'].includes(flag)) options[flag.slice(2)] = process.argv[++index];
   else { console.error(`ranking-features: cannot use the argument ${flag}`); process.exit(2); }
 }
 const failures = [];
@@ -89,11 +91,18 @@ const byName = new Map(data.characters.map((c) => [c.name, c]));
 // A name as the page shows it: the HTML parser drops a NUL byte, which TOP.json keeps.
 const shown = (name) => name.replace(/\u0000/g, '');
 
-async function open(width = 1000, scripts = true) {
+async function open(width = 1000, scripts = true, url = options.url) {
   await page.setJavaScriptEnabled(scripts);
   await page.setViewport({ width, height: 800 });
-  await page.goto(options.url, { waitUntil: 'load' });
+  await page.goto(url, { waitUntil: 'load' });
   if (scripts) await page.waitForSelector('.th-tools', { timeout: 5000 });
+}
+// The script draws a skill ladder once it knows the run's decimal separator, which may take a
+// request: its column's header, after the names, tells it is there.
+async function chooseSkill(skill) {
+  await page.select('.th-tools select', skill);
+  await page.waitForFunction((name) => document.querySelectorAll('th')[2].textContent === name,
+    { timeout: 5000 }, skill);
 }
 // The rows as shown: the text of each cell of every row not hidden, the header row first.
 const shownRows = () => page.evaluate(() => Array.from(document.querySelector('table').rows)
@@ -156,7 +165,7 @@ const cases = [
       .filter((cell) => getComputedStyle(cell).fontWeight >= 700).map((cell) => cell.textContent));
     await (await page.$$('th button'))[columnIndex('#')].click();  // the last place first
     same(await bold(), data.characters.slice(0, 3).reverse().map((c) => shown(c.name)), 'reversed');
-    await page.select('.th-tools select', 'Magery');
+    await chooseSkill('Magery');
     const ladder = data.characters.slice().sort((a, b) => b.skills.Magery - a.skills.Magery || a.rank - b.rank);
     same(await bold(), ladder.slice(0, 3).map((c) => shown(c.name)), 'the Magery ladder');
   }],
@@ -178,15 +187,18 @@ const cases = [
     const updated = await page.$eval('.th-updated', (node) => node.textContent);
     if (!/^updated (just now|1 minute ago|[0-9]+ minutes ago)$/.test(updated)) fail(`the age of the ranking: ${updated}`);
   }],
-  ['a skill ladder', async () => {
-    await open();
-    await page.select('.th-tools select', 'Magery');
+  // TOP.json gives a skill as a number; the ladder prints it as the character pages do.
+  ...[['.', options.url], [',', options.comma]].map(([point, url]) => [`a skill ladder, a fraction with the ${point} of the run`, async () => {
+    const ranking = await (await fetch(new URL('TOP.json', url))).json();
+    await open(1000, true, url);
+    await chooseSkill('Magery');
     const rows = await shownRows();
-    const ladder = data.characters.slice().sort((a, b) => b.skills.Magery - a.skills.Magery || a.rank - b.rank);
+    const ladder = ranking.characters.slice().sort((a, b) => b.skills.Magery - a.skills.Magery || a.rank - b.rank);
+    if (ladder.every((c) => Number.isInteger(c.skills.Magery))) fail(`no fraction of Magery in ${url}`);
     same(rows.slice(1).map((cells) => [cells[0], cells[1], cells[2]]),
-      ladder.map((c, i) => [String(i + 1), shown(c.name), String(c.skills.Magery)]), 'Magery ladder');
+      ladder.map((c, i) => [String(i + 1), shown(c.name), String(c.skills.Magery).replace('.', point)]), `Magery ladder of ${url}`);
     same(rows[0][2], 'Magery', 'the ladder column, after the names');
-  }],
+  }]),
   ['hostile names show as text and run nothing', async () => {
     await open();
     const names = await page.evaluate(() => Array.from(document.querySelectorAll('td.th-name')).map((c) => c.textContent));

@@ -51,9 +51,12 @@ line() { sed -n "${1}p" "$examples/setup.txt" | tr -d '\r'; }
 printf '%s\r\n' "$examples/$(line 1)" "$examples/$(line 2)" "$examples/$(line 3)" "0" \
   "$output/" "$examples/$(line 6)" "$(line 7)" > "$work/run/setup.txt"
 
+# rank DIR [VARIABLE=VALUE...]: the variables set for the run, such as its locale.
 rank() {
-    if ! (cd "$1" && env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$program" 2>> "$work/ranking.log"); then
-      echo "browser test: $program failed to rank $1" >&2
+    local dir="$1"
+    shift
+    if ! (cd "$dir" && env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$@" "$program" 2>> "$work/ranking.log"); then
+      echo "browser test: $program failed to rank $dir" >&2
       cat "$work/ranking.log" >&2
       exit 1
     fi
@@ -91,7 +94,8 @@ rank "$hostile/run"
 # templates: Cyrillic names that differ in letter case only by the search, names that would be
 # markup (a name is at most 19 characters long), a NUL byte, which the page's parser drops, and
 # movement between the two runs. The first run is moved to the day before by its
-# history (the clock the run measures days by is the system's), not by waiting a day.
+# history (the clock the run measures days by is the system's), not by waiting a day. Both runs
+# print a fraction with a point; a third, with a comma, ranks the second day's save into comma/.
 features="$work/features"
 mkdir -p "$features/run" "$features/output"
 cp "$examples/top.cfg" "$examples/skill.cfg" "$examples/ignore.txt" "$examples/html.txt" \
@@ -113,8 +117,8 @@ features_save() {
   printf '[EOF]\r\n' >> "$features/run/chars.scp"
 }
 features_save <<'SAVE'
-Светлана woman 50 60 70 100 900 1 9 500 400
-Святослав man 40 60 90 -50 800 2 8 400 400
+Светлана woman 50 60 70 100 900 1 9 500 396
+Святослав man 40 60 90 -50 800 2 8 400 405
 Ann woman 60 10 20 300 700 3 7 300 400
 Bob man 10 20 30 40 50 4 6 300 300
 <svg\x20onload=alert() man 70 30 40 -200 600 5 5 300 200
@@ -122,7 +126,7 @@ q"uo'te ghost_man 20 90 10 0 500 6 4 200 200
 </script><b>x</b> woman 30 40 50 200 400 7 3 100 200
 nu\x00l man 10 10 10 0 100 8 2 50 50
 SAVE
-rank "$features/run"
+rank "$features/run" LC_ALL=C.UTF-8
 "$python" - "$features/output/.tallyhall-ranks" <<'SHIFT'
 import datetime, sys
 path = sys.argv[1]
@@ -137,17 +141,24 @@ open(path, "wb").write(b"\r\n".join(lines))
 SHIFT
 features_save <<'SAVE'
 Ann woman 60 10 20 300 700 3 7 650 300
-Светлана woman 50 60 70 100 900 1 9 500 400
-Святослав man 40 60 90 -50 800 2 8 400 400
+Светлана woman 50 60 70 100 900 1 9 500 396
+Святослав man 40 60 90 -50 800 2 8 400 405
 Dee man 80 50 60 -10 300 0 2 300 300
 <svg\x20onload=alert() man 70 30 40 -200 600 5 5 300 200
 q"uo'te ghost_man 20 90 10 0 500 6 4 200 200
 </script><b>x</b> woman 30 40 50 200 400 7 3 100 200
 nu\x00l man 10 10 10 0 100 8 2 50 50
 SAVE
-rank "$features/run"
+rank "$features/run" LC_ALL=C.UTF-8
 grep -q '"reference": "' "$features/output/TOP.json" \
   || { echo "browser test: the second run measured no movement" >&2; exit 1; }
+comma="$features/output/comma"
+mkdir -p "$features/comma" "$comma"
+cp "$features/run/"* "$features/comma/"
+printf '%s\r\n' accu.scp chars.scp html.txt 0 "$comma/" htmlpl.txt "Features" > "$features/comma/setup.txt"
+rank "$features/comma" LC_ALL=ru_RU.UTF-8
+grep -q -r -F '<td>40,5</td>' "$comma" \
+  || { echo "browser test: the run under ru_RU.UTF-8 wrote no decimal comma; run scripts/install-test-deps.sh" >&2; exit 1; }
 
 # Port 0 lets the system pick a free port; the server names it on its first line.
 serve() {
@@ -267,7 +278,7 @@ features_case() {
     url="http://127.0.0.1:$port/TOP.html"
   fi
   if ! node "$here/ranking-features.mjs" --browser "$chromium" --url "$url" \
-      --schema "$root/docs/ranking.schema.json" "$@"; then
+      --comma "${url%TOP.html}comma/TOP.html" --schema "$root/docs/ranking.schema.json" "$@"; then
     echo "browser test: the ranking's script failed through $server_kind" >&2
     exit 1
   fi
