@@ -2,6 +2,7 @@
 
 #include <array>
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <mutex>
 
@@ -148,15 +149,34 @@ std::int64_t Now() {
     return testClock ? now + testClockAhead.load() : now;
 }
 
-std::int64_t LocalDay(std::int64_t nanoseconds) {
+namespace {
+
+std::int64_t WholeSeconds(std::int64_t nanoseconds) {
     std::int64_t seconds = nanoseconds / 1000000000;
     if (nanoseconds % 1000000000 < 0) --seconds;
-    int year = 1970;
-    int month = 1;
-    int day = 1;
-    if (!internal::LocalDate(seconds, year, month, day)) {
+    return seconds;
+}
+
+}  // namespace
+
+std::string LocalTimeText(std::int64_t nanoseconds) {
+    internal::LocalTime local;
+    internal::LocalTimeOf(WholeSeconds(nanoseconds), local);
+    char text[64] = {};
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", local.year, local.month,
+                  local.day, local.hour, local.minute, local.second);
+    return text;
+}
+
+std::int64_t LocalDay(std::int64_t nanoseconds) {
+    const std::int64_t seconds = WholeSeconds(nanoseconds);
+    internal::LocalTime local;
+    if (!internal::LocalTimeOf(seconds, local)) {
         return seconds >= 0 ? seconds / 86400 : -((-seconds + 86399) / 86400);
     }
+    const int year = local.year;
+    const int month = local.month;
+    const int day = local.day;
     // Days from the civil date, by the proleptic Gregorian calendar.
     const std::int64_t y = year - (month <= 2 ? 1 : 0);
     const std::int64_t era = (y >= 0 ? y : y - 399) / 400;

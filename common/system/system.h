@@ -74,6 +74,7 @@ class File {
     friend File OpenForReading(const std::string& name);
     friend File CreateNew(const std::string& name, bool& exists);
     friend File OpenForRewriting(const std::string& name);
+    friend File OpenForAppending(const std::string& name);
     friend File CreateUnnamedBeside(const std::string& name);
     friend File OpenLocked(const std::string& name);
 
@@ -126,6 +127,10 @@ File CreateNew(const std::string& name, bool& exists);
 // Opens an existing regular file to be emptied and written anew; never through a link, whose
 // target may be anyone's file.
 File OpenForRewriting(const std::string& name);
+// Opens a regular file, making it when it is missing, so that every write goes to its end, also
+// when other processes append to it at the same time; never through a link. Size() is its size
+// when opened, 0 for a new one. Other processes may read and append to it meanwhile.
+File OpenForAppending(const std::string& name);
 // A new file, without a name yet, in the folder the name lies in: no reader sees it until
 // File::LinkAs puts it in place whole. An empty File where the system or the file system has no
 // such files, or the folder takes no new file.
@@ -254,7 +259,7 @@ std::string LastFailureReason();
 // to ClearPlantedFaults.
 enum class Call {
     kOpenForReading,  // OpenForReading
-    kCreate,          // CreateNew, CreateUnnamedBeside, OpenForRewriting
+    kCreate,          // CreateNew, CreateUnnamedBeside, OpenForRewriting, OpenForAppending
     kRead,            // File::Read
     kWrite,           // File::Write
     kSync,            // File::Sync
@@ -287,6 +292,8 @@ void Pause(std::chrono::nanoseconds duration);
 void UseTestClock(void (*duringPause)());
 void AdvanceTestClock(std::chrono::nanoseconds by);
 void UseSystemClock();
+// A moment of Now() as the system's own clock on the wall shows it: "2027-01-03 00:10:00".
+std::string LocalTimeText(std::int64_t nanoseconds);
 // The day of the system's own calendar (its time zone and summer time) on which a moment of Now()
 // falls, counted from 1970-01-01.
 std::int64_t LocalDay(std::int64_t nanoseconds);

@@ -27,8 +27,16 @@ std::optional<Fault> TakePlantedFault(Call call);
 // The system's own clock (nanoseconds since 1970) and pause, under the test clock.
 std::int64_t SystemNow();
 void SystemPause(std::chrono::nanoseconds duration);
-// The local calendar date of a moment in whole seconds since 1970: year, month 1 to 12, day 1 to
-// 31; false when the system cannot tell it.
-bool LocalDate(std::int64_t seconds, int& year, int& month, int& day);
+// The local calendar date and time of a moment in whole seconds since 1970; false when the system
+// cannot tell it.
+struct LocalTime {
+    int year = 1970;
+    int month = 1;  // 1 to 12
+    int day = 1;    // 1 to 31
+    int hour = 0;
+    int minute = 0;
+    int second = 0;
+};
+bool LocalTimeOf(std::int64_t seconds, LocalTime& time);
 
 }  // namespace tally::system::internal

@@ -100,14 +100,14 @@ bool Holds(int descriptor, std::uint64_t size, std::string_view bytes) {
 
 // Opens without waiting (a FIFO without a writer would block for ever) and keeps the descriptor
 // only when it names a regular file.
-int OpenRegular(const std::string& name, int flags, std::uint64_t& size) {
+int OpenRegular(const std::string& name, int flags, std::uint64_t& size, mode_t mode = 0) {
     if (HasNul(name)) {
         internal::NoteFailure("its name holds a NUL byte");
         return -1;
     }
     int descriptor;
     do {
-        descriptor = ::open(Native(name).c_str(), flags | O_CLOEXEC | O_NONBLOCK);
+        descriptor = ::open(Native(name).c_str(), flags | O_CLOEXEC | O_NONBLOCK, mode);
     } while (descriptor < 0 && errno == EINTR);
     if (descriptor < 0) return Failed(-1);
     struct stat status;
@@ -211,6 +211,16 @@ File OpenForRewriting(const std::string& name) {
         file.Close();
         errno = error;
     }
+    return file;
+}
+
+File OpenForAppending(const std::string& name) {
+    File file;
+    if (Planted(Call::kCreate)) return file;
+    constexpr mode_t kReadWriteForAll = 0666;  // as the umask allows
+    const int descriptor =
+        OpenRegular(name, O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW, file.size_, kReadWriteForAll);
+    if (descriptor >= 0) file.handle_ = descriptor;
     return file;
 }
 
@@ -602,13 +612,12 @@ std::int64_t SystemNow() {
 
 void SystemPause(std::chrono::nanoseconds duration) { std::this_thread::sleep_for(duration); }
 
-bool LocalDate(std::int64_t seconds, int& year, int& month, int& day) {
+bool LocalTimeOf(std::int64_t seconds, LocalTime& time) {
     const time_t moment = static_cast<time_t>(seconds);
     struct tm local;
     if (::localtime_r(&moment, &local) == nullptr) return false;
-    year = local.tm_year + 1900;
-    month = local.tm_mon + 1;
-    day = local.tm_mday;
+    time = {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
+            local.tm_hour,        local.tm_min,     local.tm_sec};
     return true;
 }
 

@@ -223,6 +223,25 @@ File OpenForRewriting(const std::string& name) {
     return file;
 }
 
+File OpenForAppending(const std::string& name) {
+    File file;
+    if (HasNul(name) || Planted(Call::kCreate)) return file;
+    // Append access alone makes the system put every write at the end of the file.
+    const HANDLE handle =
+        CreateFileW(Wide(name).c_str(), FILE_APPEND_DATA | FILE_READ_ATTRIBUTES | SYNCHRONIZE,
+                    FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
+                    FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return Failed(std::move(file));
+    file.handle_ = Keep(handle);
+    if (IsReparsePoint(handle)) {
+        file.Close();
+        internal::NoteFailure("it is a link");
+        return file;
+    }
+    if (!IsRegularFile(handle, file.size_)) file.Close();
+    return file;
+}
+
 File OpenLocked(const std::string& name) {
     File file;
     if (HasNul(name)) return file;
@@ -545,7 +564,7 @@ std::int64_t SystemNow() { return NowInNanosecondsSince1970(); }
 
 void SystemPause(std::chrono::nanoseconds duration) { std::this_thread::sleep_for(duration); }
 
-bool LocalDate(std::int64_t seconds, int& year, int& month, int& day) {
+bool LocalTimeOf(std::int64_t seconds, LocalTime& time) {
     // FILETIME counts 100 ns steps from 1601, 11644473600 seconds before 1970.
     const std::uint64_t ticks = static_cast<std::uint64_t>(seconds + 11644473600) * 10000000;
     FILETIME file;
@@ -557,9 +576,7 @@ bool LocalDate(std::int64_t seconds, int& year, int& month, int& day) {
         !SystemTimeToTzSpecificLocalTime(nullptr, &utc, &local)) {
         return false;
     }
-    year = local.wYear;
-    month = local.wMonth;
-    day = local.wDay;
+    time = {local.wYear, local.wMonth, local.wDay, local.wHour, local.wMinute, local.wSecond};
     return true;
 }
 

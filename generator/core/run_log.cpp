@@ -1,9 +1,5 @@
 #include "generator/core/run_log.h"
 
-#include <ctime>
-#include <filesystem>
-#include <fstream>
-
 #include "common/base/cp1251.h"
 #include "common/system/system.h"
 
@@ -16,35 +12,21 @@ constexpr std::string_view kShown = ": shown in the window";
 // "2027-01-03 00:10:00 " before every text.
 constexpr std::size_t kMomentLength = 20;
 
-std::string Moment() {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-#ifdef _WIN32
-    localtime_s(&local, &now);
-#else
-    localtime_r(&now, &local);
-#endif
-    char text[32] = {};
-    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
-    return text;
+// The log past its limit becomes the old one; a log that cannot be rotated grows on, as losing
+// a run's lines is worse than a long log.
+system::File OpenLog() {
+    system::File log = system::OpenForAppending(kRunLogFile);
+    if (!log || log.Size() <= kRunLogLimit) return log;
+    log.Close();
+    system::Remove(kOldRunLogFile);
+    system::Replace(kRunLogFile, kOldRunLogFile, false);
+    return system::OpenForAppending(kRunLogFile);
 }
 
 void Append(const char* programName, const std::string& text) {
-    namespace fs = std::filesystem;
-    std::error_code failure;
-    const std::uintmax_t size = fs::file_size(kRunLogFile, failure);
-    if (!failure && size > kRunLogLimit) {
-        std::error_code ignored;
-        fs::remove(kOldRunLogFile, ignored);
-        fs::rename(kRunLogFile, kOldRunLogFile, ignored);
-    }
-    std::error_code ignored;
-    const bool fresh = !fs::exists(kRunLogFile, ignored);
-    std::ofstream log(kRunLogFile, std::ios::binary | std::ios::app);
-    if (fresh) log << "\xEF\xBB\xBF";
-    log << text;
-    log.close();
-    if (!log) {
+    system::File log = OpenLog();
+    const bool written = log && (log.Size() != 0 || log.Write("\xEF\xBB\xBF")) && log.Write(text);
+    if (!log.Close() || !written) {
         system::WriteErrorLine(std::string(programName) + ": cannot write " + kRunLogFile);
     }
 }
@@ -56,7 +38,7 @@ bool Holds(std::string_view line, std::string_view part) {
 }  // namespace
 
 std::string RunLogLine(std::string_view text) {
-    return Moment() + " " + Cp1251ToUtf8(EscapeControlBytes(text));
+    return system::LocalTimeText(system::Now()) + " " + Cp1251ToUtf8(EscapeControlBytes(text));
 }
 
 void AppendRunLog(const char* programName, const std::vector<std::string>& lines, int status) {

@@ -232,6 +232,33 @@ TEST(System, AViewShowsTheFileInPlaceAndZerosWhereAWriterCutItShort) {
     EXPECT_FALSE(again.Shortened());
 }
 
+TEST(System, AnAppendingFileIsMadeWhenMissingAndGrowsAtItsEndWhateverElseWrites) {
+    const testing::ScratchDirectory scratch;
+    system::File first = system::OpenForAppending("log");
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first.Size(), 0u);
+    system::File second = system::OpenForAppending("log");
+    ASSERT_TRUE(second);
+    EXPECT_TRUE(first.Write("one "));
+    EXPECT_TRUE(second.Write("two "));
+    EXPECT_TRUE(first.Write("three"));
+    EXPECT_TRUE(first.Close());
+    EXPECT_TRUE(second.Close());
+    std::ifstream log("log", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(log), {}), "one two three");
+    EXPECT_EQ(system::OpenForAppending("log").Size(), 13u);
+
+    std::filesystem::create_directory("folder");
+    EXPECT_FALSE(system::OpenForAppending("folder"));
+#ifndef _WIN32
+    std::ofstream("target", std::ios::binary) << "the operator's";
+    std::filesystem::create_symlink("target", "link");
+    EXPECT_FALSE(system::OpenForAppending("link"));
+    std::ifstream target("target", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(target), {}), "the operator's");
+#endif
+}
+
 TEST(System, ChangeDirectoryEntersTheFolderOrSaysWhyNot) {
     const testing::ScratchDirectory scratch;
     std::filesystem::create_directory(kCyrillicOnDisk);
@@ -321,7 +348,7 @@ namespace {
 
 constexpr std::int64_t kSecond = 1000000000;
 
-TEST(System, ALocalDayFollowsTheCalendarOfTheSystem) {
+TEST(System, ALocalDayAndTimeFollowTheCalendarOfTheSystem) {
     // Noon UTC a day later is the next day in any time zone.
     for (const std::int64_t day : {0, 10956, 20820, -1}) {
         const std::int64_t noon = (day * 86400 + 43200) * kSecond;
@@ -332,21 +359,24 @@ TEST(System, ALocalDayFollowsTheCalendarOfTheSystem) {
         const char* tz;
         std::int64_t seconds;  // since 1970, UTC
         std::int64_t day;
+        const char* text;
     };
     const Zone zones[] = {
-        {"UTC0", 0, 0},
-        {"UTC0", -1, -1},
-        {"UTC0", 86399, 0},
-        {"VLA-10", 14 * 3600 - 1, 0},  // 23:59:59 at UTC+10
-        {"VLA-10", 14 * 3600, 1},
-        {"NYC5", 4 * 3600, -1},                      // 23:00 of 31 December at UTC-5
-        {"MSK-3", std::int64_t{1798930698}, 20821},  // 2027-01-03 01:58 in Moscow
+        {"UTC0", 0, 0, "1970-01-01 00:00:00"},
+        {"UTC0", -1, -1, "1969-12-31 23:59:59"},
+        {"UTC0", 86399, 0, "1970-01-01 23:59:59"},
+        {"VLA-10", 14 * 3600 - 1, 0, "1970-01-01 23:59:59"},
+        {"VLA-10", 14 * 3600, 1, "1970-01-02 00:00:00"},
+        {"NYC5", 4 * 3600, -1, "1969-12-31 23:00:00"},
+        {"MSK-3", std::int64_t{1798930698}, 20821, "2027-01-03 01:58:18"},
     };
     const std::optional<std::string> former = EnvironmentValue("TZ");
     for (const Zone& zone : zones) {
         ::setenv("TZ", zone.tz, 1);
         ::tzset();
         EXPECT_EQ(LocalDay(zone.seconds * kSecond), zone.day) << zone.tz << " " << zone.seconds;
+        EXPECT_EQ(LocalTimeText(zone.seconds * kSecond + kSecond / 2), zone.text)
+            << zone.tz << " " << zone.seconds;
     }
     if (former) {
         ::setenv("TZ", former->c_str(), 1);
