@@ -776,6 +776,17 @@ TEST_F(TextEditorDrag, BeyondTheSidesScrollsByCharacters) {
     EXPECT_TRUE(editor_.DragScrollStep());
 }
 
+// What the scroll bars and the wheel ask for past either end: the last page, the longest line's
+// end (2 + 302 characters of 10 pixels, less the 100 in sight), the top, the left.
+TEST_F(TextEditorDrag, AScrollPastTheEndsStopsAtThem) {
+    editor_.ScrollTo(1000, 1e9);
+    EXPECT_EQ(editor_.FirstVisibleLine(), 96u);
+    EXPECT_EQ(editor_.ScrollX(), 2922);
+    editor_.ScrollTo(0, -50);
+    EXPECT_EQ(editor_.FirstVisibleLine(), 0u);
+    EXPECT_EQ(editor_.ScrollX(), 0);
+}
+
 TEST(TextEditorMouse, ADoubleClickSelectsTheWordUnderThePointer) {
     LineList text = LineList::FromBytes(kWords);
     TextEditor editor(text);

@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "common/base/cp1251.h"
 #include "common/system/system.h"
 #include "common/text/text_file.h"
 #include "tests/support/run_fixture.h"
@@ -297,6 +298,10 @@ TEST_F(PageListTest, AListThatCannotBeSavedKeepsThePagesAndWarns) {
     EXPECT_EQ(reporter.warnings,
               (std::vector<std::string>{"Pages no longer ranked are kept: Cannot create file " +
                                         kList + "."}));
+    ASSERT_EQ(reporter.russianWarnings.size(), 1u);
+    // The system's own message inside stays as the boxes always showed it.
+    EXPECT_EQ(Cp1251ToUtf8(reporter.russianWarnings[0]),
+              "Страницы выбывших из рейтинга оставлены: Cannot create file " + kList + ".");
     EXPECT_TRUE(Exists("out/Ann.html"));
 }
 

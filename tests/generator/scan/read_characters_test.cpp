@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/base/cp1251.h"
 #include "common/base/failure.h"
 #include "common/system/system.h"
 #include "common/text/text_file.h"
@@ -901,7 +902,14 @@ TEST_F(SaveRewrittenInPause, ASaveThatKeepsChangingIsReadAsOftenAsAllowedThenGiv
     system::UseTestClock([] { Rewrite(Section(kMan, "Ann", {Numbered("STR=", ++pauses)})); });
     form->LoadRunSettings();
     system::CountCalls();
-    EXPECT_THROW_MSG(form->ReadCharacters(), Failure, "chars.scp changed while it was read");
+    try {
+        form->ReadCharacters();
+        ADD_FAILURE() << "a save that keeps changing was taken";
+    } catch (const Failure& failure) {
+        EXPECT_EQ(ErrorText(failure.Shown()).english, "chars.scp changed while it was read.");
+        EXPECT_EQ(Cp1251ToUtf8(ErrorText(failure.Shown()).russian),
+                  "Файл chars.scp изменился, пока его читали.");
+    }
     // The first read is of the file held open since start-up; each later one opens it again.
     EXPECT_EQ(system::CallsMade(system::Call::kOpenForReading), kReadAttempts - 1);
 }
