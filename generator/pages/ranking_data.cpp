@@ -4,7 +4,6 @@
 #include <array>
 #include <charconv>
 #include <unordered_map>
-#include <unordered_set>
 
 #include "common/base/cp1251.h"
 #include "common/base/failure.h"
@@ -327,11 +326,10 @@ void WriteRankingData(FormStorage form, const RunSettings& settings, const Chara
     for (const KeptRanking& ranking : kept) days.push_back(system::LocalDay(ranking.stamp));
     const std::optional<std::size_t> reference = ReferenceRanking(kept, days, today);
 
+    // Every row, so that a name's place is its rank even after a name that stands twice.
     KeptRanking current{now, UtcTimeText(now), {}};
-    std::unordered_set<std::string_view> seen;
     for (std::int32_t i = 0; i <= lastRow; ++i) {
-        const std::string& name = table[static_cast<std::size_t>(i)].Name;
-        if (seen.insert(name).second) current.names.push_back(name);
+        current.names.push_back(table[static_cast<std::size_t>(i)].Name);
     }
     const std::string title(form.Memo(Area::Memo1).Line(kFreeTextLine));
     const std::string json = RankingJson(settings, table, lastRow, title, current.generated,

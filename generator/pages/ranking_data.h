@@ -33,8 +33,8 @@ void AppendJsonNumber(std::string& json, double value);
 // A moment of the system clock in UTC, to the second: "2027-01-02T22:46:33Z".
 std::string UtcTimeText(std::int64_t nanoseconds);
 
-// One completed run kept for the movement of a later one: when it ran, and its names in ranking
-// order, each name once (at its best place).
+// One completed run kept for the movement of a later one: when it ran, and the name of each of its
+// rows in ranking order (a name that stands twice counts at its best place).
 struct KeptRanking {
     std::int64_t stamp = 0;  // system::Now() of the run
     std::string generated;   // its UtcTimeText

@@ -244,6 +244,13 @@ TEST_F(RankingData, MovesAgainstTheLastRunOfTheDayBefore) {
     EXPECT_TRUE(reporter.warnings.empty());
 }
 
+TEST_F(RankingData, WasIsTheRankTopHtmlGaveWhereANameStoodTwice) {
+    ASSERT_TRUE(RunWith({"Ann", "Ann", "Bob"})) << OnlyError();
+    NextDay();
+    ASSERT_TRUE(RunWith({"Ann", "Ann", "Bob"})) << OnlyError();
+    EXPECT_EQ(Movement(), (std::map<std::string, std::string>{{"Ann", "1"}, {"Bob", "3"}}));
+}
+
 TEST_F(RankingData, SwitchedOffItsFilesGoAndTheOperatorsStay) {
     ASSERT_TRUE(RunWith({"Ann"})) << OnlyError();
     EXPECT_EQ(Entries("out"),
