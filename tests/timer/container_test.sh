@@ -130,6 +130,16 @@ capture "${nspawn[@]}" --pipe /bin/sh -c '
   }
   run_job ranked
   echo "owner $(stat -c %U /srv/shard/ranking/output/TOP.html)"
+  # A folder whose name holds what a shell or echo reads as special, its line added from sh.
+  odd="/srv/back\\c it\$HOME\"s"
+  cp -a /srv/shard/ranking "$odd" && rm "$odd/output/TOP.html"
+  add=$(tallyhall-schedule "$odd" 2>&1 | sed -n "s/^  \((crontab .*\)/\1/p")
+  sh -c "crontab() { case \"\$*\" in *\" -\") cat >/tmp/crontab ;; esac; }; $add"
+  ranking_job=$job
+  job=$(sed -n "s/^\*\/10 \* \* \* \* //p" /tmp/crontab)
+  run_job "odd folder"
+  echo "odd folder ranked: $(stat -c %U "$odd/output/TOP.html")"
+  job=$ranking_job
   : > /srv/shard/ranking/spherechars.scp
   run_job failed
   echo "log: $(cat /srv/shard/ranking/tallyhall-run.log)"
@@ -152,11 +162,13 @@ check "...first the commands that install and start cron, which the image lacks"
   apt install cron && service cron start
   (crontab -u tallyhall -l"
 check "...to the user's crontab, a line that checks the program is there and logs" \
-  has_line "$err" "  (crontab -u tallyhall -l 2>/dev/null; echo '*/10 * * * * [ -x /usr/bin/tallyhall-run ] && LC_NUMERIC=C.UTF-8 /usr/bin/tallyhall-run -C /srv/shard/ranking >/srv/shard/ranking/tallyhall-run.log 2>&1') | crontab -u tallyhall -"
+  has_line "$err" "  (crontab -u tallyhall -l 2>/dev/null; printf '%s\\n' '*/10 * * * * [ -x /usr/bin/tallyhall-run ] && LC_NUMERIC=C.UTF-8 /usr/bin/tallyhall-run -C /srv/shard/ranking >/srv/shard/ranking/tallyhall-run.log 2>&1') | crontab -u tallyhall -"
 check "the crontab line ranks as tallyhall and prints nothing" \
   eval 'has_line "$out" "ranked: status 0, 0 bytes" && has_line "$out" "owner tallyhall"'
 check "...a failed run's line is in the log" \
   has_line "$out" "log: tallyhall-run: spherechars.scp is incomplete."
+check "...as does the line of a folder named with a backslash, a quote and a dollar, added from sh" \
+  eval 'has_line "$out" "odd folder: status 0, 0 bytes" && has_line "$out" "odd folder ranked: tallyhall"'
 check "...and with the program removed it does nothing and prints nothing" \
   has_line "$out" "removed: status 1, 0 bytes"
 
