@@ -446,6 +446,11 @@ check "...disables the timer, removes the drop-in and clears the failure" \
 echo "== Removing and purging the package"
 in_sh ": > $ranking/spherechars.scp"
 in_container systemctl start "$(unit_of "$ranking").service" 2>/dev/null || true
+# Pages on a file system of their own, and an ACL entry of the schedule's on a folder whose name
+# holds a quote.
+quoted_folder="/srv/the game's"
+in_sh "mkdir -p /srv/disk && mount -t tmpfs tmpfs /srv/disk && touch /srv/disk/page.html && chown tallyhall: /srv/disk/page.html
+  mkdir \"$quoted_folder\" && setfacl -m u:tallyhall:x \"$quoted_folder\" && echo \"$quoted_folder\" >>/var/lib/tallyhall-run/access"
 in_container dpkg -r tallyhall-run >/dev/null
 check "removal leaves no timer enabled or running, and no failed run" \
   eval '[ -z "$(in_container find /etc/systemd/system -name "tallyhall-run@*.timer")" ] && [ -z "$(in_container systemctl list-units --plain --no-legend "tallyhall-run@*")" ] && [ -z "$(failed_units)" ]'
@@ -462,7 +467,7 @@ check "...with nothing of the schedule left active" \
 # The printed commands undo the fixes, hand the files to root and remove the user.
 in_sh "$(fix_commands "$(sed 's/ as root:$/; fix, as root:/' <<<"$err")")"
 check "the printed commands leave no file without its owner, and the user and its ACL entries gone" \
-  eval '! in_container getent passwd tallyhall >/dev/null && [ -z "$(in_container find / -xdev -nouser 2>/dev/null)" ] && ! in_sh "getfacl -n -p -R /home/sphere 2>/dev/null | grep -q user:[0-9]"'
+  eval '! in_container getent passwd tallyhall >/dev/null && [ -z "$(in_container find / /srv/disk -xdev -nouser 2>/dev/null)" ] && ! in_container getfacl -n -p -R /home/sphere "$quoted_folder" 2>/dev/null | grep -q "user:[0-9]"'
 in_sh 'delgroup --system --quiet --only-if-empty tallyhall 2>/dev/null || true'
 # Once nothing is its, a purge removes the user and its group.
 in_sh 'dpkg -i /debs/*.deb >/dev/null'
