@@ -452,6 +452,8 @@ SH
     "600 4242:daemon acl;;nobody;setfacl -x u:nobody ACCOUNTS/sphereaccu.scp"
     "600 4242:daemon;604 4242:daemon;nobody;chmod o-r ACCOUNTS/sphereaccu.scp.bak"
     "600 nobody:daemon;;nobody;chown 4242 ACCOUNTS/sphereaccu.scp"
+    # The reader's own folder too: no command on the file alone can keep it out.
+    "600 nobody:daemon folder;;nobody;!nobody owns both ACCOUNTS/sphereaccu.scp and its folder, so no change of the file's rights keeps it out"
   )
   for case in "${account_cases[@]}"; do
     IFS=';' read -r account_layout backup_layout reader expected <<<"$case"
@@ -459,10 +461,11 @@ SH
     place="$work/access/$number"
     place_ranking "$place" nobody
     chown 4242 "$place/accounts"
-    read -r mode owner acl <<<"$account_layout"
+    read -r mode owner given <<<"$account_layout"
     chown "$owner" "$place/accounts/sphereaccu.scp"
     chmod "$mode" "$place/accounts/sphereaccu.scp"
-    [ -z "$acl" ] || setfacl -m u:nobody:r "$place/accounts/sphereaccu.scp"
+    [ "$given" != acl ] || setfacl -m u:nobody:r "$place/accounts/sphereaccu.scp"
+    [ "$given" != folder ] || chown "$owner" "$place/accounts"
     if [ -n "$backup_layout" ]; then
       read -r mode owner <<<"$backup_layout"
       cp "$place/accounts/sphereaccu.scp" "$place/accounts/sphereaccu.scp.bak"
@@ -474,6 +477,9 @@ SH
     line="$(problem_of " can read $place/accounts/")"
     if [ -z "$expected" ]; then
       [ -z "$line" ] && [ "$status" -eq 0 ] || fail "account save $case: expected no problem, got: $err"
+    elif [[ "$expected" == '!'* ]]; then
+      [ "$status" -eq 1 ] && [[ "$line" == *"players' passwords; ${expected#!}"* ]] \
+        || fail "account save $case: status $status, got: $err"
     elif [ "$status" -ne 1 ] || [[ "$line" != *"players' passwords; fix, as root: | $expected" ]] \
       || [[ "$line" != *"$reader"*" can read "* ]]; then
       fail "account save $case: status $status, got: $err"
