@@ -487,8 +487,10 @@ SH
   done
   pass_since_mark "tallyhall-schedule refuses an account save that the run's or the web server's user can read"
 
-  # The output folder: the user's to write and to enter; never given to the web server's user.
-  # mode; owner; user; fix
+  # The output folder: the user's to write and to enter; never given to the web server's user,
+  # nor, with all it holds, to the run's user where the account save lies in it. The fixes
+  # pasted round after round reach a passing check without opening the account save.
+  # mode; owner; user; fix; the account save and a page of root's in the folder
   mark
   output_cases=(
     "755;nobody;nobody;"
@@ -496,12 +498,20 @@ SH
     "200;nobody;nobody;chmod u+wx OUTPUT"
     "755;root;nobody;chown -R nobody: OUTPUT"
     "777;root;nobody;"
+    "755;root;nobody;chown nobody: OUTPUT;inside"
   )
   for case in "${output_cases[@]}"; do
-    IFS=';' read -r mode owner user expected <<<"$case"
+    IFS=';' read -r mode owner user expected inside <<<"$case"
     number=$((number + 1))
     place="$work/access/$number"
     place_ranking "$place" "$user"
+    if [ -n "$inside" ]; then
+      mv "$place/accounts/sphereaccu.scp" "$place/ranking/output/"
+      sed -i "1s|^.*\r\$|output/sphereaccu.scp\r|" "$place/ranking/setup.txt"
+      chown root: "$place/ranking/output/sphereaccu.scp"
+      chmod 600 "$place/ranking/output/sphereaccu.scp"
+      printf page >"$place/ranking/output/TOP.html"
+    fi
     chown "$owner:" "$place/ranking/output"
     chmod "$mode" "$place/ranking/output"
     expected="$(expand "$expected")"
@@ -512,6 +522,17 @@ SH
     elif [[ "$line" != *"; fix, as root: | $expected" ]]; then
       fail "output folder $case: got: $err"
     fi
+    for _ in 1 2 3; do
+      [ "$status" -ne 0 ] || break
+      if [[ "$err" == *"players' passwords"* ]]; then
+        fail "output folder $case: a fix opened the account save: $err"
+        break
+      fi
+      awk '/; fix, as root:$/ { fix = 1; next } fix && /^  / { print substr($0, 3); next } { fix = 0 }' \
+        <<<"$err" | while IFS= read -r command; do sh -c "$command"; done
+      capture "$schedule" --check --user "$user" --decimal . "$place/ranking"
+    done
+    [ "$status" -eq 0 ] || fail "output folder $case: the pasted fixes did not reach a passing check: $err"
   done
   # The web server's user: told to take a user of its own, never handed the pages.
   place="$work/access/web-output"
