@@ -303,6 +303,27 @@ refuse --print --user daemon "$sites/nowhere"
 refuse --print --user daemon ""
 pass_since_mark "tallyhall-schedule finds the output directory and refuses what it must"
 
+# Run by a user but root, kept out of a folder or of setup.txt: one line that says to run it as
+# root, never that the folder or the file is missing, and never a drop-in made up without it.
+if [ "$(id -u)" -eq 0 ] && id nobody >/dev/null 2>&1; then
+  mark
+  mkdir -p "$sites/closed/ranking" "$sites/unread"
+  printf 'a\r\nb\r\nc\r\n0\r\noutput/\r\nd\r\n' | tee "$sites/closed/ranking/setup.txt" >"$sites/unread/setup.txt"
+  chmod 700 "$sites/closed"
+  chmod 600 "$sites/unread/setup.txt"
+  chmod 711 "$sites" "$work"
+  # option; folder
+  for case in "--print;$sites/closed/ranking" "--check;$sites/closed/ranking" "--print;$sites/closed" \
+    "--print;$sites/unread"; do
+    IFS=';' read -r option folder <<<"$case"
+    capture setpriv --reuid=nobody --regid=nogroup --clear-groups -- "$schedule" "$option" --user daemon "$folder"
+    if [ "$status" -ne 1 ] || [ "$(wc -l <"$work/stderr")" -ne 1 ] || [[ "$err" != *"nobody may not"*"; run this as root" ]]; then
+      fail "tallyhall-schedule $option $folder as nobody: status $status, $out $err"
+    fi
+  done
+  pass_since_mark "tallyhall-schedule run by another user kept out says to run it as root"
+fi
+
 # The decimal separator of the pages: the operator's locale, or the one asked for.
 # locale of the operator; option; LC_NUMERIC of the drop-in
 mark
