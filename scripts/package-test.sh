@@ -300,6 +300,10 @@ refuse --print --user no-such-user "$sites/$odd_work"
 refuse --print --user daemon "$sites/work"  # its output directory does not exist
 refuse --print --user daemon "$sites/www"   # no setup.txt
 refuse --print --user daemon "$sites/nowhere"
+# A line break, which no unit setting nor crontab line can hold.
+mkdir -p "$sites/new"$'\n'"line/output"
+printf 'a\r\nb\r\nc\r\n0\r\noutput/\r\nd\r\n' >"$sites/new"$'\n'"line/setup.txt"
+refuse --print --user daemon "$sites/new"$'\n'"line"
 refuse --print --user daemon ""
 pass_since_mark "tallyhall-schedule finds the output directory and refuses what it must"
 
