@@ -463,6 +463,25 @@ SH
       [ "$status" -eq 0 ] || fail "access layout $number: after the fixes and a save by renaming: $err"
     fi
   done
+  # Named through a symbolic link in a closed folder, an open save is still out of reach: the run
+  # enters the folders on the way to the link too.
+  place="$work/access/link"
+  place_ranking "$place" nobody
+  chmod 644 "$home/saves/spherechars.scp"
+  chown 4242:daemon "$home"
+  chmod 750 "$home"
+  mkdir "$place/open"
+  mv "$home/saves/spherechars.scp" "$place/open/"
+  ln -s "$place/open/spherechars.scp" "$home/saves/spherechars.scp"
+  capture "$schedule" --check --user nobody --decimal . "$place/ranking"
+  line="$(problem_of 'spherechars.scp (the character save')"
+  if [[ "$line" != *"; fix, as root: | setfacl -m u:nobody:x $home" ]]; then
+    fail "a save named through a link in a closed folder: got: $err"
+  else
+    setfacl -m u:nobody:x "$home"
+    capture "$schedule" --check --user nobody --decimal . "$place/ranking"
+    [ "$status" -eq 0 ] || fail "a save named through a link, after the fix: $err"
+  fi
   pass_since_mark "tallyhall-schedule works out access as the kernel does and gives the user the save alone"
 
   # Who may read the account save, or a file of its folder named like it, and the fix: a line
