@@ -304,6 +304,10 @@ refuse --print --user daemon "$sites/nowhere"
 mkdir -p "$sites/new"$'\n'"line/output"
 printf 'a\r\nb\r\nc\r\n0\r\noutput/\r\nd\r\n' >"$sites/new"$'\n'"line/setup.txt"
 refuse --print --user daemon "$sites/new"$'\n'"line"
+# A line that is no code page 1251 text (0x98 has no character there), checked once, not passed.
+mkdir -p "$sites/not-1251/output"
+printf 'sphere\x98accu.scp\r\nb\r\nc\r\n0\r\noutput/\r\nd\r\n' >"$sites/not-1251/setup.txt"
+refuse --check --user daemon "$sites/not-1251"
 refuse --print --user daemon ""
 pass_since_mark "tallyhall-schedule finds the output directory and refuses what it must"
 
