@@ -486,6 +486,21 @@ SH
     capture "$schedule" --check --user nobody --decimal . "$place/ranking"
     [ "$status" -eq 0 ] || fail "a save named through a link, after the fix: $err"
   fi
+  # A default ACL that names the user but masks its read gives a save written anew nothing.
+  place="$work/access/masked-default"
+  place_ranking "$place" nobody
+  chmod 600 "$home/saves/spherechars.scp"
+  setfacl -m u:nobody:r "$home/saves/spherechars.scp"
+  setfacl -n -d -m u::rwx,g::---,o::---,u:nobody:r,m::--- "$home/saves"
+  capture "$schedule" --check --user nobody --decimal . "$place/ranking"
+  if [[ "$err" != *"; fix, as root:"$'\n'"  setfacl -d -m u:nobody:r,g::---,o::--- $home/saves"* ]]; then
+    fail "a default ACL whose mask takes the read: got: $err"
+  else
+    setfacl -d -m u:nobody:r,g::---,o::--- "$home/saves"
+    save_by_renaming "$home/saves"
+    capture "$schedule" --check --user nobody --decimal . "$place/ranking"
+    [ "$status" -eq 0 ] || fail "a default ACL whose mask took the read, after the fix and a save by renaming: $err"
+  fi
   pass_since_mark "tallyhall-schedule works out access as the kernel does and gives the user the save alone"
 
   # Who may read the account save, or a file of its folder named like it, and the fix: a line
