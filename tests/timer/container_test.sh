@@ -443,6 +443,16 @@ check "--off succeeds ($err)" test "$status" -eq 0
 check "...disables the timer, removes the drop-in and clears the failure" \
   eval '! enabled "$refused" && ! has_drop_in "$refused" && [ -z "$(failed_units)" ]'
 
+echo "== A ranking in a folder closed to tallyhall, its save elsewhere"
+private=/srv/private/ranking
+in_sh "mkdir -m 700 /srv/private && cp -r /usr/share/doc/tallyhall-run/examples $private && chown -R tallyhall: $private/output
+  rm $private/spherechars.scp $private/sphereaccu.scp
+  sed -i -e '1s|^.*\r\$|/home/sphere/accounts/sphereaccu.scp\r|' -e '2s|^.*\r\$|/home/sphere/saves/spherechars.scp\r|' $private/setup.txt"
+capture in_container tallyhall-schedule "$private"
+in_sh "$(fix_commands "$err")"
+capture in_container tallyhall-schedule "$private"
+check "is scheduled once the printed fix gives it passage ($err)" test "$status" -eq 0
+
 echo "== Removing and purging the package"
 in_sh ": > $ranking/spherechars.scp"
 in_container systemctl start "$(unit_of "$ranking").service" 2>/dev/null || true
@@ -460,14 +470,14 @@ check "purging removes them" \
   test -z "$(in_container find /etc/systemd/system -name 'tallyhall-run@*.service.d')"
 check "...and keeps the user tallyhall while it owns pages, saying how many and where ($err)" \
   eval 'in_container id tallyhall >/dev/null && has_line "$err" "the user tallyhall is kept: it still owns " && has_line "$err" " file(s) in $home_save/output"'
-check "...listing the ACL entries the fixes made, to be undone" \
-  eval 'has_line "$err" "the access fixes made for the schedule stay; to undo them, as root:" && has_line "$err" "  setfacl -x u:" && has_line "$err" "  setfacl -d -x u:"'
+check "...listing the ACL entries the fixes made, to be undone, on the way to every file a run reads" \
+  eval 'has_line "$err" "the access fixes made for the schedule stay; to undo them, as root:" && has_line "$err" "  setfacl -x u:" && has_line "$err" "  setfacl -d -x u:" && grep -q "^  setfacl -x u:[0-9]* /srv/private\$" <<<"$err"'
 check "...with nothing of the schedule left active" \
   eval '[ -z "$(in_container systemctl list-units --all --plain --no-legend "tallyhall-run@*")" ] && [ -z "$(in_container find /etc/systemd/system -name "tallyhall-run@*")" ]'
 # The printed commands undo the fixes, hand the files to root and remove the user.
 in_sh "$(fix_commands "$(sed 's/ as root:$/; fix, as root:/' <<<"$err")")"
 check "the printed commands leave no file without its owner, and the user and its ACL entries gone" \
-  eval '! in_container getent passwd tallyhall >/dev/null && [ -z "$(in_container find / /srv/disk -xdev -nouser 2>/dev/null)" ] && ! in_container getfacl -n -p -R /home/sphere "$quoted_folder" 2>/dev/null | grep -q "user:[0-9]"'
+  eval '! in_container getent passwd tallyhall >/dev/null && [ -z "$(in_container find / /srv/disk -xdev -nouser 2>/dev/null)" ] && ! in_container getfacl -n -p -R /home/sphere /srv/private "$quoted_folder" 2>/dev/null | grep -q "user:[0-9]"'
 in_sh 'delgroup --system --quiet --only-if-empty tallyhall 2>/dev/null || true'
 # Once nothing is its, a purge removes the user and its group.
 in_sh 'dpkg -i /debs/*.deb >/dev/null'
