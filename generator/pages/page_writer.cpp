@@ -230,12 +230,12 @@ void WriteRows(FormStorage form, const RunSettings& settings, const CharacterTab
 // The main page's closing lines in Memo4, and the main page saved after every character's page;
 // then the ranking data, when chosen.
 void SaveMainPage(FormStorage form, const RunSettings& settings, const CharacterTable& table,
-                  std::int32_t lastRow, PageList& pages) {
+                  std::int32_t lastRow, const PagePlan& plan, PageList& pages) {
     LineList& page = form.Memo(Area::Memo4);
     AppendMainPageEnd(page);
     form.Changed(Area::Memo4);
     WriteLineFile(OutputDir(form) + std::string(kMainPageName), page, Durability::kWhole);
-    WriteRankingData(form, settings, table, lastRow, pages);
+    WriteRankingData(form, settings, table, lastRow, plan.hasPage, pages);
 }
 
 // Removes what no run writes any more, and lists what this run wrote.
@@ -265,7 +265,7 @@ void WritePages(FormStorage form, const RunSettings& settings, CharacterTable& t
         CharacterPages characterPages(form, settings, characterTemplate);
         characterPages.CompareAhead(table, lastRow, plan);
         WriteRows(form, settings, table, lastRow, plan, characterPages, pages);
-        SaveMainPage(form, settings, table, lastRow, pages);
+        SaveMainPage(form, settings, table, lastRow, plan, pages);
     } catch (...) {
         pages.KeepAfterFailure();
         throw;

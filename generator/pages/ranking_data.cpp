@@ -4,7 +4,6 @@
 #include <array>
 #include <charconv>
 #include <unordered_map>
-#include <unordered_set>
 
 #include "common/base/cp1251.h"
 #include "common/base/failure.h"
@@ -196,13 +195,13 @@ void AppendColumnValue(std::string& json, const Column& column, const CharacterR
 }
 
 // One character: its rank, name, page, shown values and skills, and its rank in the reference.
-void AppendCharacter(std::string& json, const RunSettings& settings, bool skillPages,
+void AppendCharacter(std::string& json, const RunSettings& settings, bool skillPages, bool hasPage,
                      const CharacterRecord& row, std::int32_t rank,
                      const std::unordered_map<std::string_view, std::size_t>& formerRanks) {
     json += "{\"rank\": " + std::to_string(rank) + ", \"name\": ";
     AppendJsonString(json, row.Name);
     json += ", \"page\": ";
-    if (skillPages && !WhyNoPage(row.Name)) {
+    if (hasPage) {
         AppendJsonString(json, PageHref(row.Name));
     } else {
         json += "null";
@@ -236,7 +235,8 @@ void AppendCharacter(std::string& json, const RunSettings& settings, bool skillP
 }  // namespace
 
 std::string RankingJson(const RunSettings& settings, const CharacterTable& table,
-                        std::int32_t lastRow, std::string_view title, const std::string& generated,
+                        std::int32_t lastRow, const std::vector<bool>& hasPage,
+                        std::string_view title, const std::string& generated,
                         const KeptRanking* reference) {
     const bool skillPages = SkillPagesOn(settings);
     std::string json = "{\"format\": \"tallyhall-ranking\", \"version\": 1, \"generated\": ";
@@ -274,8 +274,9 @@ std::string RankingJson(const RunSettings& settings, const CharacterTable& table
     json += ",\n \"characters\": [";
     for (std::int32_t i = 0; i <= lastRow; ++i) {
         json += i == 0 ? "\n  " : ",\n  ";
-        AppendCharacter(json, settings, skillPages, table[static_cast<std::size_t>(i)], i + 1,
-                        formerRanks);
+        const auto r = static_cast<std::size_t>(i);
+        AppendCharacter(json, settings, skillPages, r < hasPage.size() && hasPage[r], table[r],
+                        i + 1, formerRanks);
     }
     json += lastRow >= 0 ? "\n ]}\n" : "]}\n";
     return json;
@@ -300,7 +301,7 @@ std::vector<std::string> RankingDataFiles(const RunSettings& settings, const Pag
 }
 
 void WriteRankingData(FormStorage form, const RunSettings& settings, const CharacterTable& table,
-                      std::int32_t lastRow, PageList& pages) {
+                      std::int32_t lastRow, const std::vector<bool>& hasPage, PageList& pages) {
     if (!settings.extras.On(kJsonKey)) return;
     const std::string outputDir(form.Memo(Area::Memo1).Line(kOutputDirLine));
     for (const std::string_view name : {kRankingDataName, kRankHistoryName}) {
@@ -327,15 +328,15 @@ void WriteRankingData(FormStorage form, const RunSettings& settings, const Chara
     for (const KeptRanking& ranking : kept) days.push_back(system::LocalDay(ranking.stamp));
     const std::optional<std::size_t> reference = ReferenceRanking(kept, days, today);
 
+    // Every row, so that a name's place is its rank even after a name that stands twice.
     KeptRanking current{now, UtcTimeText(now), {}};
-    std::unordered_set<std::string_view> seen;
     for (std::int32_t i = 0; i <= lastRow; ++i) {
-        const std::string& name = table[static_cast<std::size_t>(i)].Name;
-        if (seen.insert(name).second) current.names.push_back(name);
+        current.names.push_back(table[static_cast<std::size_t>(i)].Name);
     }
     const std::string title(form.Memo(Area::Memo1).Line(kFreeTextLine));
-    const std::string json = RankingJson(settings, table, lastRow, title, current.generated,
-                                         reference ? &kept[*reference] : nullptr);
+    const std::string json =
+        RankingJson(settings, table, lastRow, hasPage, title, current.generated,
+                    reference ? &kept[*reference] : nullptr);
     WriteFileBytes(outputDir + std::string(kRankingDataName), json);
     pages.Wrote(std::string(kRankingDataName));
 

@@ -33,8 +33,8 @@ void AppendJsonNumber(std::string& json, double value);
 // A moment of the system clock in UTC, to the second: "2027-01-02T22:46:33Z".
 std::string UtcTimeText(std::int64_t nanoseconds);
 
-// One completed run kept for the movement of a later one: when it ran, and its names in ranking
-// order, each name once (at its best place).
+// One completed run kept for the movement of a later one: when it ran, and the name of each of its
+// rows in ranking order (a name that stands twice counts at its best place).
 struct KeptRanking {
     std::int64_t stamp = 0;  // system::Now() of the run
     std::string generated;   // its UtcTimeText
@@ -52,9 +52,10 @@ std::optional<std::size_t> ReferenceRanking(const std::vector<KeptRanking>& kept
                                             std::int64_t today);
 
 // TOP.json of rows 0 to lastRow in ranking order, generated at generated, measured against
-// reference (null without one).
+// reference (null without one). hasPage[r]: whether TOP.html links row r to its page.
 std::string RankingJson(const RunSettings& settings, const CharacterTable& table,
-                        std::int32_t lastRow, std::string_view title, const std::string& generated,
+                        std::int32_t lastRow, const std::vector<bool>& hasPage,
+                        std::string_view title, const std::string& generated,
                         const KeptRanking* reference);
 
 // The files WriteRankingData is to write into outputDir, for the run to list before its first
@@ -67,6 +68,6 @@ std::vector<std::string> RankingDataFiles(const RunSettings& settings, const Pag
 // ranks history into the output folder and tells pages of both. A file of either name that the
 // program did not write is left as it is, with a warning. Fails as WriteFileBytes fails.
 void WriteRankingData(FormStorage form, const RunSettings& settings, const CharacterTable& table,
-                      std::int32_t lastRow, PageList& pages);
+                      std::int32_t lastRow, const std::vector<bool>& hasPage, PageList& pages);
 
 }  // namespace tally

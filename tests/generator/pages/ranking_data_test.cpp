@@ -244,6 +244,23 @@ TEST_F(RankingData, MovesAgainstTheLastRunOfTheDayBefore) {
     EXPECT_TRUE(reporter.warnings.empty());
 }
 
+TEST_F(RankingData, WasIsTheRankTopHtmlGaveWhereANameStoodTwice) {
+    ASSERT_TRUE(RunWith({"Ann", "Ann", "Bob"})) << OnlyError();
+    NextDay();
+    ASSERT_TRUE(RunWith({"Ann", "Ann", "Bob"})) << OnlyError();
+    EXPECT_EQ(Movement(), (std::map<std::string, std::string>{{"Ann", "1"}, {"Bob", "3"}}));
+}
+
+TEST_F(RankingData, NoPageWhereTopHtmlLinksNone) {
+    ASSERT_TRUE(RunWith({"Ann"})) << OnlyError();
+    Put("out/rules.html", "mine");
+    ASSERT_TRUE(RunWith({"Ann", "rules"})) << OnlyError();
+    EXPECT_EQ(Get("out/TOP.html").find("href=\"rules.html\""), std::string::npos);
+    EXPECT_NE(Get("out/TOP.json").find("\"name\": \"rules\", \"page\": null,"),
+              std::string::npos)
+        << Get("out/TOP.json");
+}
+
 TEST_F(RankingData, SwitchedOffItsFilesGoAndTheOperatorsStay) {
     ASSERT_TRUE(RunWith({"Ann"})) << OnlyError();
     EXPECT_EQ(Entries("out"),
