@@ -315,6 +315,15 @@ void WriteRankingData(FormStorage form, const RunSettings& settings, const Chara
             return;
         }
     }
+    for (const std::string_view name : {kRankingDataName, kRankHistoryName}) {
+        if (!pages.Planned(name)) {
+            form.reporter.Warn(ErrorText(Message{
+                "No TOP.json: the list of the files this program wrote there cannot be saved",
+                Russian("Нет TOP.json: список файлов, записанных туда этой программой, не "
+                        "сохраняется")}));
+            return;
+        }
+    }
     const std::string historyName = outputDir + std::string(kRankHistoryName);
     std::vector<KeptRanking> kept;
     try {
