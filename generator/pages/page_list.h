@@ -53,6 +53,10 @@ class PageList {
     // written; durably, since a page not listed would stay online for good. Fails as the list's
     // save fails.
     void Plan(const std::vector<std::string>& pages);
+    // Whether the run may put a file of that name in the folder once the plan is made: where the
+    // plan was listed, or the folder has no list; else only what the former list names, since any
+    // other file would pass for the operator's from the next run on.
+    bool Planned(std::string_view name) const { return !ours_ || turn_ || Listed(name); }
     // A page of this run is in place: its name in the output folder.
     void Wrote(const std::string& page);
     // Whether the former list names this file of the output folder as the program's.

@@ -118,6 +118,8 @@ std::vector<KeptRanking> ParseRankHistory(std::string_view bytes) {
                 std::from_chars(rest.data(), rest.data() + rest.size(), ranking.stamp);
             if (blank == std::string_view::npos || parsed.ptr != rest.data() + blank) return {};
             ranking.generated = std::string(rest.substr(blank + 1));
+            // TOP.json gives it as the time of its reference, which must be the run's own.
+            if (ranking.generated != UtcTimeText(ranking.stamp)) return {};
             rankings.push_back(std::move(ranking));
         } else if (line.starts_with("  ") && !rankings.empty()) {
             rankings.back().names.emplace_back(line.substr(2));
@@ -312,6 +314,15 @@ void WriteRankingData(FormStorage form, const RunSettings& settings, const Chara
                 Russian("Файл ") + file +
                     Russian(
                         " записан не Tallyhall: он оставлен как есть, и TOP.json не пишется")}));
+            return;
+        }
+    }
+    for (const std::string_view name : {kRankingDataName, kRankHistoryName}) {
+        if (!pages.Planned(name)) {
+            form.reporter.Warn(ErrorText(Message{
+                "No TOP.json: the list of the files this program wrote there cannot be saved",
+                Russian("Нет TOP.json: список файлов, записанных туда этой программой, не "
+                        "сохраняется")}));
             return;
         }
     }

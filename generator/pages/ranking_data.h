@@ -66,7 +66,8 @@ std::vector<std::string> RankingDataFiles(const RunSettings& settings, const Pag
 
 // After TOP.html of a run is in place: when extras.cfg switches it on, writes TOP.json and the
 // ranks history into the output folder and tells pages of both. A file of either name that the
-// program did not write is left as it is, with a warning. Fails as WriteFileBytes fails.
+// program did not write is left as it is, with a warning, and so is one the list of the run's files
+// could not name. Fails as WriteFileBytes fails.
 void WriteRankingData(FormStorage form, const RunSettings& settings, const CharacterTable& table,
                       std::int32_t lastRow, const std::vector<bool>& hasPage, PageList& pages);
 

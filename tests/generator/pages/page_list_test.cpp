@@ -305,5 +305,30 @@ TEST_F(PageListTest, AListThatCannotBeSavedKeepsThePagesAndWarns) {
     EXPECT_TRUE(Exists("out/Ann.html"));
 }
 
+TEST_F(PageListTest, AListThatCannotBeSavedAgainWritesNoFileItDoesNotName) {
+    ASSERT_TRUE(RunWith({"Ann"})) << OnlyError();
+    // The list cannot replace its former self (a full disk; or held open elsewhere for longer than
+    // Windows waits): a file written now, and not named by the list, would pass for the operator's
+    // from the next run on.
+    Put("extras.cfg", "json=on\r\n");
+    system::PlantFault(system::Call::kReplace, system::Fault::kDiskFull, 0, 1);
+    const bool completed = RunWith({"Ann", "Bob"});
+    system::ClearPlantedFaults();
+    ASSERT_TRUE(completed) << OnlyError();
+    EXPECT_EQ(Entries("out"), (std::set<std::string>{"TOP.html", "Ann.html"}));
+    EXPECT_NE(Get("out/TOP.html").find("<tr><td>Bob</td>"), std::string::npos);
+    const std::string unlisted = "the list of the files this program wrote there cannot be saved.";
+    EXPECT_EQ(reporter.warnings,
+              (std::vector<std::string>{
+                  "Pages no longer ranked are kept: Cannot create file " + kList + ".",
+                  "No page for Bob: " + unlisted, "No TOP.json: " + unlisted}));
+
+    reporter.warnings.clear();
+    ASSERT_TRUE(RunWith({"Ann", "Bob"})) << OnlyError();
+    EXPECT_NE(Get("out/Bob.html").find("all top"), std::string::npos);
+    EXPECT_TRUE(Exists("out/TOP.json"));
+    EXPECT_TRUE(reporter.warnings.empty());
+}
+
 }  // namespace
 }  // namespace tally::testing

@@ -144,6 +144,9 @@ TEST(RankHistory, ReadsBackWhatItWroteAndNothingThatIsNotOurs) {
     }
     const std::string heading(kRankHistoryHeading);
     EXPECT_TRUE(ParseRankHistory(heading + "\r\nrun x y\r\n").empty());
+    EXPECT_TRUE(ParseRankHistory(heading + "\r\nrun 0 yesterday\r\n").empty());
+    EXPECT_TRUE(ParseRankHistory(heading + "\r\nrun 0 1970-01-01T00:00:01Z\r\n").empty());
+    EXPECT_EQ(ParseRankHistory(heading + "\r\nrun 0 1970-01-01T00:00:00Z\r\n").size(), 1u);
     EXPECT_TRUE(ParseRankHistory(heading + "\r\n  Ann\r\n").empty());
 }
 
@@ -256,8 +259,7 @@ TEST_F(RankingData, NoPageWhereTopHtmlLinksNone) {
     Put("out/rules.html", "mine");
     ASSERT_TRUE(RunWith({"Ann", "rules"})) << OnlyError();
     EXPECT_EQ(Get("out/TOP.html").find("href=\"rules.html\""), std::string::npos);
-    EXPECT_NE(Get("out/TOP.json").find("\"name\": \"rules\", \"page\": null,"),
-              std::string::npos)
+    EXPECT_NE(Get("out/TOP.json").find("\"name\": \"rules\", \"page\": null,"), std::string::npos)
         << Get("out/TOP.json");
 }
 
