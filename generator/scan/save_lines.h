@@ -11,6 +11,7 @@
 #include "common/system/large_buffer.h"
 #include "common/system/system.h"
 #include "common/text/line_list.h"
+#include "generator/table/extras.h"
 
 namespace tally {
 
@@ -51,15 +52,6 @@ inline constexpr std::array<AcceptedHeader, 3> kAcceptedHeaders = {{
     {"[WORLDCHAR c_ghost_man]", "ghost"},
 }};
 
-// The header lines of character sections, accepted or not: "[WORLDCHAR name]", and its short form
-// "[WC name]", which newer servers write. A longer line is none.
-inline constexpr std::string_view kCharacterHeaderHead = "[WORLDCHAR ";
-inline constexpr std::string_view kShortHeaderHead = "[WC ";
-inline constexpr std::size_t kLongestHeader = 64;
-constexpr bool IsCharacterHeader(std::string_view line) {
-    return line.size() <= kLongestHeader && line.ends_with(']') &&
-           (line.starts_with(kCharacterHeaderHead) || line.starts_with(kShortHeaderHead));
-}
 static_assert([] {
     for (const AcceptedHeader& header : kAcceptedHeaders) {
         if (!IsCharacterHeader(header.line)) return false;

@@ -5,6 +5,7 @@
 
 #include "common/system/system.h"
 #include "common/text/text_file.h"
+#include "generator/table/form_storage.h"
 
 namespace tally {
 
@@ -58,7 +59,14 @@ Extras LoadExtras(ErrorReporter& reporter, const std::string& fileName) {
         })) {
         return Extras();
     }
-    return Extras::FromLines(ReadLineFile(fileName), [&](const Message& problem) {
+    const LineList lines = ReadLineFile(fileName);
+    // Named as the other settings files are: a kind in UTF-8 reaches the pages as other letters.
+    if (LooksLikeUtf8(lines.LoadedBytes().value_or(std::string_view()))) {
+        reporter.Warn(ErrorText(
+            Message{fileName + FormStorage::kSavedInUtf8,
+                    Russian("Файл ") + fileName + Russian(FormStorage::kRussianSavedInUtf8)}));
+    }
+    return Extras::FromLines(lines, [&](const Message& problem) {
         reporter.Warn(ErrorText(
             Message{fileName + ": " + problem.english, fileName + ": " + problem.russian}));
     });

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -34,6 +35,16 @@ inline constexpr std::string_view kExtrasKeys[] = {kJsonKey, kHeaderKey, kShortH
 inline constexpr std::string_view kExtrasSwitches[] = {kJsonKey, kShortHeadersKey};
 inline constexpr std::string_view kExtrasOn = "on";
 inline constexpr std::string_view kExtrasOff = "off";
+
+// The header lines of character sections, accepted or not: "[WORLDCHAR name]", and its short form
+// "[WC name]", which newer servers write. A longer line is none.
+inline constexpr std::string_view kCharacterHeaderHead = "[WORLDCHAR ";
+inline constexpr std::string_view kShortHeaderHead = "[WC ";
+inline constexpr std::size_t kLongestHeader = 64;
+constexpr bool IsCharacterHeader(std::string_view line) {
+    return line.size() <= kLongestHeader && line.ends_with(']') &&
+           (line.starts_with(kCharacterHeaderHead) || line.starts_with(kShortHeaderHead));
+}
 
 // A value of the header key: the header line, up to its first "]", and the kind after one blank
 // (empty when nothing follows). Nothing when the value does not begin with "[" or has no "]", or

@@ -11,7 +11,8 @@ KindOrder KindOrderOf(const Extras& extras) {
     KindOrder order;
     for (const std::string_view value : extras.Values(kHeaderKey)) {
         const std::optional<HeaderSetting> header = ParseHeaderSetting(value);
-        if (!header || header->kind.empty()) continue;
+        // A line no run accepts gives no row its kind.
+        if (!header || !IsCharacterHeader(header->line) || header->kind.empty()) continue;
         const KindOrder known;
         if (known.PlaceOf(header->kind) < known.PlaceOf("")) continue;
         if (std::find(order.kinds.begin(), order.kinds.end(), header->kind) != order.kinds.end()) {

@@ -635,6 +635,22 @@ TEST_F(CharacterScan, TheOperatorsKindsRankAfterGhostInTheirOrderBeforeTheEmptyK
                                                "Elfa", "Troll"}));
 }
 
+TEST_F(CharacterScan, AHeaderSettingPassedOverPlacesNoKind) {
+    // The first line that names "elf" is no character header: warned of and passed over, it does
+    // not put elves before the orcs of the line after it.
+    Put("extras.cfg",
+        "header=[WORLDITEM i_elf] elf\r\nheader=[WORLDCHAR c_orc] orc\r\n"
+        "header=[WORLDCHAR c_elf_male] elf\r\n");
+    PutColumns(AllColumns("CHAR"));
+    Start();
+    Scan(Join({Section("[WORLDCHAR c_elf_male]", "Elf"), Section("[WORLDCHAR c_orc]", "Orc")}));
+    form->SumSkills();
+    form->SortTable();
+    ASSERT_EQ(form->LastRow(), 1);
+    EXPECT_EQ(Row(0).Name, "Orc");
+    EXPECT_EQ(Row(1).Name, "Elf");
+}
+
 TEST_F(CharacterScan, PastTheCapacityTheOperatorsKindsRankAsInTheRanking) {
     // "orc" sorts above "ghost" by its bytes, below it as the operator's kind.
     Put("extras.cfg", "header=[WORLDCHAR c_orc] orc\r\n");

@@ -94,5 +94,18 @@ TEST_F(ExtrasFile, RunWarnsOfAnUnknownKeyOnceAndCompletes) {
     EXPECT_EQ(reporter.warnings, std::vector<std::string>{"extras.cfg: unknown setting \"jsno\""});
 }
 
+// Saved in UTF-8 where code page 1251 is meant, a kind of the operator's reaches the pages as
+// other letters: the run goes on and names the file, as it names the other settings files.
+TEST_F(ExtrasFile, AFileInUtf8IsNamedInAWarning) {
+    Put("extras.cfg", "header=[WORLDCHAR c_elf] \xD1\x8D\xD0\xBB\xD1\x8C\xD1\x84\r\n");  // эльф
+    PutSave(Section("[WORLDCHAR c_elf]", "Ann"));
+    Start();
+    EXPECT_TRUE(Run()) << OnlyError();
+    EXPECT_EQ(reporter.warnings,
+              std::vector<std::string>{"extras.cfg looks like UTF-8, not code page 1251: its bytes "
+                                       "are taken as they stand."});
+    EXPECT_TRUE(Exists("out/Ann.html"));
+}
+
 }  // namespace
 }  // namespace tally::testing
