@@ -286,9 +286,10 @@ std::string RankingJson(const RunSettings& settings, const CharacterTable& table
 
 namespace {
 
-// Whether the run may write the file of this name: there is none, or the program wrote it.
+// Whether the run may write the file of this name: nothing stands there (not even a link that
+// leads nowhere), or the program wrote it.
 bool Ours(const PageList& pages, const std::string& outputDir, std::string_view name) {
-    return pages.Listed(name) || !system::ProbeWriteTarget(outputDir + std::string(name)).exists;
+    return pages.Listed(name) || !system::EntryExists(outputDir + std::string(name));
 }
 
 }  // namespace

@@ -284,6 +284,23 @@ TEST_F(RankingData, SwitchedOffItsFilesGoAndTheOperatorsStay) {
     EXPECT_EQ(Get("out/TOP.json"), "{\"mine\": true}");
 }
 
+#ifndef _WIN32
+TEST_F(RankingData, ALinkOfTheOperatorsThatLeadsNowhereStays) {
+    Put("extras.cfg", "");
+    ASSERT_TRUE(RunWith({"Ann"})) << OnlyError();
+    std::filesystem::create_symlink("../later.json", "out/TOP.json");
+    Put("extras.cfg", "json=on\r\n");
+    ASSERT_TRUE(RunWith({"Ann"})) << OnlyError();
+    EXPECT_TRUE(std::filesystem::is_symlink("out/TOP.json"));
+    EXPECT_EQ(reporter.warnings,
+              std::vector<std::string>{"out/TOP.json is not Tallyhall's: it is left as it is, "
+                                       "and no TOP.json is written."});
+    Put("extras.cfg", "");
+    ASSERT_TRUE(RunWith({"Ann"})) << OnlyError();
+    EXPECT_TRUE(std::filesystem::is_symlink("out/TOP.json"));
+}
+#endif
+
 TEST_F(RankingData, SwitchedOffTheOutputFolderIsTheRunOfOldByteForByte) {
     const auto folder = [] {
         std::map<std::string, std::string> files;
