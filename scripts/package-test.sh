@@ -416,6 +416,7 @@ SH
     fix="${fix//SAVE/$home/saves/spherechars.scp}"
     fix="${fix//ACCOUNTS/$place/accounts}"
     fix="${fix//OUTPUT/$place/ranking/output}"
+    fix="${fix//LINKED/$place/linked}"
     printf '%s' "$fix"
   }
   # The game saves as the folder's owner, to a new file renamed over the old one, with the umask
@@ -517,6 +518,8 @@ SH
     "600 nobody:daemon;;nobody;chown 4242 ACCOUNTS/sphereaccu.scp"
     # The reader's own folder too: no command on the file alone can keep it out.
     "600 nobody:daemon folder;;nobody;!nobody owns both ACCOUNTS/sphereaccu.scp and its folder, so no change of the file's rights keeps it out"
+    # Named through a symbolic link: the file it leads to.
+    "644 4242:daemon link;;nobody;chmod o-r LINKED/sphereaccu.scp"
   )
   for case in "${account_cases[@]}"; do
     IFS=';' read -r account_layout backup_layout reader expected <<<"$case"
@@ -529,6 +532,11 @@ SH
     chmod "$mode" "$place/accounts/sphereaccu.scp"
     [ "$given" != acl ] || setfacl -m u:nobody:r "$place/accounts/sphereaccu.scp"
     [ "$given" != folder ] || chown "$owner" "$place/accounts"
+    if [ "$given" = link ]; then
+      mkdir "$place/linked"
+      mv "$place/accounts/sphereaccu.scp" "$place/linked/"
+      ln -s "$place/linked/sphereaccu.scp" "$place/accounts/sphereaccu.scp"
+    fi
     if [ -n "$backup_layout" ]; then
       read -r mode owner <<<"$backup_layout"
       cp "$place/accounts/sphereaccu.scp" "$place/accounts/sphereaccu.scp.bak"
@@ -537,7 +545,7 @@ SH
     fi
     expected="$(expand "$expected")"
     capture "$schedule" --check --user nobody --decimal . "$place/ranking"
-    line="$(problem_of " can read $place/accounts/")"
+    line="$(problem_of " can read $place/")"
     if [ -z "$expected" ]; then
       [ -z "$line" ] && [ "$status" -eq 0 ] || fail "account save $case: expected no problem, got: $err"
     elif [[ "$expected" == '!'* ]]; then
