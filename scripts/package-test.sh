@@ -300,8 +300,37 @@ refuse --print --user no-such-user "$sites/$odd_work"
 refuse --print --user daemon "$sites/work"  # its output directory does not exist
 refuse --print --user daemon "$sites/www"   # no setup.txt
 refuse --print --user daemon "$sites/nowhere"
+# A line break, which no unit setting nor crontab line can hold.
+mkdir -p "$sites/new"$'\n'"line/output"
+printf 'a\r\nb\r\nc\r\n0\r\noutput/\r\nd\r\n' >"$sites/new"$'\n'"line/setup.txt"
+refuse --print --user daemon "$sites/new"$'\n'"line"
+# A line that is no code page 1251 text (0x98 has no character there), checked once, not passed.
+mkdir -p "$sites/not-1251/output"
+printf 'sphere\x98accu.scp\r\nb\r\nc\r\n0\r\noutput/\r\nd\r\n' >"$sites/not-1251/setup.txt"
+refuse --check --user daemon "$sites/not-1251"
 refuse --print --user daemon ""
 pass_since_mark "tallyhall-schedule finds the output directory and refuses what it must"
+
+# Run by a user but root, kept out of a folder or of setup.txt: one line that says to run it as
+# root, never that the folder or the file is missing, and never a drop-in made up without it.
+if [ "$(id -u)" -eq 0 ] && id nobody >/dev/null 2>&1; then
+  mark
+  mkdir -p "$sites/closed/ranking" "$sites/unread"
+  printf 'a\r\nb\r\nc\r\n0\r\noutput/\r\nd\r\n' | tee "$sites/closed/ranking/setup.txt" >"$sites/unread/setup.txt"
+  chmod 700 "$sites/closed"
+  chmod 600 "$sites/unread/setup.txt"
+  chmod 711 "$sites" "$work"
+  # option; folder
+  for case in "--print;$sites/closed/ranking" "--check;$sites/closed/ranking" "--print;$sites/closed" \
+    "--print;$sites/unread"; do
+    IFS=';' read -r option folder <<<"$case"
+    capture setpriv --reuid=nobody --regid=nogroup --clear-groups -- "$schedule" "$option" --user daemon "$folder"
+    if [ "$status" -ne 1 ] || [ "$(wc -l <"$work/stderr")" -ne 1 ] || [[ "$err" != *"nobody may not"*"; run this as root" ]]; then
+      fail "tallyhall-schedule $option $folder as nobody: status $status, $out $err"
+    fi
+  done
+  pass_since_mark "tallyhall-schedule run by another user kept out says to run it as root"
+fi
 
 # The decimal separator of the pages: the operator's locale, or the one asked for.
 # locale of the operator; option; LC_NUMERIC of the drop-in
@@ -438,6 +467,40 @@ SH
       [ "$status" -eq 0 ] || fail "access layout $number: after the fixes and a save by renaming: $err"
     fi
   done
+  # Named through a symbolic link in a closed folder, an open save is still out of reach: the run
+  # enters the folders on the way to the link too.
+  place="$work/access/link"
+  place_ranking "$place" nobody
+  chmod 644 "$home/saves/spherechars.scp"
+  chown 4242:daemon "$home"
+  chmod 750 "$home"
+  mkdir "$place/open"
+  mv "$home/saves/spherechars.scp" "$place/open/"
+  ln -s "$place/open/spherechars.scp" "$home/saves/spherechars.scp"
+  capture "$schedule" --check --user nobody --decimal . "$place/ranking"
+  line="$(problem_of 'spherechars.scp (the character save')"
+  if [[ "$line" != *"; fix, as root: | setfacl -m u:nobody:x $home" ]]; then
+    fail "a save named through a link in a closed folder: got: $err"
+  else
+    setfacl -m u:nobody:x "$home"
+    capture "$schedule" --check --user nobody --decimal . "$place/ranking"
+    [ "$status" -eq 0 ] || fail "a save named through a link, after the fix: $err"
+  fi
+  # A default ACL that names the user but masks its read gives a save written anew nothing.
+  place="$work/access/masked-default"
+  place_ranking "$place" nobody
+  chmod 600 "$home/saves/spherechars.scp"
+  setfacl -m u:nobody:r "$home/saves/spherechars.scp"
+  setfacl -n -d -m u::rwx,g::---,o::---,u:nobody:r,m::--- "$home/saves"
+  capture "$schedule" --check --user nobody --decimal . "$place/ranking"
+  if [[ "$err" != *"; fix, as root:"$'\n'"  setfacl -d -m u:nobody:r,g::---,o::--- $home/saves"* ]]; then
+    fail "a default ACL whose mask takes the read: got: $err"
+  else
+    setfacl -d -m u:nobody:r,g::---,o::--- "$home/saves"
+    save_by_renaming "$home/saves"
+    capture "$schedule" --check --user nobody --decimal . "$place/ranking"
+    [ "$status" -eq 0 ] || fail "a default ACL whose mask took the read, after the fix and a save by renaming: $err"
+  fi
   pass_since_mark "tallyhall-schedule works out access as the kernel does and gives the user the save alone"
 
   # Who may read the account save, or a file of its folder named like it, and the fix: a line
@@ -452,6 +515,8 @@ SH
     "600 4242:daemon acl;;nobody;setfacl -x u:nobody ACCOUNTS/sphereaccu.scp"
     "600 4242:daemon;604 4242:daemon;nobody;chmod o-r ACCOUNTS/sphereaccu.scp.bak"
     "600 nobody:daemon;;nobody;chown 4242 ACCOUNTS/sphereaccu.scp"
+    # The reader's own folder too: no command on the file alone can keep it out.
+    "600 nobody:daemon folder;;nobody;!nobody owns both ACCOUNTS/sphereaccu.scp and its folder, so no change of the file's rights keeps it out"
   )
   for case in "${account_cases[@]}"; do
     IFS=';' read -r account_layout backup_layout reader expected <<<"$case"
@@ -459,10 +524,11 @@ SH
     place="$work/access/$number"
     place_ranking "$place" nobody
     chown 4242 "$place/accounts"
-    read -r mode owner acl <<<"$account_layout"
+    read -r mode owner given <<<"$account_layout"
     chown "$owner" "$place/accounts/sphereaccu.scp"
     chmod "$mode" "$place/accounts/sphereaccu.scp"
-    [ -z "$acl" ] || setfacl -m u:nobody:r "$place/accounts/sphereaccu.scp"
+    [ "$given" != acl ] || setfacl -m u:nobody:r "$place/accounts/sphereaccu.scp"
+    [ "$given" != folder ] || chown "$owner" "$place/accounts"
     if [ -n "$backup_layout" ]; then
       read -r mode owner <<<"$backup_layout"
       cp "$place/accounts/sphereaccu.scp" "$place/accounts/sphereaccu.scp.bak"
@@ -474,6 +540,9 @@ SH
     line="$(problem_of " can read $place/accounts/")"
     if [ -z "$expected" ]; then
       [ -z "$line" ] && [ "$status" -eq 0 ] || fail "account save $case: expected no problem, got: $err"
+    elif [[ "$expected" == '!'* ]]; then
+      [ "$status" -eq 1 ] && [[ "$line" == *"players' passwords; ${expected#!}"* ]] \
+        || fail "account save $case: status $status, got: $err"
     elif [ "$status" -ne 1 ] || [[ "$line" != *"players' passwords; fix, as root: | $expected" ]] \
       || [[ "$line" != *"$reader"*" can read "* ]]; then
       fail "account save $case: status $status, got: $err"
@@ -481,8 +550,10 @@ SH
   done
   pass_since_mark "tallyhall-schedule refuses an account save that the run's or the web server's user can read"
 
-  # The output folder: the user's to write and to enter; never given to the web server's user.
-  # mode; owner; user; fix
+  # The output folder: the user's to write and to enter; never given to the web server's user,
+  # nor, with all it holds, to the run's user where the account save lies in it. The fixes
+  # pasted round after round reach a passing check without opening the account save.
+  # mode; owner; user; fix; the account save and a page of root's in the folder
   mark
   output_cases=(
     "755;nobody;nobody;"
@@ -490,12 +561,20 @@ SH
     "200;nobody;nobody;chmod u+wx OUTPUT"
     "755;root;nobody;chown -R nobody: OUTPUT"
     "777;root;nobody;"
+    "755;root;nobody;chown nobody: OUTPUT;inside"
   )
   for case in "${output_cases[@]}"; do
-    IFS=';' read -r mode owner user expected <<<"$case"
+    IFS=';' read -r mode owner user expected inside <<<"$case"
     number=$((number + 1))
     place="$work/access/$number"
     place_ranking "$place" "$user"
+    if [ -n "$inside" ]; then
+      mv "$place/accounts/sphereaccu.scp" "$place/ranking/output/"
+      sed -i "1s|^.*\r\$|output/sphereaccu.scp\r|" "$place/ranking/setup.txt"
+      chown root: "$place/ranking/output/sphereaccu.scp"
+      chmod 600 "$place/ranking/output/sphereaccu.scp"
+      printf page >"$place/ranking/output/TOP.html"
+    fi
     chown "$owner:" "$place/ranking/output"
     chmod "$mode" "$place/ranking/output"
     expected="$(expand "$expected")"
@@ -506,6 +585,17 @@ SH
     elif [[ "$line" != *"; fix, as root: | $expected" ]]; then
       fail "output folder $case: got: $err"
     fi
+    for _ in 1 2 3; do
+      [ "$status" -ne 0 ] || break
+      if [[ "$err" == *"players' passwords"* ]]; then
+        fail "output folder $case: a fix opened the account save: $err"
+        break
+      fi
+      awk '/; fix, as root:$/ { fix = 1; next } fix && /^  / { print substr($0, 3); next } { fix = 0 }' \
+        <<<"$err" | while IFS= read -r command; do sh -c "$command"; done
+      capture "$schedule" --check --user "$user" --decimal . "$place/ranking"
+    done
+    [ "$status" -eq 0 ] || fail "output folder $case: the pasted fixes did not reach a passing check: $err"
   done
   # The web server's user: told to take a user of its own, never handed the pages.
   place="$work/access/web-output"

@@ -130,6 +130,16 @@ capture "${nspawn[@]}" --pipe /bin/sh -c '
   }
   run_job ranked
   echo "owner $(stat -c %U /srv/shard/ranking/output/TOP.html)"
+  # A folder whose name holds what a shell or echo reads as special, its line added from sh.
+  odd="/srv/back\\c it\$HOME\"s"
+  cp -a /srv/shard/ranking "$odd" && rm "$odd/output/TOP.html"
+  add=$(tallyhall-schedule "$odd" 2>&1 | sed -n "s/^  \((crontab .*\)/\1/p")
+  sh -c "crontab() { case \"\$*\" in *\" -\") cat >/tmp/crontab ;; esac; }; $add"
+  ranking_job=$job
+  job=$(sed -n "s/^\*\/10 \* \* \* \* //p" /tmp/crontab)
+  run_job "odd folder"
+  echo "odd folder ranked: $(stat -c %U "$odd/output/TOP.html")"
+  job=$ranking_job
   : > /srv/shard/ranking/spherechars.scp
   run_job failed
   echo "log: $(cat /srv/shard/ranking/tallyhall-run.log)"
@@ -152,11 +162,13 @@ check "...first the commands that install and start cron, which the image lacks"
   apt install cron && service cron start
   (crontab -u tallyhall -l"
 check "...to the user's crontab, a line that checks the program is there and logs" \
-  has_line "$err" "  (crontab -u tallyhall -l 2>/dev/null; echo '*/10 * * * * [ -x /usr/bin/tallyhall-run ] && LC_NUMERIC=C.UTF-8 /usr/bin/tallyhall-run -C /srv/shard/ranking >/srv/shard/ranking/tallyhall-run.log 2>&1') | crontab -u tallyhall -"
+  has_line "$err" "  (crontab -u tallyhall -l 2>/dev/null; printf '%s\\n' '*/10 * * * * [ -x /usr/bin/tallyhall-run ] && LC_NUMERIC=C.UTF-8 /usr/bin/tallyhall-run -C /srv/shard/ranking >/srv/shard/ranking/tallyhall-run.log 2>&1') | crontab -u tallyhall -"
 check "the crontab line ranks as tallyhall and prints nothing" \
   eval 'has_line "$out" "ranked: status 0, 0 bytes" && has_line "$out" "owner tallyhall"'
 check "...a failed run's line is in the log" \
   has_line "$out" "log: tallyhall-run: spherechars.scp is incomplete."
+check "...as does the line of a folder named with a backslash, a quote and a dollar, added from sh" \
+  eval 'has_line "$out" "odd folder: status 0, 0 bytes" && has_line "$out" "odd folder ranked: tallyhall"'
 check "...and with the program removed it does nothing and prints nothing" \
   has_line "$out" "removed: status 1, 0 bytes"
 
@@ -431,9 +443,24 @@ check "--off succeeds ($err)" test "$status" -eq 0
 check "...disables the timer, removes the drop-in and clears the failure" \
   eval '! enabled "$refused" && ! has_drop_in "$refused" && [ -z "$(failed_units)" ]'
 
+echo "== A ranking in a folder closed to tallyhall, its save elsewhere"
+private=/srv/private/ranking
+in_sh "mkdir -m 700 /srv/private && cp -r /usr/share/doc/tallyhall-run/examples $private && chown -R tallyhall: $private/output
+  rm $private/spherechars.scp $private/sphereaccu.scp
+  sed -i -e '1s|^.*\r\$|/home/sphere/accounts/sphereaccu.scp\r|' -e '2s|^.*\r\$|/home/sphere/saves/spherechars.scp\r|' $private/setup.txt"
+capture in_container tallyhall-schedule "$private"
+in_sh "$(fix_commands "$err")"
+capture in_container tallyhall-schedule "$private"
+check "is scheduled once the printed fix gives it passage ($err)" test "$status" -eq 0
+
 echo "== Removing and purging the package"
 in_sh ": > $ranking/spherechars.scp"
 in_container systemctl start "$(unit_of "$ranking").service" 2>/dev/null || true
+# Pages on a file system of their own, and an ACL entry of the schedule's on a folder whose name
+# holds a quote.
+quoted_folder="/srv/the game's"
+in_sh "mkdir -p /srv/disk && mount -t tmpfs tmpfs /srv/disk && touch /srv/disk/page.html && chown tallyhall: /srv/disk/page.html
+  mkdir \"$quoted_folder\" && setfacl -m u:tallyhall:x \"$quoted_folder\" && echo \"$quoted_folder\" >>/var/lib/tallyhall-run/access"
 in_container dpkg -r tallyhall-run >/dev/null
 check "removal leaves no timer enabled or running, and no failed run" \
   eval '[ -z "$(in_container find /etc/systemd/system -name "tallyhall-run@*.timer")" ] && [ -z "$(in_container systemctl list-units --plain --no-legend "tallyhall-run@*")" ] && [ -z "$(failed_units)" ]'
@@ -443,14 +470,14 @@ check "purging removes them" \
   test -z "$(in_container find /etc/systemd/system -name 'tallyhall-run@*.service.d')"
 check "...and keeps the user tallyhall while it owns pages, saying how many and where ($err)" \
   eval 'in_container id tallyhall >/dev/null && has_line "$err" "the user tallyhall is kept: it still owns " && has_line "$err" " file(s) in $home_save/output"'
-check "...listing the ACL entries the fixes made, to be undone" \
-  eval 'has_line "$err" "the access fixes made for the schedule stay; to undo them, as root:" && has_line "$err" "  setfacl -x u:" && has_line "$err" "  setfacl -d -x u:"'
+check "...listing the ACL entries the fixes made, to be undone, on the way to every file a run reads" \
+  eval 'has_line "$err" "the access fixes made for the schedule stay; to undo them, as root:" && has_line "$err" "  setfacl -x u:" && has_line "$err" "  setfacl -d -x u:" && grep -q "^  setfacl -x u:[0-9]* /srv/private\$" <<<"$err"'
 check "...with nothing of the schedule left active" \
   eval '[ -z "$(in_container systemctl list-units --all --plain --no-legend "tallyhall-run@*")" ] && [ -z "$(in_container find /etc/systemd/system -name "tallyhall-run@*")" ]'
 # The printed commands undo the fixes, hand the files to root and remove the user.
 in_sh "$(fix_commands "$(sed 's/ as root:$/; fix, as root:/' <<<"$err")")"
 check "the printed commands leave no file without its owner, and the user and its ACL entries gone" \
-  eval '! in_container getent passwd tallyhall >/dev/null && [ -z "$(in_container find / -xdev -nouser 2>/dev/null)" ] && ! in_sh "getfacl -n -p -R /home/sphere 2>/dev/null | grep -q user:[0-9]"'
+  eval '! in_container getent passwd tallyhall >/dev/null && [ -z "$(in_container find / /srv/disk -xdev -nouser 2>/dev/null)" ] && ! in_container getfacl -n -p -R /home/sphere /srv/private "$quoted_folder" 2>/dev/null | grep -q "user:[0-9]"'
 in_sh 'delgroup --system --quiet --only-if-empty tallyhall 2>/dev/null || true'
 # Once nothing is its, a purge removes the user and its group.
 in_sh 'dpkg -i /debs/*.deb >/dev/null'
