@@ -26,9 +26,11 @@ std::string OutputDir(FormStorage form) {
 }
 
 void WarnListKept(FormStorage form, const Failure& failure) {
-    form.reporter.Warn(ErrorText(
-        Message{"Pages no longer ranked are kept: " + failure.Message(),
-                Russian("Страницы выбывших из рейтинга оставлены: ") + failure.Shown().Shown()}));
+    // A warning has no reason line of its own: the reason (which file, the system's words) follows.
+    const std::string reason = failure.Reason().empty() ? "" : ": " + failure.Reason();
+    form.reporter.Warn(ErrorText(Message{
+        "Pages no longer ranked are kept: " + failure.Message() + reason,
+        Russian("Страницы выбывших из рейтинга оставлены: ") + failure.Shown().Shown() + reason}));
 }
 
 // Why a file the output folder's list does not name is not written while the list cannot be kept.

@@ -295,14 +295,37 @@ TEST_F(PageListTest, ARunWaitsWhileAnotherRunHasTheFolder) {
 TEST_F(PageListTest, AListThatCannotBeSavedKeepsThePagesAndWarns) {
     std::filesystem::create_directories(kList);
     ASSERT_TRUE(RunWith({"Ann"})) << OnlyError();
-    EXPECT_EQ(reporter.warnings,
-              (std::vector<std::string>{"Pages no longer ranked are kept: Cannot create file " +
-                                        kList + "."}));
+    // The system says why, in its own words.
+    const std::string english =
+        "Pages no longer ranked are kept: Cannot create file " + kList + ": ";
+    ASSERT_EQ(reporter.warnings.size(), 1u);
+    EXPECT_TRUE(reporter.warnings[0].starts_with(english)) << reporter.warnings[0];
+    EXPECT_GT(reporter.warnings[0].size(), english.size() + 1);
     ASSERT_EQ(reporter.russianWarnings.size(), 1u);
     // The system's own message inside stays as the boxes always showed it.
     EXPECT_EQ(Cp1251ToUtf8(reporter.russianWarnings[0]),
-              "Страницы выбывших из рейтинга оставлены: Cannot create file " + kList + ".");
+              "Страницы выбывших из рейтинга оставлены: " +
+                  reporter.warnings[0].substr(english.find("Cannot")));
     EXPECT_TRUE(Exists("out/Ann.html"));
+
+    // Which file a write that falls short was for, and why.
+    std::filesystem::remove(kList);
+    // The last write of a run that drops Bob is the list's.
+    ASSERT_TRUE(RunWith({"Ann", "Bob"})) << OnlyError();
+    system::CountCalls();
+    ASSERT_TRUE(RunWith({"Ann"})) << OnlyError();
+    const int writes = system::CallsMade(system::Call::kWrite);
+    system::ClearPlantedFaults();
+    ASSERT_TRUE(RunWith({"Ann", "Bob"})) << OnlyError();
+    reporter.warnings.clear();
+    system::PlantFault(system::Call::kWrite, system::Fault::kDiskFull, writes - 1, 1);
+    const bool completed = RunWith({"Ann"});
+    system::ClearPlantedFaults();
+    ASSERT_TRUE(completed) << OnlyError();
+    EXPECT_EQ(
+        reporter.warnings,
+        (std::vector<std::string>{"Pages no longer ranked are kept: Stream write error: " + kList +
+                                  ": " + system::ReasonOf(system::Fault::kDiskFull) + "."}));
 }
 
 TEST_F(PageListTest, AListThatCannotBeSavedAgainWritesNoFileItDoesNotName) {
@@ -318,10 +341,11 @@ TEST_F(PageListTest, AListThatCannotBeSavedAgainWritesNoFileItDoesNotName) {
     EXPECT_EQ(Entries("out"), (std::set<std::string>{"TOP.html", "Ann.html"}));
     EXPECT_NE(Get("out/TOP.html").find("<tr><td>Bob</td>"), std::string::npos);
     const std::string unlisted = "the list of the files this program wrote there cannot be saved.";
-    EXPECT_EQ(reporter.warnings,
-              (std::vector<std::string>{
-                  "Pages no longer ranked are kept: Cannot create file " + kList + ".",
-                  "No page for Bob: " + unlisted, "No TOP.json: " + unlisted}));
+    EXPECT_EQ(
+        reporter.warnings,
+        (std::vector<std::string>{"Pages no longer ranked are kept: Cannot create file " + kList +
+                                      ": " + system::ReasonOf(system::Fault::kDiskFull) + ".",
+                                  "No page for Bob: " + unlisted, "No TOP.json: " + unlisted}));
 
     reporter.warnings.clear();
     ASSERT_TRUE(RunWith({"Ann", "Bob"})) << OnlyError();
