@@ -566,7 +566,9 @@ SH
   output_cases=(
     "755;nobody;nobody;"
     # Writable but not enterable: a page can be neither made nor replaced.
-    "200;nobody;nobody;chmod u+wx OUTPUT"
+    "200;nobody;nobody;chmod u+rwx OUTPUT"
+    # Not readable: the run can neither lock the folder nor bring its list to the disk.
+    "300;nobody;nobody;chmod u+rwx OUTPUT"
     "755;root;nobody;chown -R nobody: OUTPUT"
     "777;root;nobody;"
     "755;root;nobody;chown nobody: OUTPUT;inside"
