@@ -117,6 +117,16 @@ bool IsReparsePoint(HANDLE handle) {
            (information.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
 }
 
+// Of a handle opened with FILE_FLAG_OPEN_REPARSE_POINT: a link itself is refused, as it is no
+// regular file of the folder.
+bool IsRegularAndNoLink(HANDLE handle, std::uint64_t& size) {
+    if (IsReparsePoint(handle)) {
+        internal::NoteFailure("it is a link");
+        return false;
+    }
+    return IsRegularFile(handle, size);
+}
+
 }  // namespace
 
 long long File::Read(char* where, std::size_t size) {
@@ -213,12 +223,7 @@ File OpenForRewriting(const std::string& name) {
                     FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (handle == INVALID_HANDLE_VALUE) return Failed(std::move(file));
     file.handle_ = Keep(handle);
-    if (IsReparsePoint(handle)) {
-        file.Close();
-        internal::NoteFailure("it is a link");
-        return file;
-    }
-    if (!IsRegularFile(handle, file.size_) || !SetEndOfFile(handle)) file.Close();
+    if (!IsRegularAndNoLink(handle, file.size_) || !SetEndOfFile(handle)) file.Close();
     file.size_ = 0;
     return file;
 }
@@ -233,12 +238,7 @@ File OpenForAppending(const std::string& name) {
                     FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (handle == INVALID_HANDLE_VALUE) return Failed(std::move(file));
     file.handle_ = Keep(handle);
-    if (IsReparsePoint(handle)) {
-        file.Close();
-        internal::NoteFailure("it is a link");
-        return file;
-    }
-    if (!IsRegularFile(handle, file.size_)) file.Close();
+    if (!IsRegularAndNoLink(handle, file.size_)) file.Close();
     return file;
 }
 
