@@ -65,6 +65,11 @@ bool PageList::MayWrite(const std::string& page) {
     return listedFiles_->count({stamp->device, stamp->file}) != 0;
 }
 
+Message PageList::UnplannedReason() {
+    return Message{"the list of the files this program wrote there cannot be saved",
+                   Russian("список файлов, записанных туда этой программой, не сохраняется")};
+}
+
 void PageList::Plan(const std::vector<std::string>& pages) {
     if (!turn_) return;
     std::vector<std::string> entries = listed_;

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/base/failure.h"
 #include "common/system/system.h"
 
 namespace tally {
@@ -57,6 +58,8 @@ class PageList {
     // plan was listed, or the folder has no list; else only what the former list names, since any
     // other file would pass for the operator's from the next run on.
     bool Planned(std::string_view name) const { return !ours_ || turn_ || Listed(name); }
+    // Why a file that is not Planned is not written.
+    static Message UnplannedReason();
     // A page of this run is in place: its name in the output folder.
     void Wrote(const std::string& page);
     // Whether the former list names this file of the output folder as the program's.

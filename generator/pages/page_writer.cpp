@@ -33,12 +33,6 @@ void WarnListKept(FormStorage form, const Failure& failure) {
         Russian("Страницы выбывших из рейтинга оставлены: ") + failure.Shown().Shown() + reason}));
 }
 
-// Why a file the output folder's list does not name is not written while the list cannot be kept.
-Message UnlistedReason() {
-    return Message{"the list of the files this program wrote there cannot be saved",
-                   Russian("список файлов, записанных туда этой программой, не сохраняется")};
-}
-
 // Which rows get a page, and why the others get none.
 struct PagePlan {
     bool skillPages = false;
@@ -81,7 +75,7 @@ PagePlan PlanPages(FormStorage form, const RunSettings& settings, const Characte
     for (std::size_t r = 0; r < rows; ++r) {
         if (!plan.hasPage[r] || pages.Planned(table[r].Name + std::string(kPageExtension)))
             continue;
-        plan.noPage[r] = UnlistedReason();
+        plan.noPage[r] = PageList::UnplannedReason();
         plan.hasPage[r] = false;
         --plan.pageCount;
     }

@@ -320,10 +320,9 @@ void WriteRankingData(FormStorage form, const RunSettings& settings, const Chara
     }
     for (const std::string_view name : {kRankingDataName, kRankHistoryName}) {
         if (!pages.Planned(name)) {
-            form.reporter.Warn(ErrorText(Message{
-                "No TOP.json: the list of the files this program wrote there cannot be saved",
-                Russian("Нет TOP.json: список файлов, записанных туда этой программой, не "
-                        "сохраняется")}));
+            const Message why = PageList::UnplannedReason();
+            form.reporter.Warn(ErrorText(
+                Message{"No TOP.json: " + why.english, Russian("Нет TOP.json: ") + why.russian}));
             return;
         }
     }

@@ -61,11 +61,7 @@ Extras LoadExtras(ErrorReporter& reporter, const std::string& fileName) {
     }
     const LineList lines = ReadLineFile(fileName);
     // Named as the other settings files are: a kind in UTF-8 reaches the pages as other letters.
-    if (LooksLikeUtf8(lines.LoadedBytes().value_or(std::string_view()))) {
-        reporter.Warn(ErrorText(
-            Message{fileName + FormStorage::kSavedInUtf8,
-                    Russian("Файл ") + fileName + Russian(FormStorage::kRussianSavedInUtf8)}));
-    }
+    FormStorage::WarnIfUtf8(reporter, fileName, lines);
     return Extras::FromLines(lines, [&](const Message& problem) {
         reporter.Warn(ErrorText(
             Message{fileName + ": " + problem.english, fileName + ": " + problem.russian}));

@@ -45,11 +45,14 @@ struct FormStorage {
     void Load(Area area, const std::string& fileName) {
         Memo(area) = ReadLineFile(fileName);
         if (observer != nullptr) observer->AreaLoaded(area);
-        if (LooksLikeUtf8(Memo(area).LoadedBytes().value_or(std::string_view()))) {
-            reporter.Warn(
-                ErrorText(Message{fileName + kSavedInUtf8,
-                                  Russian("Файл ") + fileName + Russian(kRussianSavedInUtf8)}));
-        }
+        WarnIfUtf8(reporter, fileName, Memo(area));
+    }
+    // Warns of a settings file or template just read that looks saved in UTF-8.
+    static void WarnIfUtf8(ErrorReporter& reporter, const std::string& fileName,
+                           const LineList& lines) {
+        if (!LooksLikeUtf8(lines.LoadedBytes().value_or(std::string_view()))) return;
+        reporter.Warn(ErrorText(Message{
+            fileName + kSavedInUtf8, Russian("Файл ") + fileName + Russian(kRussianSavedInUtf8)}));
     }
     static constexpr const char* kSavedInUtf8 =
         " looks like UTF-8, not code page 1251: its bytes are taken as they stand";
